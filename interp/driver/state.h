@@ -1,0 +1,119 @@
+// The interpreter-wide state: one record, grouped by subsystem. Each group is owned by the
+// subsystem named in its heading; other subsystems read it.
+#pragma once
+
+#include <cstdint>
+
+namespace vesk {
+
+struct STRVAL;
+using STAB = STRVAL;
+struct ARRAY;
+struct HASH;
+struct CMD;
+struct SPAT;
+struct REGEXP;
+struct STREAM;
+struct FILEIO;
+
+// Command-line switches and start-up settings (driver).
+struct Settings {
+  bool auto_split;     // -a
+  bool check_only;     // -c
+  bool debugger;       // -d
+  bool line_end;       // -l
+  bool loop;           // -n
+  bool loop_print;     // -p
+  bool preprocess;     // -P
+  bool var_switches;   // -s
+  bool search_path;    // -S
+  bool abort_after;    // -u
+  bool unsafe;         // -U
+  bool warnings;       // -w
+  bool extract;        // -x
+  char* inplace;       // -i extension (owned copy; null when off)
+  char* extract_dir;   // -x directory
+  char* script_name;   // the name shown in messages
+  char* lib_dir;       // the library directory
+  int argc;            // the process's start-up arguments
+  char** argv;
+  int eval_count;      // in-eval count: fatal errors unwind to the innermost eval when not 0
+};
+
+// Record separators and other value-level state (values).
+struct ValueState {
+  STRVAL* free_list;      // freed STRVALs, newest first
+  STRVAL** temps;         // temporaries list
+  int32_t temps_max;
+  int32_t temps_top;      // index of the last entry (-1 when empty)
+  int32_t temps_floor;    // temporaries at or below this survive the statement boundary
+  char* rs;               // input record separator text
+  uint32_t rs_len;
+  int rs_last;            // its last character (511 matches no byte)
+  char* ors;              // output record separator ($\), null when none
+  uint32_t ors_len;
+  char* ofs;              // output field separator ($,), null when none
+  uint32_t ofs_len;
+  char* ofmt;             // output number format ($#), null when none
+  char* break_chars;      // $: (format line breaks)
+  int array_base;         // $[
+  bool multiline;         // $*
+  long child_status;      // $?
+  HASH* main_table;       // package main
+  HASH* cur_package;      // the current package while compiling
+  long gen_count;         // generated-name counter
+  bool saw_match_vars;    // $&, $` or $' exist
+};
+
+// Command execution (exec).
+struct ExecState {
+  CMD* cur_cmd;           // the command being executed (file and line for messages)
+  CMD* main_root;         // the main program
+  ARRAY* stack;           // the value stack (borrowed pointers)
+  ARRAY* save_stack;
+  char* goto_target;      // pending goto label
+  int wantarray;
+};
+
+// Patterns (regex and the pattern operators).
+struct PatternState {
+  SPAT* cur_spat;         // the current pattern operator
+  REGEXP* last_match;     // the last successful match
+  SPAT* last_spat;        // the last successful pattern (for //)
+};
+
+// File handles (io).
+struct IoState {
+  STAB* stdin_stab;
+  STAB* stdout_stab;
+  STAB* stderr_stab;
+  STAB* argv_stab;
+  STAB* argvout_stab;
+  STAB* def_out;          // the default output handle (select)
+  STAB* cur_out;          // the current output handle
+  STAB* last_read;        // the handle last read from ($., messages)
+};
+
+// Symbols used everywhere (values, created at start-up).
+struct Symbols {
+  STAB* underscore;       // $_ @_
+  STAB* eval_error;       // $@
+  STAB* inc;              // @INC %INC
+  STAB* env;              // %ENV
+  STAB* sig;              // %SIG
+  STAB* dollar_a;         // sort's $a and $b
+  STAB* dollar_b;
+};
+
+struct Interp {
+  Settings settings;
+  ValueState values;
+  Symbols sym;
+  ExecState exec;
+  PatternState pattern;
+  IoState io;
+};
+
+extern Interp interp;
+
+}  // namespace vesk

@@ -1,0 +1,58 @@
+// STREAM: our buffered stream over a file descriptor, with push-back and a visible buffer, so
+// the record reader can scan the buffered bytes directly.
+#pragma once
+
+#include <cstdint>
+
+namespace vesk {
+
+enum : uint8_t {
+  STREAM_READ = 0x01,
+  STREAM_WRITE = 0x02,
+  STREAM_EOF = 0x04,
+  STREAM_ERROR = 0x08,
+  STREAM_UNBUFFERED = 0x10,  // writes go out at once
+  STREAM_NOCLOSE = 0x20,     // the descriptor is not closed with the stream (standard streams)
+};
+
+struct STREAM {
+  int fd;
+  uint8_t mode;
+  char* buf;       // the buffer
+  char* ptr;       // next byte to read (read mode) or to fill (write mode)
+  int32_t cnt;     // bytes left to read at ptr (read mode)
+  uint32_t size;   // buffer size
+  int32_t pushed;  // bytes pushed back by stream_ungetc that are not in the file
+};
+
+// A stream over fd ("r", "w", "a", "r+" ...); null when the mode is invalid. Takes the descriptor.
+STREAM* stream_fdopen(int fd, const char* mode);
+// Opens a file; null with errno set when it cannot be opened.
+STREAM* stream_open(const char* path, const char* mode);
+// Flushes and closes (the descriptor unless NOCLOSE); 0, or -1 on a write or close error.
+int stream_close(STREAM* s);
+// Refills the buffer; returns the next byte (consumed) or -1 at end of input.
+int stream_fill(STREAM* s);
+inline int stream_getc(STREAM* s) {
+  if (s->cnt > 0) {
+    s->cnt--;
+    return static_cast<unsigned char>(*s->ptr++);
+  }
+  return stream_fill(s);
+}
+// Pushes one byte back (at least one is always possible).
+int stream_ungetc(int c, STREAM* s);
+// Writes n bytes; returns n, or -1 on error (STREAM_ERROR set).
+long stream_write(STREAM* s, const char* p, uint32_t n);
+int stream_flush(STREAM* s);
+bool stream_eof(STREAM* s);
+bool stream_error(STREAM* s);
+long stream_tell(STREAM* s);
+int stream_seek(STREAM* s, long offset, int whence);
+
+// The three standard streams.
+extern STREAM* stream_stdin;
+extern STREAM* stream_stdout;
+extern STREAM* stream_stderr;
+
+}  // namespace vesk
