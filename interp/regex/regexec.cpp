@@ -6,6 +6,7 @@
 
 #include "driver/diag.h"
 #include "driver/memory.h"
+#include "driver/model.h"
 #include "driver/search.h"
 #include "driver/state.h"
 #include "regex/regexp.h"
@@ -585,10 +586,11 @@ bool check_must_string(Search& s, bool from_beginning, STRVAL* studied) {
   return true;
 }
 
-// Lower-cases [start, end] (the NUL at the end too) into the fold buffer; returns the copy.
+// Lower-cases [start, end) into the fold buffer; returns the copy. The walk never reads the
+// byte at the end, so a subject of the largest block size still fits.
 char* fold_copy(const char* start, const char* end) {
-  uint32_t n = static_cast<uint32_t>(end - start) + 1;
-  if (n > m.fold_capacity) {
+  uint32_t n = static_cast<uint32_t>(end - start);
+  if (n > m.fold_capacity || !m.fold_buffer) {
     mem_free(m.fold_buffer);
     m.fold_buffer = static_cast<char*>(mem_alloc(n));
     m.fold_capacity = n;
@@ -601,13 +603,21 @@ char* fold_copy(const char* start, const char* end) {
   return copy;
 }
 
+// A private copy of n subject bytes, NUL-terminated when the block limit leaves room for it.
+char* copy_subject(const char* text, uint32_t n) {
+  if (n < BLOCK_LIMIT) return mem_save_bytes(text, n);
+  char* copy = static_cast<char*>(mem_alloc(n));
+  std::memcpy(copy, text, n);
+  return copy;
+}
+
 // Moves the group positions into a private copy of the subject (kept in rx).
 void keep_subject_copy(REGEXP* rx, char* given_start, const char* searched_start,
                        const char* searched_end, char* true_begin) {
   uint32_t before = static_cast<uint32_t>(given_start - true_begin);
   if (true_begin != rx->saved_subject) {
     uint32_t n = static_cast<uint32_t>(searched_end - searched_start) + before;
-    char* copy = mem_save_bytes(true_begin, n);
+    char* copy = copy_subject(true_begin, n);
     mem_free(rx->saved_subject);
     rx->saved_subject = copy;
     rx->subject_begin = copy;

@@ -91,8 +91,8 @@ REGEXP* compile_pattern(const char* text, const char* end, unsigned flags);
 // Releases the REGEXP with everything it owns; null is ignored.
 void release_pattern(REGEXP* rx);
 
-// Matches rx against the subject: search from search_start up to subject_end (where a NUL
-// byte lies); true_begin is the start of the whole subject; min_end 1 forbids a match ending
+// Matches rx against the subject: search from search_start up to subject_end (the byte there
+// is never read); true_begin is the start of the whole subject; min_end 1 forbids a match ending
 // at search_start; studied is the value last studied when the subject is that value, else
 // null; safe_base says the subject stays valid and unchanged while the results are used.
 // Returns 1 on a match (groups, last_group and maybe saved_subject set in rx), else 0.
