@@ -11,15 +11,16 @@ namespace setup {
 
 namespace {
 
-enum class DialogKind { INFO, INFO_NO_HELP, QUIT, EDIT, MODELESS };
+enum class DialogKind { UNKNOWN, INFO, INFO_NO_HELP, QUIT, EDIT, MODELESS };
 
-std::optional<DialogKind> kind_of(std::string_view procedure) {
-  if (procedure == "FInfoDlgProc") return DialogKind::INFO;
-  if (procedure == "FInfo0DlgProc") return DialogKind::INFO_NO_HELP;
-  if (procedure == "FQuitDlgProc") return DialogKind::QUIT;
-  if (procedure == "FEditDlgProc") return DialogKind::EDIT;
-  if (procedure == "FModelessDlgProc") return DialogKind::MODELESS;
-  return std::nullopt;
+DialogKind kind_of(const char* procedure) {
+  if (!procedure) return DialogKind::UNKNOWN;
+  if (procedure == std::string_view("FInfoDlgProc")) return DialogKind::INFO;
+  if (procedure == std::string_view("FInfo0DlgProc")) return DialogKind::INFO_NO_HELP;
+  if (procedure == std::string_view("FQuitDlgProc")) return DialogKind::QUIT;
+  if (procedure == std::string_view("FEditDlgProc")) return DialogKind::EDIT;
+  if (procedure == std::string_view("FModelessDlgProc")) return DialogKind::MODELESS;
+  return DialogKind::UNKNOWN;
 }
 
 std::string symbol(const char* name) {
@@ -136,17 +137,17 @@ bool answer_from_keyboard(const DialogText& text, bool edit, const std::string& 
 BOOL FDoDialogExt(HWND parent, LPCSTR library, int id, LPCSTR procedure, int help_id, LPCSTR help_procedure) {
   ToolkitState& s = toolkit_state();
   const DialogText* text = library ? find_dialog_text(library, id) : nullptr;
-  auto kind = procedure ? kind_of(procedure) : std::nullopt;
-  if (!s.frame || parent != HwndFrame() || !text || !kind) {
+  DialogKind kind = kind_of(procedure);
+  if (!s.frame || parent != HwndFrame() || !text || kind == DialogKind::UNKNOWN) {
     std::fprintf(stderr, "setup: dialog %d of %s cannot be shown\n", id, library ? library : "(none)");
     return FALSE_;
   }
   if (help_id && (!help_procedure || std::strcmp(help_procedure, "FHelpDlgProc") != 0)) help_id = 0;
-  if (*kind == DialogKind::INFO_NO_HELP) help_id = 0;
+  if (kind == DialogKind::INFO_NO_HELP) help_id = 0;
   s.open_dialogs.push_back(id);
   show_screen(*text);
-  if (*kind == DialogKind::MODELESS) return TRUE_;
-  bool edit = *kind == DialogKind::EDIT;
+  if (kind == DialogKind::MODELESS) return TRUE_;
+  bool edit = kind == DialogKind::EDIT;
   std::string initial = edit ? symbol("EditTextIn") : "";
   if (edit && s.answers_from_file) std::fprintf(s.screen, "  %s: %s\n", text->field, initial.c_str());
   Answer answer;
