@@ -2,6 +2,7 @@
 #include "install_layout.h"
 
 #include <algorithm>
+#include <string>
 
 #include "command_line.h"
 

@@ -26,6 +26,7 @@ struct LibraryState {
   std::string file;
   std::map<std::uintptr_t, OpenKey> handles;
   std::uintptr_t next_handle = 0x1000;
+  bool told_save_failure = false;
 };
 
 LibraryState& state() {
@@ -72,10 +73,12 @@ HKEY new_handle(HKEY parent, std::string_view sub) {
   return reinterpret_cast<HKEY>(value);
 }
 
+// Writes the store to its file after a change; a failure is told once, not for every value.
 LONG persist() {
   std::string error;
   if (save_store(state().file, state().store, error)) return ERROR_SUCCESS;
-  std::fprintf(stderr, "advapi32: %s\n", error.c_str());
+  if (!state().told_save_failure) std::fprintf(stderr, "advapi32: %s\n", error.c_str());
+  state().told_save_failure = true;
   return ERROR_REGISTRY_IO_FAILED;
 }
 
@@ -115,6 +118,7 @@ LONG give_data(const std::string& data, BYTE* out, DWORD* size) {
 SETUP_EXPORT int setup_module_attach() {
   LibraryState& s = state();
   s.file = registry_file_path();
+  s.told_save_failure = false;
   std::string error;
   if (!load_store(s.file, s.store, error)) {
     std::fprintf(stderr, "advapi32: %s\n", error.c_str());

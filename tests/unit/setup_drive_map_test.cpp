@@ -55,7 +55,7 @@ TEST(SetupDriveMap, DrivesMapToHostFolders) {
   EXPECT_EQ(drive_root('z'), "/");
   unsetenv("SETUP_DRIVE_C");
   EXPECT_NE(drive_root('C').find("/.tavrel/drive_c"), std::string::npos);
-  EXPECT_EQ(windows_path_of("/work/medium"), "Z:\\work\\medium");
+  EXPECT_EQ(windows_path_of("/srv/medium"), "Z:\\srv\\medium");
   EXPECT_EQ(windows_path_of("/"), "Z:\\");
   rmdir((root + "/TAVREL").c_str());
   rmdir(folder);

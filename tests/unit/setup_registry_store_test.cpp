@@ -19,7 +19,7 @@ std::string bytes(const char* text, size_t size) { return std::string(text, size
 // A REG_SZ's data: the text and its terminator.
 std::string sz(const std::string& text) { return text + '\0'; }
 
-TEST(SetupRegistryStore, KeysAreFoundWithoutRegardToCaseAndMadeOncePerLevel) {
+TEST(SetupRegistryStore, KeysAreFoundWithoutRegardToCaseAndMadeOnlyOnce) {
   RegKey root;
   bool created = false;
   RegKey* c = create_key(root, "Software\\CorvLabs\\Tavrel", created);
