@@ -262,7 +262,7 @@ TEST_F(StartupTest, SpecialVariablesBecomeMagicOnlyWhenNamed) {
   EXPECT_FALSE(interp.values.saw_match_vars);
   interp = Interp{};
   start(line);
-  interp.sym.all_symbols = true;
+  interp.front.all_symbols = true;
   init_after_parse();
   EXPECT_TRUE(stab_rec(stab_lookup("~", 0))->stab_flags & VMAGIC);
   EXPECT_TRUE(interp.values.saw_match_vars);
