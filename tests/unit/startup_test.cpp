@@ -2,6 +2,7 @@
 // variables, and the endings (-u, -c, compilation errors, a pending goto).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +297,21 @@ void end_with(std::vector<std::string> words, void (*ending)()) {
   locate_script(script_arg);
   errno = 0;
   ending();
+}
+
+TEST(StartupEndings, NoScriptWithATerminalForInputPrintsTheVersion) {
+  EXPECT_EXIT(
+      {
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::_Exit(9);
+        int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (terminal < 0 || dup2(terminal, 0) < 0) std::_Exit(9);
+        int null_out = open("/dev/null", O_WRONLY);
+        dup2(null_out, 1);
+        end_with({"vesk"}, [] {});
+        std::_Exit(8);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StartupEndings, AbortAfterCompileExitsWithThree) {
