@@ -218,6 +218,7 @@ const char* copy_until(char* dest, uint32_t dest_size, const char* from, const c
   };
   for (; from < from_end; from++) {
     int c = static_cast<unsigned char>(*from);
+    if (c == delim) break;
     if (c == '\\' && from + 1 < from_end) {
       int next = static_cast<unsigned char>(from[1]);
       if (next == delim) {
@@ -231,8 +232,6 @@ const char* copy_until(char* dest, uint32_t dest_size, const char* from, const c
         from++;
         continue;
       }
-    } else if (c == delim) {
-      break;
     }
     put(static_cast<char>(c));
   }

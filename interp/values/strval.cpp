@@ -369,6 +369,7 @@ const char* str_append_until(STRVAL* v, const char* from, const char* end, int d
   char* out_start = out;
   for (; from < end; from++) {
     int c = static_cast<unsigned char>(*from);
+    if (c == delim) break;
     if (c == '\\' && from + 1 < end) {
       int next = static_cast<unsigned char>(from[1]);
       bool drop = keep ? (next == 0 || !std::strchr(keep, next)) : (next == delim || next == '\\');
@@ -377,7 +378,6 @@ const char* str_append_until(STRVAL* v, const char* from, const char* end, int d
       from++;
       continue;
     }
-    if (c == delim) break;
     *out++ = static_cast<char>(c);
   }
   v->length = static_cast<uint16_t>(v->length + (out - out_start));
@@ -661,8 +661,8 @@ Separator current_separator() {
   const ValueState& values = interp.values;
   if (!values.rs) return {"\n", 1, '\n'};
   if (values.rs_len == 0) return {values.rs, 0, -1};
-  int last = values.rs_last >= 0 && values.rs_last <= 255 ? values.rs_last : -1;
-  return {values.rs, values.rs_len, last};
+  // The last character is the text's own, so the two can never disagree.
+  return {values.rs, values.rs_len, static_cast<unsigned char>(values.rs[values.rs_len - 1])};
 }
 
 }  // namespace

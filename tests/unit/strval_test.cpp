@@ -164,8 +164,12 @@ TEST_F(StrvalTest, FreeListReusesShellsAndKeepsSmallBuffers) {
   EXPECT_EQ(big->text, nullptr) << "a buffer of 128 bytes or more goes back";
   EXPECT_EQ(big->capacity, 0);
   str_release(big);  // releasing a free value again leaves it alone
-  EXPECT_EQ(str_new(0), big);
-  EXPECT_NE(str_new(0), big);
+  STRVAL* first = str_new(0);
+  STRVAL* second = str_new(0);
+  EXPECT_EQ(first, big);
+  EXPECT_NE(second, big);
+  str_release(first);
+  str_release(second);
 }
 
 TEST_F(StrvalTest, AssignmentTakesOverTheBufferOfATemporary) {
