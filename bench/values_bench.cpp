@@ -129,7 +129,8 @@ void BM_SkipSearch(benchmark::State& state) {
   compile_for_search(word, false);
   for (auto _ : state)
     benchmark::DoNotOptimize(skip_search(subject.data(), subject.data() + subject.size(), word));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(subject.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(subject.size()));
   str_release(word);
 }
 BENCHMARK(BM_SkipSearch);
@@ -142,7 +143,8 @@ void BM_ReadRecord(benchmark::State& state) {
   line += '\n';
   std::string data;
   for (int i = 0; i < 25000; i++) data += line;
-  if (write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size())) state.SkipWithError("write");
+  if (write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+    state.SkipWithError("write");
   close(fd);
   STRVAL* v = str_new(0);
   STREAM* s = stream_open(name, "r");
