@@ -77,6 +77,19 @@ bool shares_symbols(ARG* left, ARG* right);
 // operator itself: evaluate() (exec/evaluate.h) on the constant node, in scalar context.
 ARG* fold(ARG* node);
 
+// Helpers shared by the expression builders.
+// The evaluation code (0 not evaluated, 1 one value, 3 a list) of operand i of op.
+uint16_t eval_code(int op, int i);
+// The node with n operands (more zeroed, or fewer dropped); the old block is freed. Returns the
+// new node.
+ARG* resize_node(ARG* node, int n);
+// Frees what operand i owns and makes it A_NULL.
+void free_operand(ARG* node, int i);
+// Makes operand i a child node: a leaf moves into a new ITEM node. A_NULL stays.
+void dehoist(ARG* node, int i);
+// A new value with the text and the number of v (no magic, no search table).
+STRVAL* copy_value(STRVAL* v);
+
 // A new zeroed pattern record linked into the current package's pattern list (its `package`).
 SPAT* new_spat();
 // Unlinks the pattern record from its package's list and frees it with everything it owns.
