@@ -73,8 +73,10 @@ ARG* lvalue(ARG* node);
 // Whether the trees may name a common variable (or call code that could): decides SHARED.
 bool shares_symbols(ARG* left, ARG* right);
 // Constant folding and the rewrites without constants (done by new_node); returns the node,
-// an ITEM node with one SINGLE operand when it was folded. The value is computed by the run-time
-// operator itself: evaluate() (exec/evaluate.h) on the constant node, in scalar context.
+// an ITEM node with one SINGLE operand when it was folded. The value is computed with the
+// evaluator's operator rules (exec/operators.h: int16_value, modulo_of, shift_left_of,
+// shift_right_of, bit_and_of, bit_or_of, bit_xor_of, complement_of, ncmp_of, repeat_text),
+// so a folded constant is what the operator gives at run time.
 ARG* fold(ARG* node);
 
 // Helpers shared by the expression builders.

@@ -50,7 +50,7 @@ ARRAY* new_save_list() {
 
 // Under -d: %DB'sub gets "FILE:FIRST-LAST" for the subroutine.
 void record_for_debugger(STAB* stab) {
-  STAB* db_sub = stab_lookup("DB'sub", 1);
+  STAB* db_sub = interp.sym.db_sub ? interp.sym.db_sub : stab_lookup("DB'sub", 1);
   if (!db_sub) return;
   STRVAL* key = str_new(0);
   stab_full_name(key, stab);
@@ -111,7 +111,8 @@ void define_format(STAB* stab, FORMLINE* lines) {
 }
 
 void bind_native_sub(const char* name, int index, NativeSub routine, const char* file_name) {
-  STAB* stab = stab_lookup(name, interp.front.all_symbols ? 1 : 0);
+  bool all_symbols = interp.front.all_symbols || interp.sym.all_symbols;
+  STAB* stab = stab_lookup(name, all_symbols ? 1 : 0);
   if (!stab) return;
   replace_sub(stab, name, nullptr);
   SUBR* sub = new_record<SUBR>();
@@ -235,7 +236,7 @@ CMD* debugger_hook(CMD* cmd) {
   CMD* hook = new_record<CMD>();
   hook->type = C_EXPR;
   hook->head = hook;
-  STAB* db = stab_lookup("DB'DB", 1);
+  STAB* db = interp.sym.db_sub_entry ? interp.sym.db_sub_entry : stab_lookup("DB'DB", 1);
   hook->cond_expr = new_node(O_SUBR, 2, symbol_operand(A_WORD, db));
   hook->flags = HAS_COND | DEBUG_HOOK | TEST_DEBUG;
   hook->analysed = true;

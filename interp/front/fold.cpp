@@ -1,15 +1,31 @@
-// Constant folding: constant sub-expressions are computed at compile time by the run-time
-// operators themselves, and a few forms are rewritten into faster ones.
+// Constant folding: constant sub-expressions are computed at compile time with the operator
+// rules the evaluator uses (exec/operators.h), and a few forms are rewritten into faster ones.
 #include <cmath>
 
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/model.h"
 #include "driver/state.h"
-#include "exec/evaluate.h"
+#if __has_include("exec/operators.h")
+#include "exec/operators.h"
+#else
+namespace vesk {
+// The operator rules of the evaluator (exec/operators.h) that folding uses.
+int32_t int32_value(double x);
+inline int16_t int16_value(double x) { return static_cast<int16_t>(int32_value(x)); }
+bool modulo_of(double l, double r, double* result);
+double shift_left_of(double l, double r);
+double shift_right_of(double l, double r);
+double bit_and_of(double l, double r);
+double bit_or_of(double l, double r);
+double bit_xor_of(double l, double r);
+double complement_of(double x);
+double ncmp_of(double l, double r);
+void repeat_text(STRVAL* result, STRVAL* source, int count);
+}  // namespace vesk
+#endif
 #include "front/build_cmd.h"
 #include "front/build_expr.h"
-#include "values/array.h"
 #include "values/stab.h"
 #include "values/strval.h"
 
@@ -88,33 +104,74 @@ bool safe_to_fold(ARG* node) {
   }
 }
 
-// Restores the interpreter's value stack when the fold's evaluation ends, also by a fatal error.
-struct StackSwap {
-  ARRAY* saved;
-  explicit StackSwap(ARRAY* own) : saved(interp.exec.stack) { interp.exec.stack = own; }
-  ~StackSwap() { interp.exec.stack = saved; }
-  StackSwap(const StackSwap&) = delete;
-  StackSwap& operator=(const StackSwap&) = delete;
-};
+double num_of(ARG* node, int i) { return str_num(node[i].ptr.str); }
 
-// A private value stack for folding, so that compiling a string during a run never touches the
-// values the running expression has on the shared stack.
-ARRAY* fold_stack() {
-  static ARRAY* stack = nullptr;
-  if (!stack) {
-    stack = array_new(nullptr);
-    stack->flags &= static_cast<uint8_t>(~OWNER);
-  }
-  return stack;
-}
-
-// The operator's value on the constant operands, as a new value; null when nothing came back.
+// The operator's value on the constant operands, by the operator rules the evaluator uses; a
+// new value.
 STRVAL* compute(ARG* node) {
-  StackSwap swap(fold_stack());
-  int top = evaluate(node, SCALAR_CONTEXT, -1);
-  if (top < 0) return nullptr;
-  STRVAL* result = stack_base()[top];
-  return result ? copy_value(result) : nullptr;
+  STRVAL* l = node[1].ptr.str;
+  STRVAL* r = arg_count(node) >= 2 ? node[2].ptr.str : nullptr;
+  double x = num_of(node, 1);
+  double y = r ? str_num(r) : 0.0;
+  switch (arg_op(node)) {
+    case O_CONCAT: {
+      STRVAL* v = copy_value(l);
+      str_append_value(v, r);
+      return v;
+    }
+    case O_REPEAT: {
+      STRVAL* v = str_new(0);
+      repeat_text(v, l, int16_value(y));
+      return v;
+    }
+    case O_POW: return str_make_num(std::pow(x, y));
+    case O_MULTIPLY: return str_make_num(x * y);
+    case O_ADD: return str_make_num(x + y);
+    case O_SUBTRACT: return str_make_num(x - y);
+    case O_DIVIDE: return str_make_num(x / y);
+    case O_MODULO: {
+      double m = 0;
+      return modulo_of(x, y, &m) ? str_make_num(m) : nullptr;
+    }
+    case O_LEFT_SHIFT: return str_make_num(shift_left_of(x, y));
+    case O_RIGHT_SHIFT: return str_make_num(shift_right_of(x, y));
+    case O_LT: return str_make_num(x < y);
+    case O_GT: return str_make_num(x > y);
+    case O_LE: return str_make_num(x <= y);
+    case O_GE: return str_make_num(x >= y);
+    case O_EQ: return str_make_num(x == y);
+    case O_NE: return str_make_num(x != y);
+    case O_NCMP: return str_make_num(ncmp_of(x, y));
+    case O_BIT_AND: return str_make_num(bit_and_of(x, y));
+    case O_XOR: return str_make_num(bit_xor_of(x, y));
+    case O_BIT_OR: return str_make_num(bit_or_of(x, y));
+    case O_AND: return copy_value(str_true(l) ? r : l);
+    case O_OR: return copy_value(str_true(l) ? l : r);
+    case O_COND_EXPR: return copy_value(str_true(l) ? r : node[3].ptr.str);
+    case O_NEGATE: return str_make_num(-x);
+    case O_NOT: return str_make_num(str_true(l) ? 0 : 1);
+    case O_COMPLEMENT: return str_make_num(complement_of(x));
+    case O_SLT: return str_make_num(str_compare(l, r) < 0);
+    case O_SGT: return str_make_num(str_compare(l, r) > 0);
+    case O_SLE: return str_make_num(str_compare(l, r) <= 0);
+    case O_SGE: return str_make_num(str_compare(l, r) >= 0);
+    case O_SEQ: return str_make_num(str_equal(l, r));
+    case O_SNE: return str_make_num(!str_equal(l, r));
+    case O_SCMP: return str_make_num(str_compare(l, r));
+    case O_ATAN2: return str_make_num(std::atan2(x, y));
+    case O_SIN: return str_make_num(std::sin(x));
+    case O_COS: return str_make_num(std::cos(x));
+    case O_EXP: return str_make_num(std::exp(x));
+    case O_LOG: return str_make_num(std::log(x));
+    case O_SQRT: return str_make_num(std::sqrt(x));
+    case O_INT: return str_make_num(std::trunc(x));
+    case O_ORD: {
+      const char* t = str_text(l);
+      return str_make_num(str_length(l) ? static_cast<unsigned char>(t[0]) : 0);
+    }
+    case O_LENGTH: return str_make_num(str_length(l));
+    default: return nullptr;
+  }
 }
 
 // The node becomes an ITEM holding the constant value.
