@@ -206,7 +206,7 @@ STREAM* open_preprocessor() {
 }
 
 // The symbol when it exists, or always when the front end has asked for every symbol.
-STAB* existing(const char* name) { return stab_lookup(name, interp.front.all_symbols ? 1 : 0); }
+STAB* existing(const char* name) { return stab_lookup(name, all_symbols_wanted() ? 1 : 0); }
 
 void mark_multi(STAB* s) { s->flags |= MULTI; }
 

@@ -117,6 +117,8 @@ struct Symbols {
   STAB* sig;              // %SIG
   STAB* dollar_a;         // sort's $a and $b
   STAB* dollar_b;
+  bool all_symbols;       // an older name of front.all_symbols that some code still sets or
+                          // reads; both mean: create the special variables at start-up
   long uid;               // $< $> $( $): the ids as the script last set them
   long euid;
   long gid;

@@ -78,6 +78,8 @@ extern void (*schedule_stab_clearing)(STAB* s);
 void check_names(int first, int last);
 // reset(letters) over the table.
 void stab_reset(const char* letters, HASH* table);
+// Whether the front end wants every symbol the start-up may need created (eval, require, format).
+bool all_symbols_wanted();
 // Makes the listed one-character names special (VMAGIC and a kind-0 key).
 void make_special(const char* names);
 
