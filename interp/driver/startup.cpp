@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "driver/diag.h"
 #include "driver/memory.h"
@@ -14,6 +13,7 @@
 #include "driver/state.h"
 #include "driver/switches.h"
 #include "driver/version.h"
+#include "exec/savestack.h"
 #include "front/cmd.h"
 #include "host/host.h"
 #include "io/stream.h"
@@ -469,15 +469,13 @@ void create_parser_symbols() {
     sym.db_signal = stab_lookup("signal", 3);
     interp.values.cur_package = interp.values.main_table;
   }
-  // The save stack and the value stack, made with room for 64 entries.
+  // The save stack and the value stack (which only borrows), made with room for 64 entries.
+  save_stack_init();
   ExecState& exec = interp.exec;
-  exec.save_stack = array_new(nullptr);
   exec.stack = array_new(nullptr);
   exec.stack->flags &= static_cast<uint8_t>(~OWNER);
-  for (ARRAY* a : {exec.save_stack, exec.stack}) {
-    array_set_last_index(a, 63);
-    array_set_last_index(a, -1);
-  }
+  array_set_last_index(exec.stack, 63);
+  array_set_last_index(exec.stack, -1);
 }
 
 bool parse_script() {

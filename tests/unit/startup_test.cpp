@@ -282,7 +282,7 @@ TEST_F(StartupTest, DebuggerPackage) {
   EXPECT_NE(stab_rec(interp.sym.db_sub)->hash, nullptr);
   EXPECT_EQ(interp.values.cur_package, interp.values.main_table);
   EXPECT_FALSE(interp.exec.stack->flags & OWNER);
-  EXPECT_TRUE(interp.exec.save_stack->flags & OWNER);
+  EXPECT_NE(interp.exec.save_stack, nullptr);
   EXPECT_EQ(array_last_index(interp.exec.stack), -1);
   EXPECT_NE(interp.sym.underscore, nullptr);
 }
