@@ -49,6 +49,10 @@ const char* env_value(const char* name) {
 // A growing text for messages and paths, so no name is ever cut.
 struct Text {
   STRVAL* value = str_make("", 0);
+  Text() = default;
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  ~Text() { str_release(value); }
   Text& add(const char* p) {
     str_append_text(value, p);
     return *this;
