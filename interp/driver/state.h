@@ -120,7 +120,7 @@ struct ExecState {
   DeferredValue* deferred;    // values kept alive for foreach aliases
   int32_t deferred_count;
   int32_t deferred_max;
-  char* native_stack_origin;  // where the interpreter's native stack starts
+  uintptr_t native_stack_origin;  // where the interpreter's native stack starts (an address)
   unsigned long native_stack_room;  // bytes of native stack scripts may use
 };
 

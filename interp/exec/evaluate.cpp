@@ -26,7 +26,7 @@ STRVAL* stab_value(STAB* s) {
 
 void not_available(const char* what) { fatal("%s is not yet available in this build", what); }
 
-static void not_available_op(uint16_t op) { not_available(op < MAX_OP ? op_names[op] : "?"); }
+[[noreturn]] static void not_available_op(uint16_t op) { not_available(op < MAX_OP ? op_names[op] : "?"); }
 
 // The constant subscript of an ARYSTAB or LARYSTAB operand, less the array base.
 static inline int constant_subscript(const ARG* a) {
@@ -44,7 +44,7 @@ static inline void step_target(STRVAL* t, uint16_t flags) {
 }
 
 // A line-reading operand (READ, INDREAD, GLOB): the reading belongs to the I/O code.
-static int fetch_read(uint16_t kind, int sp) {
+[[noreturn]] static int fetch_read(uint16_t kind, int sp) {
   (void)sp;
   not_available(kind == A_GLOB ? "file-name expansion" : "reading a file handle");
 }

@@ -61,9 +61,18 @@ void loop_jump(int entry, int op);
 // at it (the caller then releases it as usual).
 bool defer_if_aliased(STRVAL* value);
 
+// Raises the fatal error "Recursion too deep" when here lies too far below the recorded start
+// of the native stack; a frame above the start (or no start yet) becomes the start instead.
+void native_stack_exhausted(uintptr_t here);
+
 // Raises the fatal error "Recursion too deep" when the native stack is nearly used up
-// (deeply nested expressions, blocks or calls in a script).
-void check_native_stack();
+// (deeply nested expressions, blocks or calls in a script). One subtraction and compare.
+inline void check_native_stack() {
+  uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (interp.exec.native_stack_origin - here > interp.exec.native_stack_room) {
+    native_stack_exhausted(here);
+  }
+}
 
 // Records where the native stack starts and how much of it scripts may use (called once
 // before the main program runs; run_main_program calls it when nobody has).

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "exec/evaluate.h"
+#include "exec/operators.h"
 #include "front/arg.h"
+#include "values/stab.h"
 #include "values/strval.h"
 
 namespace vesk {
@@ -41,6 +43,9 @@ inline int number_result(const OpFrame& f, double x) {
 
 // The number of a value without a call when it is cached.
 inline double num_of(STRVAL* v) { return v->num_ok ? v->u.num : str_num(v); }
+
+// The integer value (32 bits) of a value.
+inline int int32_value_of(STRVAL* v) { return int32_value(num_of(v)); }
 
 // String operators (operators_string.cpp).
 int op_concat(OpFrame& f);
