@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "driver/diag.h"
 #include "driver/memory.h"
@@ -402,6 +403,9 @@ void open_script() {
   } else if (settings.e_script) {
     if (host_rewind(e_file.fd)) stream = stream_fdopen(e_file.fd, "r");
     e_file.stream = stream;
+  } else if (host_is_directory(settings.script_name)) {
+    // This host opens a directory for reading; its read would fail like an empty script.
+    errno = EISDIR;
   } else {
     stream = stream_open(settings.script_name, "r");
   }

@@ -141,6 +141,9 @@ bool is_stab(STRVAL* v) {
 }
 
 void create_main_table() {
+  // The value code learns through these how to recognise an entry and run a setter.
+  symbol_entry_test = is_stab;
+  magic_set_hook = magic_set;
   HASH* table = hash_new(0);
   table->name = mem_save_text("main");
   interp.values.main_table = table;
@@ -262,25 +265,6 @@ void check_names(int first, int last) {
 
 namespace {
 
-// Removes every variable of the process environment (reset of %ENV).
-void empty_environment() {
-  int count = 0;
-  for (char** env = environment_vector(); env[count]; count++) {
-  }
-  for (int round = 0; round < count; round++) {
-    char** env = environment_vector();
-    const char* equals = nullptr;
-    for (; *env; env++) {
-      equals = std::strchr(*env, '=');
-      if (equals) break;
-    }
-    if (!equals) break;
-    char* name = mem_save_bytes(*env, static_cast<uint32_t>(equals - *env));
-    set_environment(name, nullptr);
-    mem_free(name);
-  }
-}
-
 void reset_entry(STAB* s) {
   StabRecord* r = stab_rec(s);
   STRVAL* scalar = r->scalar;
@@ -293,7 +277,7 @@ void reset_entry(STAB* s) {
   // A package's symbol table (the hash of a "_pkg" entry, _main included) is never emptied.
   if (r->hash && r->hash->coeff_len != 0) {
     hash_clear(r->hash, false);
-    if (s == interp.sym.env) empty_environment();
+    if (s == interp.sym.env) clear_environment();
   }
 }
 
