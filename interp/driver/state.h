@@ -47,8 +47,8 @@ struct ValueState {
   STRVAL* free_list;      // freed STRVALs, newest first
   STRVAL** temps;         // temporaries list
   int32_t temps_max;
-  int32_t temps_top;      // index of the last entry (-1 when empty)
-  int32_t temps_floor;    // temporaries at or below this survive the statement boundary
+  int32_t temps_top = -1;    // index of the last entry (-1 when empty)
+  int32_t temps_floor = -1;  // temporaries at or below this survive the statement boundary
   char* rs;               // input record separator text
   uint32_t rs_len;
   int rs_last;            // its last character (511 matches no byte)

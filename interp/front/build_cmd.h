@@ -16,10 +16,12 @@ using STAB = STRVAL;
 // The native routine type of SUBR::native_sub.
 using NativeSub = int (*)(int index, int stack_pos, int count);
 
-// A command of the type with the expression body (stab, expr) and condition cond (HAS_COND when
-// given); line from the lowest-line register (then reset) or the current line; file and package
-// from the current position. Under -d it gets a debugger hook. Returns the command (a list's last).
-CMD* expr_command(int type, STAB* stab, ARG* expr, ARG* cond);
+// A command of the type with the condition cond (HAS_COND when given) and the expression body
+// (stab, body). A plain statement puts its expression in cond: `expr_command(C_EXPR, nullptr,
+// expr, nullptr)`; a statement with a modifier puts it in body. Line from the lowest-line
+// register (then reset) or the current line; file and package from the current position. Under
+// -d it gets a debugger hook. Returns the command (a list's last).
+CMD* expr_command(int type, STAB* stab, ARG* cond, ARG* body);
 // As expr_command with the compound body (then_cmd, else_cmd).
 CMD* compound_command(int type, ARG* cond, CMD* then_cmd, CMD* else_cmd);
 // As compound_command, then resolves the chain of ELSIF commands hanging from else_cmd into a
@@ -66,5 +68,8 @@ void report_error(const char* message);
 void free_command_list(CMD* cmd);
 // Frees a format's compiled lines.
 void free_format_lines(FORMLINE* lines);
+// The debugger hook command recorded on a source line value (an element of a file entry's line
+// array under -d), or null. Its magic key has kind 'l' and holds the command in u.parts.
+CMD* debugger_line_command(STRVAL* line_value);
 
 }  // namespace vesk
