@@ -7,17 +7,35 @@
 
 %code {
 #include "front/parser.h"
+#include "front/quote.h"
+#include "front/formline.h"
+#include "driver/memory.h"
 using namespace vesk;
+
+static int yylex();
+static void yyerror(const char* message);
+template <class State, class Value, class Size>
+static void grow_parser_stacks(State** states, Value** values, Size* size);
+
+/* The stacks start with room for 300 entries and double when full; the grown stacks are kept
+   for the next parse. */
+#define YYINITDEPTH 300
+#define yyoverflow(message, states, state_bytes, values, value_bytes, size) \
+  grow_parser_stacks(states, values, size)
 }
+
+%destructor { free_node($$); } <arg>
+%destructor { mem_free($$); } <name>
+%destructor { free_format_lines($$); } <form>
 
 %define api.value.type {vesk::ParseValue}
 
-/* Two shift/reduce conflicts are resolved by shifting, as intended: `LIST_OP BAREWORD` (a
-   handle before a list, `print STDOUT;`) and the file test's bareword (`-e foo`); the
-   reduce/reduce ones pick the earlier rule (`close(F)` names a handle). A change in these
-   counts fails the build. */
-%expect 0
-%expect-rr 0
+/* The conflicts are resolved by shifting, as intended: a list operator or a named unary one
+   takes everything to its right (`print 1 + 2`), a postfix `++` binds to its term, and a bareword
+   before the `)` or `,` of a handle position names the handle (`close(F)`). The lexer gives a
+   word right after a list operator or a file test as HANDLE_WORD (`print STDOUT;`, `-e foo`).
+   A change in the count fails the build. */
+%expect 30
 
 %token <name> BAREWORD 257
 %token <name> LABEL_TOKEN 258
@@ -90,13 +108,14 @@ using namespace vesk;
 %token POWER_OP 325
 %token INCR_OP 326
 %token DECR_OP 327
+%token <name> HANDLE_WORD 328
 %token <ival> '{'
 
 %type <cmd> block statement_list statement loop conditional simple_statement
 %type <cmd> optional_statement else_part
 %type <pair> compound_block loop_block
-%type <arg> expr scalar_expr comma_expr comma_scalar term handle array_name hash_name
-%type <arg> test_expr list_op_call bareword
+%type <arg> expr scalar_expr comma_expr comma_scalar term array_name hash_name
+%type <arg> test_expr list_op_call bareword handle_close handle_comma
 %type <name> label
 %type <ival> program declaration format_decl block_mark close_paren
 
@@ -287,7 +306,7 @@ term    : '-' term %prec UMINUS_PREC           { $$ = new_node(O_NEGATE, 1, $2);
         | term DECR_OP                         { $$ = add_flags(1, POST, lvalue(new_node(O_ITEM, 1, $1))); }
         | INCR_OP term                         { $$ = add_flags(1, PRE | UP, lvalue(new_node(O_ITEM, 1, $2))); }
         | DECR_OP term                         { $$ = add_flags(1, PRE, lvalue(new_node(O_ITEM, 1, $2))); }
-        | FILE_TEST BAREWORD                   { $$ = file_test_word($1, $2); }
+        | FILE_TEST HANDLE_WORD                { $$ = file_test_word($1, $2); }
         | FILE_TEST scalar_expr                { $$ = file_test_expr($1, $2); }
         | FILE_TEST                            { $$ = file_test_default($1); }
         | LOCAL_KW '(' expr close_paren        { $$ = local_list($3); }
@@ -331,25 +350,26 @@ term    : '-' term %prec UMINUS_PREC           { $$ = new_node(O_NEGATE, 1, $2);
         | UNARY_OP scalar_expr                 { $$ = new_node($1, 1, $2); }
         | SELECT_KW                            { $$ = new_node(O_SELECT, 0); }
         | SELECT_KW BAREWORD                   { $$ = new_node(O_SELECT, 1, word_operand($2)); }
-        | SELECT_KW '(' handle ')'             { $$ = new_node(O_SELECT, 1, $3); }
+        | SELECT_KW '(' handle_close           { $$ = new_node(O_SELECT, 1, $3); }
         | SELECT_KW '(' scalar_expr comma_scalar comma_scalar comma_scalar ')'
                                                { $$ = node4(O_SSELECT, $3, $4, $5, $6); }
         | OPEN_KW BAREWORD                     { $$ = open_word($2); }
         | OPEN_KW '(' BAREWORD ')'             { $$ = open_word($3); }
-        | OPEN_KW '(' handle comma_expr ')'    { $$ = new_node(O_OPEN, 2, $3, $4); }
-        | FH_FN1 '(' handle ')'                { $$ = new_node($1, 1, $3); }
+        | OPEN_KW '(' handle_comma expr ')'    { $$ = new_node(O_OPEN, 2, $3, $4); }
+        | FH_FN1 '(' handle_close              { $$ = new_node($1, 1, $3); }
         | FH_FN1 BAREWORD                      { $$ = new_node($1, 1, word_operand($2)); }
         | FH_FN1 SCALAR_VAR                    { $$ = new_node($1, 1, symbol_operand(A_STAB, $2)); }
         | FH_FN1 '(' ')'                       { $$ = new_node($1, 1, symbol_operand(A_WORD, nullptr)); }
         | FH_FN1                               { $$ = new_node($1, 0); }
-        | FH_FN2 '(' handle comma_expr ')'     { $$ = new_node($1, 2, $3, $4); }
-        | FH_FN3 '(' handle comma_scalar comma_expr ')'
+        | FH_FN2 '(' handle_comma expr ')'     { $$ = new_node($1, 2, $3, $4); }
+        | FH_FN3 '(' handle_comma scalar_expr comma_expr ')'
                                                { $$ = new_node($1, 3, $3, $4, make_list($5)); }
-        | FH_PAIR '(' handle ',' handle ')'    { $$ = new_node($1, 2, $3, $5); }
-        | FH_FN4 '(' handle comma_scalar comma_scalar comma_expr ')'
+        | FH_PAIR '(' handle_comma handle_close
+                                               { $$ = new_node($1, 2, $3, $4); }
+        | FH_FN4 '(' handle_comma scalar_expr comma_scalar comma_expr ')'
                                                { $$ = node4($1, $3, $4, $5, $6); }
-        | FH_PAIR4 '(' handle ',' handle comma_scalar comma_scalar comma_expr ')'
-                                               { $$ = node5($1, $3, $5, $6, $7, $8); }
+        | FH_PAIR4 '(' handle_comma handle_comma scalar_expr comma_scalar comma_expr ')'
+                                               { $$ = node5($1, $3, $4, $5, $6, $7); }
         | PUSH_KW '(' array_name ',' expr close_paren
                                                { $$ = new_node($1, 2, $3, make_list($5)); }
         | POP_KW array_name                    { $$ = new_node(O_POP, 1, $2); }
@@ -394,14 +414,21 @@ term    : '-' term %prec UMINUS_PREC           { $$ = new_node(O_NEGATE, 1, $2);
 list_op_call
         : LIST_OP                              { $$ = new_node($1, 2, symbol_operand(A_WORD, nullptr), symbol_operand(A_STAB, interp.sym.underscore)); }
         | LIST_OP expr                         { $$ = new_node($1, 2, symbol_operand(A_WORD, nullptr), maybe_listish($1, make_list($2))); }
-        | LIST_OP BAREWORD                     { $$ = new_node($1, 2, word_operand($2), symbol_operand(A_STAB, interp.sym.underscore)); }
-        | LIST_OP BAREWORD expr                { $$ = new_node($1, 2, word_operand($2), maybe_listish($1, make_list($3))); }
+        | LIST_OP HANDLE_WORD                  { $$ = new_node($1, 2, word_operand($2), symbol_operand(A_STAB, interp.sym.underscore)); }
+        | LIST_OP HANDLE_WORD expr                { $$ = new_node($1, 2, word_operand($2), maybe_listish($1, make_list($3))); }
         | LIST_OP SCALAR_VAR expr              { $$ = new_node($1, 2, symbol_operand(A_STAB, $2), maybe_listish($1, make_list($3))); }
         | LIST_OP block expr                   { $$ = new_node($1, 2, command_item($2), maybe_listish($1, make_list($3))); }
         ;
 
-handle  : BAREWORD                             { $$ = word_operand($1); }
-        | scalar_expr
+/* A handle followed by its `)` or `,`: a bareword there names the handle. */
+handle_close
+        : BAREWORD ')'                         { $$ = word_operand($1); }
+        | scalar_expr ')'                      { $$ = $1; }
+        ;
+
+handle_comma
+        : BAREWORD ','                         { $$ = word_operand($1); }
+        | scalar_expr ','                      { $$ = $1; }
         ;
 
 array_name
@@ -424,3 +451,63 @@ bareword
         ;
 
 %%
+
+namespace {
+
+// The stacks as last grown (never shrunk), and their size in entries.
+void* kept_states;
+void* kept_values;
+long kept_size;
+
+}  // namespace
+
+static int yylex() {
+  int token = next_token();
+  yylval = lex.value;
+  interp.front.lookahead = token;
+  return token;
+}
+
+static void yyerror(const char* message) {
+  interp.front.lookahead = yychar < 0 ? -1 : yychar;
+  report_error(message);
+}
+
+// Doubles both stacks when the doubled value stack fits in one block of the 16-bit machine (8
+// bytes a value); otherwise reports "yacc stack overflow" and leaves them, which ends the parse.
+template <class State, class Value, class Size>
+static void grow_parser_stacks(State** states, Value** values, Size* size) {
+  long used = static_cast<long>(*size);
+  long wanted = used * 2;
+  if (wanted * 8 > 65535) {
+    report_error("yacc stack overflow");
+    return;
+  }
+  bool ours = *states == kept_states;
+  if (wanted > kept_size) {
+    auto count = static_cast<uint32_t>(wanted);
+    if (ours) {
+      kept_states = mem_realloc(kept_states, count * static_cast<uint32_t>(sizeof(State)));
+      kept_values = mem_realloc_slots(kept_values, count, sizeof(Value));
+    } else {
+      mem_free(kept_states);
+      mem_free(kept_values);
+      kept_states = mem_alloc(count * static_cast<uint32_t>(sizeof(State)));
+      kept_values = mem_alloc_slots(count, sizeof(Value));
+    }
+    kept_size = wanted;
+  }
+  if (!ours) {
+    memcpy(kept_states, *states, static_cast<size_t>(used) * sizeof(State));
+    memcpy(kept_values, *values, static_cast<size_t>(used) * sizeof(Value));
+  }
+  *states = static_cast<State*>(kept_states);
+  *values = static_cast<Value*>(kept_values);
+  *size = static_cast<Size>(wanted);
+}
+
+namespace vesk {
+
+int yyparse_entry() { return yyparse(); }
+
+}  // namespace vesk

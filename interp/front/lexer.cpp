@@ -556,6 +556,7 @@ void lexer_reset() {
   name_reserve(&lex.token, 64);
   lex.expect_term = true;
   lex.statement_start = true;
+  lex.last_token = 0;
   lex.in_format = false;
   lex.reparse = nullptr;
   interp.front.lowest_line = -1;
@@ -656,6 +657,9 @@ void store_debug_line(const char* text, uint32_t n) {
 
 int next_token() {
   int token = scan_token();
+  // A word right after a list operator or a file test names a handle (or a file).
+  if (token == BAREWORD && (lex.last_token == LIST_OP || lex.last_token == FILE_TEST)) token = HANDLE_WORD;
+  lex.last_token = token;
   lex.statement_start = token == ';' || token == '{' || token == '}' || token == FORMAT_BODY;
   interp.front.position = lex.pos;
   interp.front.prev_start = lex.prev_start;

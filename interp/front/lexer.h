@@ -56,6 +56,7 @@ struct Lexer {
   ParseValue value;        // value of the last token
   bool expect_term;        // a term (operand) is expected next
   bool statement_start;    // the last token ended a statement or opened a block (labels)
+  int last_token;          // the token returned before
   NameBuffer token;        // the last scanned word or variable name
   STREAM* script_file;     // where further lines come from; null for a string and after the end
   char script_kind;        // SCRIPT_FILE, SCRIPT_STDIN or SCRIPT_PIPE

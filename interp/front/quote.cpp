@@ -13,6 +13,7 @@
 #include "front/build_expr.h"
 #include "front/cmd.h"
 #include "front/lexer.h"
+#include "io/fileio.h"
 #include "values/stab.h"
 #include "values/strval.h"
 
@@ -432,5 +433,18 @@ char* scan_string(char* p, int mode) {
 }
 
 ARG* number_item(double x) { return constant_item(str_make_num(x)); }
+
+void mark_argument_handle(STAB* handle) {
+  FILEIO* io = stab_rec(handle)->io;
+  if (!io) io = stab_rec(handle)->io = new_fileio();
+  io->handle_flags |= ITERATES_ARGV | NEW_PASS;
+}
+
+void give_script_to_handle(STAB* handle, STREAM* stream, char kind) {
+  FILEIO* io = new_fileio();
+  io->input = stream;
+  io->open_kind = kind;
+  stab_rec(handle)->io = io;
+}
 
 }  // namespace vesk
