@@ -22,7 +22,7 @@ struct CallFrame;
 struct Settings {
   bool auto_split;     // -a
   bool check_only;     // -c
-  bool debugger;       // -d
+  bool debugger;       // -d ($^P)
   bool line_end;       // -l
   bool loop;           // -n
   bool loop_print;     // -p
@@ -31,15 +31,25 @@ struct Settings {
   bool search_path;    // -S
   bool abort_after;    // -u
   bool unsafe;         // -U
-  bool warnings;       // -w
-  bool extract;        // -x
-  char* inplace;       // -i extension (owned copy; null when off)
-  char* extract_dir;   // -x directory
-  char* script_name;   // the name shown in messages
-  char* lib_dir;       // the library directory
-  int argc;            // the process's start-up arguments
+  bool warnings;       // -w ($^W)
+  bool extract;        // -x (cleared once the #! line is found)
+  char* inplace;       // -i extension (owned copy; null when off) ($^I)
+  char* extract_dir;   // -x directory (owned copy; null when none)
+  char* script_name;   // the name shown in messages and in $0 (owned copy)
+  char* lib_dir;       // the library directory (owned copy)
+  int argc;            // the process's start-up arguments (the strings may be overwritten by $0)
   char** argv;
+  char** envp;         // the environment the process was started with
+  char* program_name;  // a copy of the first start-up argument ($^X, the -P command)
   int eval_count;      // in-eval count: fatal errors unwind to the innermost eval when not 0
+  STREAM* script_stream;  // the script being compiled (the lexer reads it)
+  bool script_kept;    // set by the lexer when DATA takes over the script stream after __END__
+  bool e_script;       // the script is the -e temporary file
+  STRVAL* line_buffer; // the lexer's line buffer (made at start-up, read by -x extraction)
+  STAB* script_file;   // the file entry ("_<name") of the script
+  CMD* compile_cmd;    // the compile-time command record: current command while compiling
+  long start_time;     // $^T
+  int max_sys_fd;      // $^F: the highest descriptor kept across program runs (default 2)
 };
 
 // Record separators and other value-level state (values).
@@ -97,7 +107,8 @@ struct IoState {
   STAB* last_read;        // the handle last read from ($., messages)
 };
 
-// Symbols used everywhere (values, created at start-up).
+// Symbols used everywhere (values, created at start-up), and the state of the special variables
+// that no other group holds.
 struct Symbols {
   STAB* underscore;       // $_ @_
   STAB* eval_error;       // $@
@@ -106,6 +117,20 @@ struct Symbols {
   STAB* sig;              // %SIG
   STAB* dollar_a;         // sort's $a and $b
   STAB* dollar_b;
+  bool all_symbols;       // set by the lexer for eval, require and format: start-up creates the
+                          // special variables even when the script does not name them
+  long uid;               // $< $> $( $): the ids as the script last set them
+  long euid;
+  long gid;
+  long egid;
+  int id_delay;           // list assignment raises it to 1; setting $< $> then records 2, $( $) 4
+  STAB* db_args;          // -d: the debugger's symbols in package DB
+  STAB* db_sub_entry;     // DB'DB, whose subroutine the debugger hook calls
+  STAB* db_line;          // DB'dbline
+  STAB* db_sub;           // %DB'sub
+  STAB* db_single;        // $DB'single, $DB'trace, $DB'signal
+  STAB* db_trace;
+  STAB* db_signal;
 };
 
 // Compiler state shared by the lexer, the parser and the tree builders (front end). The current
