@@ -265,7 +265,7 @@ fetch:
       case A_STAR:
         stab_array(a->ptr.stab);
         stab_hash(a->ptr.stab);
-        if (!stab_rec(a->ptr.stab)->io) stab_rec(a->ptr.stab)->io = new_fileio();
+        // The handle state comes with the file-handle code, which makes it on first use.
         base[++sp] = a->ptr.stab;
         break;
       case A_LSTAR:

@@ -394,6 +394,24 @@ void loop_jump(int entry, int op) {
   e.jump_target = entry;
 }
 
+bool defer_if_aliased(STRVAL* value) {
+  ExecState& e = interp.exec;
+  for (int i = e.loop_top; i >= 0; i--) {
+    STAB* var = e.loops[i].foreach_var;
+    if (!var || stab_rec(var)->scalar != value) continue;
+    if (e.deferred_count >= e.deferred_max) {
+      uint32_t wanted = static_cast<uint32_t>(e.deferred_max) + 16;
+      e.deferred = static_cast<DeferredValue*>(
+          e.deferred ? mem_realloc(e.deferred, wanted * sizeof(DeferredValue))
+                     : mem_alloc(wanted * sizeof(DeferredValue)));
+      e.deferred_max = static_cast<int32_t>(wanted);
+    }
+    e.deferred[e.deferred_count++] = DeferredValue{value, i};
+    return true;
+  }
+  return false;
+}
+
 void note_native_stack_origin() {
   ExecState& e = interp.exec;
   e.native_stack_origin = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
@@ -419,7 +437,7 @@ void native_stack_exhausted(uintptr_t here) {
 
 void run_main_program() {
   ExecState& e = interp.exec;
-  if (!e.native_stack_origin) note_native_stack_origin();
+  note_native_stack_origin();
   e.startup_save_fill = save_stack_fill();
   int startup_floor = interp.values.temps_floor;
   for (;;) {
