@@ -1,6 +1,11 @@
 /* The grammar of the language: every reduction calls a command or expression builder, so the
    program exists as one command list when the start symbol is reduced. */
 
+%code top {
+/* With the stacks grown by our own routine the generator's exhaustion label goes unused. */
+#pragma GCC diagnostic ignored "-Wunused-label"
+}
+
 %code requires {
 #include "front/lexer.h"
 }
@@ -10,6 +15,7 @@
 #include "front/quote.h"
 #include "front/formline.h"
 #include "driver/memory.h"
+#include "exec/savestack.h"
 using namespace vesk;
 
 static int yylex();

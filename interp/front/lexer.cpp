@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/diag.h"
 #include "driver/memory.h"
+#include "driver/model.h"
 #include "driver/state.h"
+#include "front/arg.h"
 #include "front/build_cmd.h"
 #include "front/cmd.h"
 #include "front/quote.h"

@@ -43,8 +43,8 @@ bool is_end_line(const char* p, const char* e) {
   return p < e && *p == '\n' && p + 1 == e;
 }
 
-FORMLINE* new_record(FORMLINE*** tail) {
-  FORMLINE* r = new_record<FORMLINE>();
+FORMLINE* append_record(FORMLINE*** tail) {
+  FORMLINE* r = vesk::new_record<FORMLINE>();
   **tail = r;
   *tail = &r->next;
   return r;
@@ -107,7 +107,7 @@ FORMLINE* cut_picture(char* s, char* eol, FORMLINE*** tail) {
   bool suppress = false, repeat = false;
   FORMLINE* first_field = nullptr;
   for (;;) {
-    FORMLINE* r = new_record(tail);
+    FORMLINE* r = append_record(tail);
     char* t = s;
     while (t < eol && *t != '@' && *t != '^') {
       if (*t == '~') {
@@ -184,7 +184,8 @@ STRVAL* values_text(char* s, char* eol) {
   char* line_end = eol > s && eol[-1] == '\n' ? eol - 1 : eol;
   STRVAL* out = str_new(static_cast<uint32_t>(eol - s) + 8);
   str_set_text(out, "(");
-  if (memchr(s, ',', static_cast<size_t>(line_end - s))) {
+  size_t n = line_end > s ? static_cast<size_t>(line_end - s) : 0;
+  if (n && memchr(s, ',', n)) {
     str_append_bytes(out, s, static_cast<uint32_t>(line_end - s));
     str_append_text(out, ",$$);");
   } else {

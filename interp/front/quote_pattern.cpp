@@ -88,7 +88,7 @@ void make_runtime(SPAT* spat, const char* t, const char* e, const char* first) {
 }
 
 void compile_text(SPAT* spat, const STRVAL* text) {
-  unsigned flags = spat->flags & SPAT_FOLD ? COMPILE_FOLD : 0;
+  unsigned flags = (spat->flags & SPAT_FOLD) ? unsigned{COMPILE_FOLD} : 0u;
   if (lex.study_count) flags |= COMPILE_STUDIED;
   spat->regexp = compile_pattern(text->text, text->text + text->length, flags);
 }
