@@ -75,4 +75,7 @@ int environment_index(const char* name);
 // The current environment vector (after any changes), NUL-terminated.
 char** environment_vector();
 
+// Empties the process environment (reset 'E' and clearing %ENV); copies the given vector first.
+void clear_environment();
+
 }  // namespace vesk

@@ -15,6 +15,8 @@ struct SPAT;
 struct REGEXP;
 struct STREAM;
 struct FILEIO;
+struct ARG;
+struct CallFrame;
 
 // Command-line switches and start-up settings (driver).
 struct Settings {
@@ -45,8 +47,8 @@ struct ValueState {
   STRVAL* free_list;      // freed STRVALs, newest first
   STRVAL** temps;         // temporaries list
   int32_t temps_max;
-  int32_t temps_top;      // index of the last entry (-1 when empty)
-  int32_t temps_floor;    // temporaries at or below this survive the statement boundary
+  int32_t temps_top = -1;    // index of the last entry (-1 when empty)
+  int32_t temps_floor = -1;  // temporaries at or below this survive the statement boundary
   char* rs;               // input record separator text
   uint32_t rs_len;
   int rs_last;            // its last character (511 matches no byte)
@@ -73,6 +75,7 @@ struct ExecState {
   ARRAY* save_stack;
   char* goto_target;      // pending goto label
   int wantarray;
+  CallFrame* cur_frame;   // the innermost subroutine call frame (save stack), or null
 };
 
 // Patterns (regex and the pattern operators).
@@ -105,6 +108,31 @@ struct Symbols {
   STAB* dollar_b;
 };
 
+// Compiler state shared by the lexer, the parser and the tree builders (front end). The current
+// position is exec.cur_cmd (during compilation the driver points it at its compiling record,
+// whose line the lexer advances and whose file_sym names the file).
+struct FrontState {
+  int error_count;          // errors of the current compilation (reset for each one)
+  bool saw_return;          // the save scan met a RETURN node
+  ARRAY* save_list;         // the save list of the subroutine being defined (entries from 1)
+  int32_t lowest_line;      // lowest line seen since the last command was built; -1 none
+  int32_t multi_start;      // the last multi-line string: its first line,
+  int32_t multi_end;        //   its last line,
+  int multi_open;           //   its opening and closing characters
+  int multi_close;
+  ARG* fourth_operand;      // operands 4 and 5 of the next node built with 4 or 5 operands;
+  ARG* fifth_operand;       //   the node builder resets them after use
+  int32_t sub_line;         // line of the `sub` being compiled, 0 outside a definition
+  bool all_symbols;         // set by eval, require, format: native subroutines get symbols
+  bool compiling_string;    // the text being compiled is a string (eval), not a file
+  int16_t share_mark;       // counter of the shared-symbols walk
+  // Positions the error routine describes; the lexer and the parser keep them current.
+  char* position;           // after the last token
+  char* prev_start;         // where the last token started
+  char* prev_prev_start;    // where the token before it started
+  int lookahead;            // the parser's look-ahead token: -1 none, 0 end of input
+};
+
 struct Interp {
   Settings settings;
   ValueState values;
@@ -112,6 +140,7 @@ struct Interp {
   ExecState exec;
   PatternState pattern;
   IoState io;
+  FrontState front;
 };
 
 extern Interp interp;

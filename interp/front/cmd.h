@@ -91,6 +91,8 @@ struct CMD {
   uint16_t line;
   uint8_t type;
   bool analysed;       // the condition has been analysed (kind 0 is also TEST_FALSE)
+  bool shares_parts;   // a loop's exit command: cond_expr, const_str, stab, spat and label
+                       // belong to the loop command
 };
 
 inline uint16_t cmd_test_kind(const CMD* c) { return c->flags & TEST_KIND_MASK; }

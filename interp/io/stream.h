@@ -15,6 +15,14 @@ enum : uint8_t {
   STREAM_NOCLOSE = 0x20,     // the descriptor is not closed with the stream (standard streams)
 };
 
+// Bits of STREAM::io_state: what the buffer holds now, and how writes are pushed out.
+enum : uint8_t {
+  STREAM_DIR_READ = 0x01,   // the buffer holds bytes read ahead
+  STREAM_DIR_WRITE = 0x02,  // the buffer holds bytes not yet written
+  STREAM_LINE_BUF = 0x04,   // a write ending a line goes out at once (a terminal)
+  STREAM_PROBED = 0x08,     // the terminal test has been made
+};
+
 struct STREAM {
   int fd;
   uint8_t mode;
@@ -23,6 +31,9 @@ struct STREAM {
   int32_t cnt;     // bytes left to read at ptr (read mode)
   uint32_t size;   // buffer size
   int32_t pushed;  // bytes pushed back by stream_ungetc that are not in the file
+  uint8_t io_state;
+  STREAM* next_open;  // the list of open streams, flushed at exit
+  STREAM* prev_open;
 };
 
 // A stream over fd ("r", "w", "a", "r+" ...); null when the mode is invalid. Takes the descriptor.
@@ -49,6 +60,11 @@ bool stream_eof(STREAM* s);
 bool stream_error(STREAM* s);
 long stream_tell(STREAM* s);
 int stream_seek(STREAM* s, long offset, int whence);
+
+// Flushes every stream with bytes waiting (before a child program starts, and at exit).
+void stream_flush_all();
+// Bytes that can be read without touching the descriptor (the record reader scans them).
+inline int32_t stream_buffered(const STREAM* s) { return s->cnt; }
 
 // The three standard streams.
 extern STREAM* stream_stdin;

@@ -29,6 +29,7 @@ struct HASH {
   void* dbm;             // the bound dbm file, or null
   uint8_t coeff_len;     // 0: symbol table; else the leading key bytes that enter the hash
   bool dbm_read_only;    // the binding fell back to read-only
+  bool iter_pending;     // the current entry was deleted: iter_entry is the one to visit next
 };
 
 // A hash: n = 0 a symbol table (128 buckets, never splits), n > 0 an ordinary hash hashing at most
@@ -49,6 +50,9 @@ void hash_clear(HASH* h, bool with_file);
 void hash_free(HASH* h, bool with_file);
 // Iteration in bucket order, newest first within a bucket.
 int hash_iter_start(HASH* h);
+// Forgets the iterator position (a bound file's blank iteration entry is released); used when
+// a binding ends.
+void hash_iter_reset(HASH* h);
 HASHENT* hash_iter_next(HASH* h);
 const char* hash_iter_key(HASHENT* e, uint32_t* len);
 STRVAL* hash_iter_value(HASH* h, HASHENT* e);

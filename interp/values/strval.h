@@ -137,6 +137,24 @@ double text_to_number(const char* p);
 // Whether the text looks like a number (used by the "==" on string warning).
 bool looks_like_number(STRVAL* v);
 
+// Hooks set by the code that owns each concept, so that the values do not depend on it
+// (each is null until set, and then the matching step is skipped).
+// The symbol code sets this to is_stab: assignment of a symbol entry copies its whole record
+// and gives the destination an "X" key.
+extern bool (*symbol_entry_test)(STRVAL* v);
+// The symbol code sets this to magic_set: str_replace_range runs it for a magic value.
+extern void (*magic_set_hook)(STRVAL* key, STRVAL* value);
+// The expression builder sets this: releasing an INTERP value releases its compiled parts.
+extern void (*interp_parts_release)(void* parts);
+
+// A magic link of kind "s" or "v" (a substring or vec target) points at the value being
+// changed, which belongs to someone else: such a link is neither released nor copied. Every
+// other magic key belongs to its value; str_dup gives the copy its own copy of the key, so
+// no key is ever released twice.
+inline bool str_owns_link(const STRVAL* v) {
+  return v->link && v->link->kind != 's' && v->link->kind != 'v';
+}
+
 // The temporaries list: values released by the executor at statement boundaries.
 // Enters v; the list grows in steps of 128.
 void temps_push(STRVAL* v);

@@ -1,0 +1,83 @@
+// The save stack: records of state to put back when a scope ends (dynamic scoping, `local`).
+#pragma once
+
+#include <cstdint>
+
+namespace vesk {
+
+struct STRVAL;
+using STAB = STRVAL;
+struct ARRAY;
+struct HASH;
+struct CMD;
+struct SUBR;
+
+// Record kinds, kept in the record's `state` byte.
+enum : uint8_t {
+  SAVE_SCALAR = 0,       // the value object, then a copy of its contents
+  SAVE_SCALAR_ALT = 1,   // as 0 (not made in this build)
+  SAVE_ARRAY = 2,
+  SAVE_HASH = 3,
+  SAVE_INT = 4,
+  SAVE_LONG = 5,
+  SAVE_POINTER = 6,
+  SAVE_PACKAGE = 7,      // the current-package pointer (formats, eval, interpolation)
+  SAVE_CLEAR_SYMBOL = 8,
+  SAVE_FRAME = 9,        // a subroutine call frame
+  SAVE_SPECIAL_LONG = 10,
+};
+
+// The call-frame record of an active subroutine call. It lives in the text buffer of a kind-9
+// save-stack record; the current one is interp.exec.cur_frame.
+struct CallFrame {
+  SUBR* sub;             // the subroutine being run (for DBSUBR, the hook's record)
+  STAB* stab;            // the symbol that was called
+  CallFrame* prev;       // the frame current before this call
+  CMD* caller;           // the command that made the call
+  ARRAY* saved_args;     // the @_ this call replaced
+  ARRAY* args;           // the @_ of this call
+  int32_t depth;         // the subroutine's depth before this call
+  int16_t context;       // 0 scalar, 1 list
+  uint8_t has_args;      // the call was written with an argument list
+};
+
+// Creates the (empty) save stack in interp.exec.save_stack, pre-extended to 64 slots.
+void save_stack_init();
+// The current depth: the stack's fill (-1 when empty). Scope owners record it.
+int save_stack_fill();
+
+// Saves the value's contents (text, length, flags, number); they come back on restore.
+void save_scalar(STRVAL* value);
+// save_scalar for values[1..n], then sets each value's u.score to -1 (loop index holders start
+// again). Entry 0 is not used.
+void save_scalar_list(STRVAL** values, int n);
+// Saves the symbol's array and gives it a new empty one, which is returned.
+ARRAY* save_array(STAB* stab);
+// Saves the symbol's hash and gives it a new empty one (no dbm binding), which is returned.
+HASH* save_hash(STAB* stab);
+// Save the variable at the address; it gets its old value back on restore.
+void save_int(bool* address);
+void save_int(int16_t* address);
+void save_int(int* address);
+void save_long(int* address);
+void save_long(long* address);
+void save_special_long(int* address);
+void save_special_long(long* address);
+void save_pointer(void** address);
+// Saves the current-package pointer at the address (kind 7).
+void save_package(HASH** address);
+template <class T>
+void save_pointer(T** address) {
+  save_pointer(reinterpret_cast<void**>(address));
+}
+// On restore the symbol entry is emptied (all its parts and its record freed).
+void schedule_symbol_clearing(STAB* stab);
+// Pushes a call-frame record (zeroed) and returns the frame for the caller to fill; it does not
+// become current here.
+CallFrame* save_call_frame();
+
+// Pops and restores records while the fill is above base. base < -1 is the fatal error
+// "panic: corrupt saved stack index"; an unknown record "panic: restorelist inconsistency".
+void restore_saved_state(int base);
+
+}  // namespace vesk

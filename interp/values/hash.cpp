@@ -1,0 +1,306 @@
+// HASH: chained hash tables of both kinds (symbol tables and ordinary hashes), with the exact
+// hash functions, doubling, and iteration that scripts see as key order; a hash bound to a
+// dbm file is a cache in front of the file.
+#include "values/hash.h"
+
+#include <cstring>
+#include <ndbm.h>
+
+#include "driver/memory.h"
+#include "values/strval.h"
+
+namespace vesk {
+
+namespace {
+
+// The coefficients of the ordinary hash function: sixteen primes, repeated eight times.
+constexpr signed char PRIMES[16] = {61, 59, 53, 47, 43, 41, 37, 31, 29, 23, 17, 13, 11, 7, 3, 1};
+
+DBM* file_of(const HASH* h) { return static_cast<DBM*>(h->dbm); }
+
+datum make_datum(const char* p, uint32_t n) {
+  datum d;
+  d.dptr = const_cast<char*>(p);
+  d.dsize = static_cast<int>(n);
+  return d;
+}
+
+STRVAL* value_from_datum(datum d) {
+  STRVAL* v = str_new(0);
+  str_set_bytes(v, d.dptr, static_cast<uint32_t>(d.dsize));
+  return v;
+}
+
+uint32_t key_length(const HASHENT* e) { return static_cast<uint16_t>(e->key_len); }
+
+bool same_key(const HASHENT* e, int16_t hv, const char* key, uint32_t len) {
+  return e->hash == hv && key_length(e) == len && std::memcmp(e->key, key, len) == 0;
+}
+
+void ensure_buckets(HASH* h) {
+  if (!h->buckets) h->buckets = new_slots<HASHENT>(static_cast<uint32_t>(h->max) + 1);
+}
+
+void free_entry(HASHENT* e) {
+  str_release(e->value);
+  mem_free(e->key);
+  mem_free(e);
+}
+
+// Doubles the bucket vector; entries that move are pushed on the head of their new chain, so
+// they land there in reverse order, while those that stay keep theirs.
+void split(HASH* h) {
+  uint32_t old_size = static_cast<uint32_t>(h->max) + 1;
+  h->buckets = resize_slots<HASHENT>(h->buckets, old_size * 2);
+  std::memset(h->buckets + old_size, 0, old_size * sizeof(HASHENT*));
+  h->max = static_cast<int16_t>(old_size * 2 - 1);
+  h->split_at = static_cast<int16_t>(static_cast<int32_t>(h->max) * 80 / 100);
+  for (uint32_t i = 0; i < old_size; i++) {
+    HASHENT** link = &h->buckets[i];
+    if (!*link) continue;
+    while (HASHENT* e = *link) {
+      if (static_cast<uint32_t>(e->hash & h->max) == i) {
+        link = &e->next;
+        continue;
+      }
+      *link = e->next;
+      HASHENT** target = &h->buckets[i + old_size];
+      if (!*target) h->fill++;
+      e->next = *target;
+      *target = e;
+    }
+    if (!h->buckets[i]) h->fill--;
+  }
+}
+
+// A bound hash caches at most one entry per bucket: the others of the chain are dropped, their
+// values left to the temporaries list.
+void drop_rest_of_chain(HASH* h, HASHENT* keep) {
+  HASHENT* e = keep->next;
+  keep->next = nullptr;
+  while (e) {
+    HASHENT* next = e->next;
+    if (h->iter_entry == e) {
+      h->iter_entry = next;
+      h->iter_pending = true;
+    }
+    str_make_temp(e->value);
+    mem_free(e->key);
+    mem_free(e);
+    e = next;
+  }
+}
+
+}  // namespace
+
+HASH* hash_new(int n) {
+  HASH* h = new_record<HASH>();
+  h->coeff_len = static_cast<uint8_t>(n);
+  if (n == 0) {
+    h->max = 127;
+    h->split_at = 128;
+  } else {
+    h->max = 7;
+    h->split_at = 5;
+  }
+  h->iter_bucket = -1;
+  return h;
+}
+
+int16_t hash_key(const HASH* h, const char* key, uint32_t len) {
+  // 16-bit arithmetic with wrap-around over signed bytes.
+  const signed char* k = reinterpret_cast<const signed char*>(key);
+  if (h->coeff_len == 0) {
+    if (len == 0) return 0;
+    int second = len > 1 ? k[1] : 0;
+    uint16_t hv = static_cast<uint16_t>(k[0] + 128 * (second + k[len - 1]));
+    return static_cast<int16_t>(hv);
+  }
+  uint32_t m = len < h->coeff_len ? len : h->coeff_len;
+  uint16_t hv = 0;
+  for (uint32_t i = 0; i < m; i++) {
+    int product = PRIMES[i % 16] * k[i];
+    hv = static_cast<uint16_t>((hv + product) * 5);
+  }
+  return static_cast<int16_t>(hv);
+}
+
+STRVAL* hash_fetch(HASH* h, const char* key, uint32_t len, bool create) {
+  if (!h) return &str_undef;
+  if (!h->buckets) {
+    if (!create) return &str_undef;
+    ensure_buckets(h);
+  }
+  int16_t hv = hash_key(h, key, len);
+  for (HASHENT* e = h->buckets[hv & h->max]; e; e = e->next)
+    if (same_key(e, hv, key, len)) return e->value;
+  if (h->dbm) {
+    datum found = dbm_fetch(file_of(h), make_datum(key, len));
+    if (found.dptr) {
+      STRVAL* v = value_from_datum(found);
+      hash_store(h, key, len, v, hv);
+      return v;
+    }
+  }
+  if (!create) return &str_undef;
+  STRVAL* v = str_new(0);
+  hash_store(h, key, len, v, hv);
+  return v;
+}
+
+bool hash_store(HASH* h, const char* key, uint32_t len, STRVAL* value, int16_t h0) {
+  if (!h) return false;
+  int16_t hv = h0 ? h0 : hash_key(h, key, len);
+  ensure_buckets(h);
+  HASHENT** head = &h->buckets[hv & h->max];
+  for (HASHENT* e = *head; e; e = e->next) {
+    if (!same_key(e, hv, key, len)) continue;
+    if (e->value != value) str_release(e->value);
+    e->value = value;
+    return true;
+  }
+  HASHENT* e = new_record<HASHENT>();
+  e->key = mem_save_bytes(key, len);
+  e->key_len = static_cast<int16_t>(len);
+  e->hash = hv;
+  e->value = value;
+  bool was_empty = *head == nullptr;
+  e->next = *head;
+  *head = e;
+  if (was_empty) {
+    h->fill++;
+    bool capped = h->dbm && h->max >= 63;
+    if (!capped && h->fill > h->split_at) split(h);
+  } else if (h->dbm) {
+    drop_rest_of_chain(h, e);
+  }
+  return false;
+}
+
+STRVAL* hash_delete(HASH* h, const char* key, uint32_t len) {
+  if (!h || !h->buckets) return nullptr;
+  int16_t hv = hash_key(h, key, len);
+  STRVAL* result = nullptr;
+  HASHENT** link = &h->buckets[hv & h->max];
+  for (HASHENT* e = *link; e; link = &e->next, e = e->next) {
+    if (!same_key(e, hv, key, len)) continue;
+    *link = e->next;
+    if (!h->buckets[hv & h->max]) h->fill--;
+    // The iterator moves on before the entry goes, so its next step reads no freed entry.
+    if (h->iter_entry == e) {
+      h->iter_entry = e->next;
+      h->iter_pending = true;
+    }
+    result = str_temp_copy(e->value);
+    free_entry(e);
+    break;
+  }
+  if (h->dbm) dbm_delete(file_of(h), make_datum(key, len));
+  return result;
+}
+
+void hash_iter_reset(HASH* h) {
+  if (h->dbm && h->iter_entry) free_entry(h->iter_entry);
+  h->iter_bucket = -1;
+  h->iter_entry = nullptr;
+  h->iter_pending = false;
+}
+
+void hash_clear(HASH* h, bool with_file) {
+  if (!h || !h->buckets) return;
+  if (h->dbm && with_file) {
+    // Keys are deleted one at a time from the first; a key that cannot be deleted (a file
+    // open read-only) ends the loop instead of repeating it for ever.
+    for (datum k = dbm_firstkey(file_of(h)); k.dptr; k = dbm_firstkey(file_of(h)))
+      if (dbm_delete(file_of(h), k) != 0) break;
+  }
+  hash_iter_reset(h);
+  for (int i = 0; i <= h->max; i++) {
+    HASHENT* e = h->buckets[i];
+    h->buckets[i] = nullptr;
+    while (e) {
+      HASHENT* next = e->next;
+      free_entry(e);
+      e = next;
+    }
+  }
+  h->fill = 0;
+}
+
+void hash_free(HASH* h, bool with_file) {
+  if (!h) return;
+  hash_clear(h, with_file);
+  hash_iter_reset(h);
+  mem_free(h->buckets);
+  mem_free(h);
+}
+
+int hash_iter_start(HASH* h) {
+  hash_iter_reset(h);
+  return h->fill;
+}
+
+namespace {
+
+// Iteration over a bound file: one blank entry carries the file's current key.
+HASHENT* next_file_entry(HASH* h) {
+  HASHENT* e = h->iter_entry;
+  datum k;
+  if (!e) {
+    e = new_record<HASHENT>();
+    h->iter_entry = e;
+    k = dbm_firstkey(file_of(h));
+  } else {
+    k = dbm_nextkey(file_of(h));
+  }
+  if (!k.dptr) {
+    hash_iter_reset(h);
+    return nullptr;
+  }
+  mem_free(e->key);
+  e->key = mem_save_bytes(k.dptr, static_cast<uint32_t>(k.dsize));
+  e->key_len = static_cast<int16_t>(k.dsize);
+  str_release(e->value);
+  e->value = nullptr;
+  return e;
+}
+
+}  // namespace
+
+HASHENT* hash_iter_next(HASH* h) {
+  if (h->dbm) return next_file_entry(h);
+  ensure_buckets(h);
+  HASHENT* e;
+  if (h->iter_pending) {
+    e = h->iter_entry;
+    h->iter_pending = false;
+  } else {
+    e = h->iter_entry ? h->iter_entry->next : nullptr;
+  }
+  while (!e) {
+    h->iter_bucket++;
+    if (h->iter_bucket > h->max) {
+      h->iter_bucket = -1;
+      h->iter_entry = nullptr;
+      return nullptr;
+    }
+    e = h->buckets[h->iter_bucket];
+  }
+  h->iter_entry = e;
+  return e;
+}
+
+const char* hash_iter_key(HASHENT* e, uint32_t* len) {
+  *len = key_length(e);
+  return e->key;
+}
+
+STRVAL* hash_iter_value(HASH* h, HASHENT* e) {
+  if (!h->dbm) return e->value;
+  datum found = dbm_fetch(file_of(h), make_datum(e->key, key_length(e)));
+  str_release(e->value);
+  e->value = found.dptr ? value_from_datum(found) : str_new(0);
+  return e->value;
+}
+
+}  // namespace vesk
