@@ -4,7 +4,10 @@
 #include "values/hash.h"
 
 #include <cstring>
+// The library's header has no C++ linkage block of its own.
+extern "C" {
 #include <ndbm.h>
+}
 
 #include "driver/memory.h"
 #include "values/strval.h"
