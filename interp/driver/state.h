@@ -42,14 +42,13 @@ struct Settings {
   char** envp;         // the environment the process was started with
   char* program_name;  // a copy of the first start-up argument ($^X, the -P command)
   int eval_count;      // in-eval count: fatal errors unwind to the innermost eval when not 0
-  STREAM* script_stream;  // the script being compiled (the lexer reads it)
-  bool script_kept;    // set by the lexer when DATA takes over the script stream after __END__
+  STREAM* script_stream;  // the script until the lexer takes it over (null afterwards)
   bool e_script;       // the script is the -e temporary file
-  STRVAL* line_buffer; // the lexer's line buffer (made at start-up, read by -x extraction)
+  STRVAL* line_buffer; // the script's line buffer (made at start-up, read by -x extraction,
+                       // then the lexer's)
   STAB* script_file;   // the file entry ("_<name") of the script
   CMD* compile_cmd;    // the compile-time command record: current command while compiling
   long start_time;     // $^T
-  int max_sys_fd;      // $^F: the highest descriptor kept across program runs (default 2)
 };
 
 // Record separators and other value-level state (values).

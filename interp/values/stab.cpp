@@ -10,8 +10,10 @@
 #include "driver/search.h"
 #include "driver/state.h"
 #include "exec/savestack.h"
+#include "front/build_cmd.h"
 #include "front/cmd.h"
 #include "front/spat.h"
+#include "io/fileio.h"
 #include "values/array.h"
 #include "values/hash.h"
 
@@ -130,6 +132,12 @@ HASH* package_table(const char* pkg, uint32_t n, int create) {
   return table;
 }
 
+// e shares the source's parts from now on; they remain the source's to free.
+void alias_record(STAB* e, STAB* source) {
+  std::memcpy(e->text, source->text, sizeof(StabRecord));
+  stab_rec(e)->stab_flags &= static_cast<uint8_t>(~LOCAL_FRESH);
+}
+
 }  // namespace
 
 bool is_stab(STRVAL* v) {
@@ -211,12 +219,24 @@ HASH* stab_hash(STAB* s) {
 void stab_clear(STAB* s) {
   if (!is_entry(s)) return;
   StabRecord* r = stab_rec(s);
-  array_free(r->array);
-  hash_free(r->hash, false);
-  str_release(r->scalar);
-  // The handle state, the format and the subroutine's tree are freed by their owners' code
-  // (file handles, formats, the command builders); the subroutine record goes here.
-  mem_free(r->sub);
+  // A record that became an alias of another entry holds that entry's parts: they stay.
+  if (r->stab_flags & LOCAL_FRESH) {
+    array_free(r->array);
+    hash_free(r->hash, false);
+    str_release(r->scalar);
+    if (FILEIO* io = r->io) {
+      do_close(s, false);
+      mem_free(io->top_format_name);
+      mem_free(io->format_name);
+      mem_free(io);
+    }
+    free_format_lines(r->format);
+    if (SUBR* sub = r->sub) {
+      free_command_list(sub->cmd);
+      array_free(sub->save_list);
+      mem_free(sub);
+    }
+  }
   mem_free(s->text);
   s->text = nullptr;
   s->capacity = 0;
@@ -228,7 +248,7 @@ void stab_assign(STAB* e, STRVAL* v) {
   if (!is_entry(e)) return;
   if (is_stab(v)) {
     STAB* source = v->link->u.owner;
-    if (source != e) std::memcpy(e->text, source->text, sizeof(StabRecord));
+    if (source != e) alias_record(e, source);
     return;
   }
   bool has_text = v && (v->flags & TEXT_OK) && v->length > 0;
@@ -236,6 +256,7 @@ void stab_assign(STAB* e, STRVAL* v) {
     // The old record lives on in the copy `local` saved; the fresh one is cleared when the
     // scope ends.
     init_record(e, lookup_package());
+    stab_rec(e)->stab_flags |= LOCAL_FRESH;
     schedule_symbol_clearing(e);
     return;
   }
@@ -245,8 +266,8 @@ void stab_assign(STAB* e, STRVAL* v) {
   mem_free(name);
   stab_array(target);
   stab_hash(target);
-  // The handle state is given with the file-handle code: if (!r->io) r->io = new_fileio();
-  if (target != e) std::memcpy(e->text, target->text, sizeof(StabRecord));
+  handle_fileio(target);
+  if (target != e) alias_record(e, target);
 }
 
 void check_names(int first, int last) {

@@ -36,7 +36,11 @@ struct StabRecord {
 };
 constexpr uint16_t STAB_MODEL_SIZE = 38;
 
-enum : uint8_t { VMAGIC = 0x01 };  // the scalar is a special variable read through the getter
+// Bits of StabRecord::stab_flags.
+enum : uint8_t {
+  VMAGIC = 0x01,       // the scalar is a special variable read through the getter
+  LOCAL_FRESH = 0x02,  // a record made by `local *name`: its parts go when the scope ends
+};
 
 inline StabRecord* stab_rec(STAB* s) { return reinterpret_cast<StabRecord*>(s->text); }
 inline STRVAL* stab_scalar(STAB* s) { return stab_rec(s)->scalar; }
@@ -63,8 +67,9 @@ ARRAY* stab_array(STAB* s);
 HASH* stab_hash(STAB* s);
 // A zeroed FILEIO with its page length 60 (the I/O code owns the fields).
 FILEIO* new_fileio();
-// Empties a localized entry when it is put back: frees all its parts and the record. The entry
-// keeps its name; a later lookup gives it a fresh record.
+// Empties a localized entry when it is put back: frees the record and, when the record is still
+// the one `local` made (not an alias of another entry since), all its parts. The entry keeps
+// its name; a later lookup gives it a fresh record.
 void stab_clear(STAB* s);
 // Typeglob assignment *e = v: v a symbol entry (or a value copied from one) makes e its alias;
 // an empty v gives e a fresh record, cleared again when the enclosing scope ends (the old one
@@ -96,11 +101,7 @@ inline void str_set_magic(STRVAL* v) {
 void set_input_separator(const char* text, uint32_t n, int last);
 // The output record separator ($\) becomes a private copy of the n bytes (null text: none).
 void set_output_separator(const char* text, uint32_t n);
-// The debugger hook command recorded on a source line's value of a file entry's line array
-// (in the line value's magic key), or null.
-inline CMD* line_command(STRVAL* line) {
-  return line && line->link ? static_cast<CMD*>(line->link->u.parts) : nullptr;
-}
+
 
 // The 23 signal names by number ("ZERO", "HUP", ... "ABRT").
 extern const char* const signal_names[23];

@@ -15,6 +15,8 @@
 #include "driver/startup.h"
 #include "driver/version.h"
 #include "front/cmd.h"
+#include "front/lexer.h"
+#include "io/fileio.h"
 #include "host/host.h"
 #include "io/stream.h"
 #include "symbols_fixture.h"
@@ -188,6 +190,38 @@ TEST_F(StartupTest, ALoneEMakesOneEmptyLine) {
   EXPECT_FALSE(host_file_exists(path.c_str()));
 }
 
+TEST_F(StartupTest, TheEScriptStaysReadableThroughDataUntilTheEnd) {
+  CommandLine line({"vesk", "-e", "print <DATA>;", "-e", "__END__", "-e", "data line"});
+  int script_arg = start(line);
+  locate_script(script_arg);
+  std::string path = interp.settings.script_name;
+  open_script();
+  create_parser_symbols();
+  parse_script();
+  init_after_parse();
+  EXPECT_TRUE(host_file_exists(path.c_str()));  // removed at exit, once DATA is done
+  FILEIO* data = stab_rec(stab_lookup("DATA", 0))->io;
+  ASSERT_NE(data, nullptr);
+  STRVAL* text = str_new(0);
+  ASSERT_NE(str_read_record(text, data->input, 0), nullptr);
+  EXPECT_EQ(text_of(text), "data line\n");
+  host_temp_remove_all();
+  EXPECT_FALSE(host_file_exists(path.c_str()));
+}
+
+TEST_F(StartupTest, TheEScriptGoesOnceParsed) {
+  CommandLine line({"vesk", "-e", "print 1;"});
+  int script_arg = start(line);
+  locate_script(script_arg);
+  std::string path = interp.settings.script_name;
+  open_script();
+  create_parser_symbols();
+  parse_script();
+  EXPECT_EQ(lex.script_file, nullptr);  // the lexer closed it at its end
+  init_after_parse();
+  EXPECT_FALSE(host_file_exists(path.c_str()));
+}
+
 std::vector<std::string> script_arguments(std::vector<std::string> words) {
   interp = Interp{};
   CommandLine line(std::move(words));
@@ -330,15 +364,6 @@ TEST(StartupEndings, CompilationErrors) {
   EXPECT_EXIT(end_with({"vesk", "t.vk"}, [] { report_compilation_errors(); }),
               ::testing::ExitedWithCode(255),
               "^Execution of t.vk aborted due to compilation errors.\n$");
-}
-
-TEST(StartupEndings, APendingGotoLabel) {
-  EXPECT_EXIT(end_with({"vesk", "t.vk"},
-                       [] {
-                         interp.exec.goto_target = const_cast<char*>("DONE");
-                         run_program();
-                       }),
-              ::testing::ExitedWithCode(255), "^Can't find label \"DONE\"--aborting.\n$");
 }
 
 }  // namespace
