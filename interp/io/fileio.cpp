@@ -66,7 +66,20 @@ STAB* operand_handle(ARG* node, int k, STRVAL* value) {
   return stab_lookup(str_text(value), 1);
 }
 
+namespace {
+
+long line_count_of(STRVAL* handle) {
+  FILEIO* io = is_stab(handle) ? stab_rec(handle)->io : nullptr;
+  return io ? io->line_number : 0;
+}
+
+// Messages name the last-read handle's line through this hook of the diagnostics code.
+const bool line_count_hooked = (handle_line_count = line_count_of, true);
+
+}  // namespace
+
 bool last_read_position(const char** name, long* line) {
+  (void)line_count_hooked;
   STAB* h = interp.io.last_read;
   if (!h || !stab_rec(h) || !stab_rec(h)->io || !stab_rec(h)->io->line_number) return false;
   *name = stab_name(h);
