@@ -68,11 +68,19 @@ struct Text {
   fatal("%s", message);
 }
 
+// Where temporary files go: TMP when it names a directory, else "/tmp", else the current
+// directory. Probing leaves the error number alone.
 const char* temp_directory() {
+  int saved = errno;
   const char* tmp = env_value("TMP");
-  if (tmp && host_is_directory(tmp)) return tmp;
-  if (host_is_directory("/tmp")) return "/tmp";
-  return ".";
+  const char* dir = ".";
+  if (tmp && host_is_directory(tmp)) {
+    dir = tmp;
+  } else if (host_is_directory("/tmp")) {
+    dir = "/tmp";
+  }
+  errno = saved;
+  return dir;
 }
 
 void create_e_script() {
@@ -198,7 +206,7 @@ STREAM* open_preprocessor() {
 }
 
 // The symbol when it exists, or always when the front end has asked for every symbol.
-STAB* existing(const char* name) { return stab_lookup(name, interp.sym.all_symbols ? 1 : 0); }
+STAB* existing(const char* name) { return stab_lookup(name, interp.front.all_symbols ? 1 : 0); }
 
 void mark_multi(STAB* s) { s->flags |= MULTI; }
 
@@ -361,8 +369,7 @@ void build_library_path() {
   }
   push_library_dir(DEFAULT_LIB_DIR, sizeof DEFAULT_LIB_DIR - 1);
   push_library_dir(".", 1);
-  str_set_text(&str_no, "");
-  str_set_text(&str_yes, "1");
+  // The shared no and yes values carry their texts "" and "1" from the start.
 }
 
 void locate_script(int script_arg) {

@@ -153,8 +153,6 @@ struct Symbols {
   STAB* sig;              // %SIG
   STAB* dollar_a;         // sort's $a and $b
   STAB* dollar_b;
-  bool all_symbols;       // set by the lexer for eval, require and format: start-up creates the
-                          // special variables even when the script does not name them
   long uid;               // $< $> $( $): the ids as the script last set them
   long euid;
   long gid;

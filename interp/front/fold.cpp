@@ -90,10 +90,9 @@ bool safe_to_fold(ARG* node) {
     case O_CONCAT:
       return str_length(left) + str_length(right) < BLOCK_LIMIT;
     case O_REPEAT: {
-      double count = str_num(right);
-      if (!(count < 32768.0)) count = 32767.0;
-      if (count < 1.0) return true;
-      return static_cast<double>(str_length(left)) * count < static_cast<double>(BLOCK_LIMIT);
+      // The count is 16 bits, as at run time.
+      int count = int16_value(str_num(right));
+      return count < 1 || static_cast<uint32_t>(count) * str_length(left) < BLOCK_LIMIT;
     }
     case O_EQ:
       if (interp.settings.warnings && (is_string_like(left) || is_string_like(right)))

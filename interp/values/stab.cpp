@@ -311,7 +311,7 @@ void stab_reset(const char* letters, HASH* table) {
 void make_special(const char* names) {
   for (const char* p = names; *p; p++) {
     char name[2] = {*p, '\0'};
-    STAB* s = stab_lookup(name, interp.sym.all_symbols ? 1 : 0);
+    STAB* s = stab_lookup(name, interp.front.all_symbols ? 1 : 0);
     if (!s) continue;
     stab_rec(s)->stab_flags |= VMAGIC;
     str_attach_magic(stab_scalar(s), s, 0, name, 1);

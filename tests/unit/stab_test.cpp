@@ -294,7 +294,7 @@ TEST_F(SymbolsTest, MakeSpecialTouchesOnlyExistingNamesUnlessAllAreWanted) {
   make_special("/,");
   EXPECT_TRUE(stab_rec(stab_lookup("/", 0))->stab_flags & VMAGIC);
   EXPECT_EQ(stab_lookup(",", 0), nullptr);
-  interp.sym.all_symbols = true;
+  interp.front.all_symbols = true;
   make_special(",");
   STAB* comma = stab_lookup(",", 0);
   ASSERT_NE(comma, nullptr);
