@@ -335,6 +335,8 @@ TEST(StartupEndings, CompilationErrors) {
 TEST(StartupEndings, APendingGotoLabel) {
   EXPECT_EXIT(end_with({"vesk", "t.vk"},
                        [] {
+                         create_parser_symbols();
+                         init_after_parse();
                          interp.exec.goto_target = const_cast<char*>("DONE");
                          run_program();
                        }),
