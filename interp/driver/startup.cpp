@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "driver/diag.h"
 #include "driver/memory.h"
@@ -45,16 +44,6 @@ struct EScript {
   bool data_reads;  // the script's DATA handle reads the rest of it (after __END__)
 };
 EScript e_file = {nullptr, -1, nullptr, false, false};
-
-// Whether a DATA handle (of the package the parse ended in, or of main) reads the stream.
-bool read_by_data(STREAM* stream) {
-  for (const char* name : {"DATA", "main'DATA"}) {
-    STAB* data = stab_lookup(name, 0);
-    FILEIO* io = data ? stab_rec(data)->io : nullptr;
-    if (io && io->input == stream) return true;
-  }
-  return false;
-}
 
 // The value of an environment variable (names are case-sensitive here), or null.
 const char* env_value(const char* name) {
@@ -517,11 +506,11 @@ void parse_script() {
   lexer_from_stream(settings.script_stream, kind);
   lex.first_line = true;
   if (e_file.stream) e_file.lexer_took = true;
-  settings.script_stream = nullptr;
   interp.exec.cur_cmd = settings.compile_cmd;
   bool accepted = parse_program();
-  // DATA is looked for while the package the script ended in is still the current one.
-  if (e_file.stream) e_file.data_reads = read_by_data(e_file.stream);
+  // The lexer has closed the script at its end, or given it to DATA (script_kept).
+  settings.script_stream = nullptr;
+  if (e_file.stream) e_file.data_reads = settings.script_kept;
   if (!accepted) report_compilation_errors();
 }
 

@@ -42,7 +42,8 @@ struct Settings {
   char** envp;         // the environment the process was started with
   char* program_name;  // a copy of the first start-up argument ($^X, the -P command)
   int eval_count;      // in-eval count: fatal errors unwind to the innermost eval when not 0
-  STREAM* script_stream;  // the script until the lexer takes it over (null afterwards)
+  STREAM* script_stream;  // the script while it is opened and parsed (null afterwards)
+  bool script_kept;    // set by the lexer when DATA takes over the script stream after __END__
   bool e_script;       // the script is the -e temporary file
   STRVAL* line_buffer; // the script's line buffer (made at start-up, read by -x extraction,
                        // then the lexer's)
@@ -113,7 +114,6 @@ struct ExecState {
   int32_t last_result_count;  // list: how many
   STRVAL* chop_result;    // receives the character removed by the chop fast test
   const char* match_hint; // where a fast scan found a pattern's constant (the matcher starts there)
-  bool vec_seen;          // the word `vec` was seen: the bit operators work on strings
 
   int32_t startup_save_fill;  // save-stack depth at the start of the main program
   DeferredValue* deferred;    // values kept alive for foreach aliases

@@ -411,6 +411,7 @@ int end_rule() {
   if (data && lex.script_file) {
     data->flags |= MULTI;
     give_script_to_handle(data, lex.script_file, lex.script_kind);
+    if (lex.script_file == interp.settings.script_stream) interp.settings.script_kept = true;
     lex.script_file = nullptr;
   }
   int token = end_of_script();

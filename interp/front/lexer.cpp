@@ -144,6 +144,8 @@ void close_script() {
   STREAM* f = lex.script_file;
   lex.script_file = nullptr;
   if (!f) return;
+  // The -e file is closed and removed by the driver after the parse.
+  if (interp.settings.e_script && f == interp.settings.script_stream) return;
   if (lex.script_kind == SCRIPT_PIPE) {
     if (lex.close_pipe) lex.close_pipe(f);
     else stream_close(f);

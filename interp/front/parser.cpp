@@ -8,6 +8,7 @@
 #include "driver/search.h"
 #include "exec/savestack.h"
 #include "front/quote.h"
+#include "io/stream.h"
 #include "values/array.h"
 #include "values/hash.h"
 #include "values/stab.h"
@@ -58,6 +59,18 @@ bool parse_program() {
   interp.front.error_count = 0;
   int failed = parse();
   return !failed && interp.front.error_count == 0;
+}
+
+bool parse_main_script() {
+  Settings& settings = interp.settings;
+  char kind = settings.preprocess ? SCRIPT_PIPE : settings.script_stream == stream_stdin ? SCRIPT_STDIN : SCRIPT_FILE;
+  interp.front.compiling_string = false;
+  lexer_from_stream(settings.script_stream, kind);
+  lex.first_line = true;
+  bool accepted = parse_program();
+  if (lex.script_file != settings.script_stream || !settings.e_script) settings.script_stream = nullptr;
+  lex.script_file = nullptr;
+  return accepted;
 }
 
 void set_program(CMD* first) {

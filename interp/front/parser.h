@@ -27,6 +27,12 @@ int parse();
 // Resets the error count and parses; true when the text was accepted without errors.
 bool parse_program();
 
+// The driver's parse of the main script (start-up step H): the lexer reads
+// interp.settings.script_stream from its first line (with the -n / -p / -d text before it).
+// True when the script was accepted without errors. Afterwards script_stream is null unless
+// the lexer left it open (the -e file, which the driver closes) or DATA took it (script_kept).
+bool parse_main_script();
+
 // The actions of the grammar, each named after the production it serves.
 
 // program: program_start statement_list

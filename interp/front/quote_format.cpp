@@ -81,9 +81,11 @@ char* read_field(FORMLINE* r, char* s, char* eol) {
         break;
       }
       r->kind = NUMERIC;
-      while (s < eol && *s == '#') s++;
-      if (s < eol && *s == '.') {
-        char* f = ++s;
+      while (c == '#' && s < eol && *s == '#') s++;
+      // A point right after the `@` starts the decimals at once (`@.##`).
+      if (c == '.' || (s < eol && *s == '.')) {
+        if (c == '#') s++;
+        char* f = s;
         while (s < eol && *s == '#') s++;
         r->places = static_cast<uint16_t>(s - f);
         r->flags |= HAS_POINT;
@@ -173,10 +175,10 @@ void split_values(STRVAL* out, char* s, char* eol) {
         break;
     }
   }
-  if (t < eol) {
-    str_append_bytes(out, t, static_cast<uint32_t>(eol - t));
-    str_append_text(out, ",");
-  }
+  if (t < eol) str_append_bytes(out, t, static_cast<uint32_t>(eol - t));
+  // The end of the line ends the last field too.
+  char last = out->text[out->length - 1];
+  if (last != ',' && last != '(') str_append_text(out, ",");
 }
 
 // The values text of a picture line: "(" the fields ",$$);" for the run-time list parser.

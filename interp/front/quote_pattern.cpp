@@ -357,7 +357,7 @@ void promote_must_have(SPAT* spat) {
   if (!spat->const_str && rx->start_literal && (!rx->must_string || (rx->anchor & ANCHORED))) {
     if (!(rx->anchor & ANCHORED)) spat->flags |= SPAT_FLOATING;
     else if (spat->flags & SPAT_FOLD) return;
-    spat->const_str = str_make(rx->start_literal->text, rx->start_literal->length);
+    spat->const_str = str_dup(rx->start_literal);  // with its (folded) search table
     return;
   }
   if (!rx->must_string) return;

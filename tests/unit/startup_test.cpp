@@ -366,5 +366,16 @@ TEST(StartupEndings, CompilationErrors) {
               "^Execution of t.vk aborted due to compilation errors.\n$");
 }
 
+TEST(StartupEndings, APendingGotoLabel) {
+  EXPECT_EXIT(end_with({"vesk", "t.vk"},
+                       [] {
+                         create_parser_symbols();
+                         init_after_parse();
+                         interp.exec.goto_target = const_cast<char*>("DONE");
+                         run_program();
+                       }),
+              ::testing::ExitedWithCode(255), "^Can't find label \"DONE\"--aborting.\n$");
+}
+
 }  // namespace
 }  // namespace vesk
