@@ -474,9 +474,8 @@ void magic_set(STRVAL* key, STRVAL* value) {
       special_set(key, value);
       break;
     case '*':
-      // Run after an assignment to the entry itself there is nothing left to do; with another
-      // value this is the typeglob assignment.
-      if (value != key->u.owner) stab_assign(key->u.owner, value);
+      // Either the value being assigned, or the entry itself after a plain assignment.
+      stab_assign(key->u.owner, value);
       break;
     case '#': {
       STAB* s = key->u.owner;

@@ -244,15 +244,12 @@ void stab_clear(STAB* s) {
   s->flags = 0;
 }
 
-void stab_assign(STAB* e, STRVAL* v) {
-  if (!is_entry(e)) return;
-  if (is_stab(v)) {
-    STAB* source = v->link->u.owner;
-    if (source != e) alias_record(e, source);
-    return;
-  }
-  bool has_text = v && (v->flags & TEXT_OK) && v->length > 0;
-  if (!has_text && !(v && v->num_ok)) {
+namespace {
+
+// *e = the n-byte text: an empty text gives e a fresh record for the current scope, a name
+// makes e an alias of that entry.
+void glob_from_text(STAB* e, const char* text, uint32_t n) {
+  if (n == 0) {
     // The old record lives on in the copy `local` saved; the fresh one is cleared when the
     // scope ends.
     init_record(e, lookup_package());
@@ -260,14 +257,51 @@ void stab_assign(STAB* e, STRVAL* v) {
     schedule_symbol_clearing(e);
     return;
   }
-  // The text is a name; copy it first, since the lookup may create values.
-  char* name = mem_save_bytes(str_text(v), str_length(v));
+  // Copied first: the lookup may create values, and the text may lie in e's own buffer.
+  char* name = mem_save_bytes(text, n);
   STAB* target = stab_lookup(name, 1);
   mem_free(name);
   stab_array(target);
   stab_hash(target);
   handle_fileio(target);
   if (target != e) alias_record(e, target);
+}
+
+// The assignment has already put the value's bytes into e's buffer: a copied entry brought its
+// whole record along; anything else was a name (or nothing), and the record it overwrote is
+// rebuilt from it.
+void glob_assigned_in_place(STAB* e) {
+  if (e->length == STAB_MODEL_SIZE && std::memcmp(e->text, "StB", 4) == 0) {
+    stab_rec(e)->stab_flags &= static_cast<uint8_t>(~LOCAL_FRESH);
+    return;
+  }
+  uint32_t n = e->length;
+  char* name = mem_save_bytes(e->text, n);
+  init_record(e, lookup_package());
+  glob_from_text(e, name, n);
+  mem_free(name);
+}
+
+}  // namespace
+
+void stab_assign(STAB* e, STRVAL* v) {
+  if (!e || !e->text || !e->link || e->link->kind != '*' || e->link->u.owner != e) return;
+  if (v == e) {
+    glob_assigned_in_place(e);
+    return;
+  }
+  if (is_stab(v)) {
+    STAB* source = v->link->u.owner;
+    if (source != e) alias_record(e, source);
+    return;
+  }
+  bool has_text = v && (v->flags & TEXT_OK) && v->length > 0;
+  if (!has_text && !(v && v->num_ok)) {
+    glob_from_text(e, "", 0);
+    return;
+  }
+  const char* text = str_text(v);
+  glob_from_text(e, text, str_length(v));
 }
 
 void check_names(int first, int last) {

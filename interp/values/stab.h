@@ -74,8 +74,8 @@ void stab_clear(STAB* s);
 // Typeglob assignment *e = v: v a symbol entry (or a value copied from one) makes e its alias;
 // an empty v gives e a fresh record, cleared again when the enclosing scope ends (the old one
 // is in the copy `local` saved); any other text names the entry that e becomes an alias of.
-// The evaluator calls this for a symbol-entry target instead of str_assign, which must never
-// copy bytes into a record.
+// The evaluator should call this for a symbol-entry target instead of str_assign; with v = e
+// (the setter run after a plain assignment) the bytes now in e's buffer are taken as the value.
 void stab_assign(STAB* e, STRVAL* v);
 // -w: "Possible typo" for names of the main table's buckets first..last used only once.
 void check_names(int first, int last);

@@ -174,6 +174,29 @@ TEST_F(SymbolsTest, TypeglobAssignmentMakesAliases) {
   EXPECT_NE(stab_scalar(a4), stab_scalar(b));
 }
 
+TEST_F(SymbolsTest, APlainAssignmentToAnEntryIsRepairedBySetter) {
+  // The evaluator's plain assignment writes the name into the record's buffer first.
+  STAB* cherry = stab_lookup("cherry", 1);
+  array_push(stab_array(cherry), str_make("7", 0));
+  STAB* a = stab_lookup("a", 1);
+  str_assign(a, str_make("cherry", 0));
+  str_set_magic(a);
+  EXPECT_EQ(stab_rec(a)->array, stab_rec(cherry)->array);
+  EXPECT_EQ(std::memcmp(a->text, "StB", 4), 0);
+  EXPECT_EQ(a->length, STAB_MODEL_SIZE);
+  // ... and an entry assigned that way is an alias.
+  STAB* b = stab_lookup("b", 1);
+  STAB* c = stab_lookup("c", 1);
+  str_assign(b, c);
+  str_set_magic(b);
+  EXPECT_EQ(stab_scalar(b), stab_scalar(c));
+  STAB* self = stab_lookup("self", 1);
+  str_assign(self, str_make("self", 0));
+  str_set_magic(self);
+  EXPECT_TRUE(is_stab(self));
+  EXPECT_NE(stab_scalar(self), nullptr);
+}
+
 TEST_F(SymbolsTest, AnEmptyGlobValueGivesAFreshRecordUntilTheScopeEnds) {
   STAB* a = stab_lookup("a", 1);
   STRVAL* old_scalar = stab_scalar(a);
