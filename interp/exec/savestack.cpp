@@ -148,8 +148,9 @@ void restore_one(STRVAL* r) {
 
 void save_stack_init() {
   if (interp.exec.save_stack) return;
+  // An owning array moves its fill on every push; records are popped before they are freed,
+  // so the array never releases what they point to.
   ARRAY* a = array_new(nullptr);
-  a->flags &= static_cast<uint8_t>(~OWNER);
   array_set_last_index(a, 63);
   array_set_last_index(a, -1);
   interp.exec.save_stack = a;

@@ -9,6 +9,7 @@
 #include "front/build_cmd.h"
 #include "front/cmd.h"
 #include "front/spat.h"
+#include "regex/regexp.h"
 #include "values/hash.h"
 #include "values/stab.h"
 #include "values/strval.h"
@@ -323,8 +324,7 @@ void free_pattern(SPAT* spat) {
   free_node(spat->replacement);
   free_node(spat->runtime);
   str_release(spat->const_str);
-  // The compiled expression belongs to the regex compiler's allocation; it is released with
-  // the pattern's other parts when the compiler offers a release routine.
+  release_pattern(spat->regexp);
   mem_free(spat);
 }
 

@@ -345,7 +345,7 @@ bool claims(int op, int c, int v) {
 }
 
 void num_switch(CMD** run, int count, CMD* after) {
-  int* values = static_cast<int*>(mem_alloc(static_cast<uint32_t>(count) * MODEL_INT));
+  int* values = static_cast<int*>(mem_alloc(static_cast<uint32_t>(count * sizeof(int))));
   int min = 0, max = 0;
   for (int i = 0; i < count; i++) {
     int v = 0;

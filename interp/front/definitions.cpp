@@ -44,8 +44,14 @@ void replace_sub(STAB* stab, const char* name, CMD* new_body) {
 ARRAY* new_save_list() {
   ARRAY* list = array_new(nullptr);
   list->flags &= static_cast<uint8_t>(~OWNER);
-  array_push(list, nullptr);
+  array_set_last_index(list, 0);
   return list;
+}
+
+// Appends to an array that does not own its entries (whose stores leave its fill alone).
+void push_unowned(ARRAY* list, STRVAL* value) {
+  array_set_last_index(list, list->fill + 1);
+  list->items[list->fill] = value;
 }
 
 // Under -d: %DB'sub gets "FILE:FIRST-LAST" for the subroutine.
@@ -111,7 +117,7 @@ void define_format(STAB* stab, FORMLINE* lines) {
 }
 
 void bind_native_sub(const char* name, int index, NativeSub routine, const char* file_name) {
-  bool all_symbols = interp.front.all_symbols || interp.sym.all_symbols;
+  bool all_symbols = interp.front.all_symbols;
   STAB* stab = stab_lookup(name, all_symbols ? 1 : 0);
   if (!stab) return;
   replace_sub(stab, name, nullptr);
@@ -164,7 +170,7 @@ bool scan_expression(ARG* node, bool will_save) {
     default:
       break;
   }
-  if (will_save && interp.front.save_list) array_push(interp.front.save_list, node[0].ptr.str);
+  if (will_save && interp.front.save_list) push_unowned(interp.front.save_list, node[0].ptr.str);
   return should;
 }
 
@@ -192,7 +198,7 @@ bool collect_saves(CMD* list, bool will_save) {
           if (inner && cmd_test_kind(c) == TEST_FOREACH) {
             // A recursive call must not reuse the generated array or the loop index.
             if (is_generated_array_assignment(previous)) make_local(previous->cond_expr);
-            if (interp.front.save_list) array_push(interp.front.save_list, c->const_str);
+            if (interp.front.save_list) push_unowned(interp.front.save_list, c->const_str);
           }
           should |= inner;
         }

@@ -84,6 +84,8 @@ Can't open vesk script "-x": No such file or directory
 === with no script name and standard input redirected the script is read from it
 --- stdin
 print "hi\n";
+--- stdout
+hi
 --- status
 0
 === - names standard input
@@ -93,7 +95,9 @@ print "hi\n";
 1;
 === -e lines make the script; the arguments after them are not taken as the script
 --- args
--e 'print 1' -e 'print 2' nosuch.vk
+-e 'print 1;' -e 'print 2, "@ARGV";' nosuch.vk
+--- stdout nonl
+12nosuch.vk
 --- status
 0
 === -e alone makes a script of one empty line
@@ -102,6 +106,8 @@ print "hi\n";
 === letters after e are ignored
 --- args
 -eq 'print 1'
+--- stdout nonl
+1
 === the -e file lands in TMP (a fatal error still removes it)
 --- file tmp/keep
 x
@@ -155,6 +161,8 @@ garbage
 #!/bin/sh -v
 #!/usr/bin/vesk
 print 1;
+--- stdout nonl
+1
 === -x runs the switches of the #! line
 --- args
 -x
