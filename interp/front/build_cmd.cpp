@@ -268,11 +268,21 @@ void link_next(CMD* c, const CMD* loop, CMD* target) {
 
 }  // namespace
 
-CMD* optimise_loop(CMD* cmd) {
-  if (!cmd) return cmd;
+namespace {
+
+// Analyses the condition unless that was done (kind 0 is also TEST_FALSE).
+void analyse_once(CMD* cmd) {
   if (cmd->cond_expr && cmd_test_kind(cmd) == 0 && !cmd->analysed)
     analyse_condition(cmd, 1, cmd->type == C_EXPR);
+}
+
+}  // namespace
+
+CMD* optimise_loop(CMD* cmd) {
+  if (!cmd) return cmd;
+  analyse_once(cmd);
   rewrite_handle_read(cmd);
+  analyse_once(cmd);  // `while (<*.c>)` has become an assignment
   CMD* body = cmd->body.c.then_cmd;
   if (!body) return cmd;
   CMD* cont = cmd->body.c.else_cmd;
@@ -285,6 +295,7 @@ CMD* optimise_loop(CMD* cmd) {
   if (cont) {
     last->next = cont;
     for (CMD* c = cont; c; c = c->next) {
+      analyse_once(c);  // the third part of `for (;;)` is a statement of no finished list
       link_next(c, cmd, exit);
       last = c;
     }

@@ -51,6 +51,14 @@ uint16_t apply_context(uint16_t sure, int context, bool negated) {
   return sure;
 }
 
+// Whether the node assigns to its first operand (`$a ||= 1`, `$a &&= 1`).
+bool assigns(const ARG* node) {
+  switch (arg_kind(node, 1)) {
+    case A_LVAL: case A_LEXPR: case A_LARYLEN: case A_LARYSTAB: case A_LSTAR: return true;
+    default: return false;
+  }
+}
+
 // Plain `a && b;` / `a || b;` statements run as `b if a;` / `b unless a;`.
 void turn_into_conditional(CMD* cmd) {
   ARG* arg = cmd->cond_expr;
@@ -223,7 +231,8 @@ void analyse_condition(CMD* cmd, int half, bool plain) {
   }
   bool bare = plain && cmd->type == C_EXPR && !cmd->body.e.expr && !(cmd->flags & LAST_VALUE);
   uint16_t top = arg_op(cmd->cond_expr);
-  if (bare && (top == O_AND || top == O_OR)) turn_into_conditional(cmd);
+  if (bare && (top == O_AND || top == O_OR) && !assigns(cmd->cond_expr))
+    turn_into_conditional(cmd);
   if (!(cmd->flags & LAST_VALUE)) strip_negations(cmd);
   ARG* arg = cmd->cond_expr;
   if (arg_count(arg) == 0) {

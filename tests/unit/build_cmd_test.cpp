@@ -154,6 +154,17 @@ TEST_F(FastTestChoice, PlainStatementsAreRewritten) {
   EXPECT_EQ(dump(last->cond_expr), "ITEM{SHARED}(LVAL{POST,UP}:i)");
 }
 
+TEST_F(FastTestChoice, AssigningOrAndStatementsKeepTheirAssignment) {
+  // $a ||= 2;  $a &&= 3;
+  for (int op : {O_OR, O_AND}) {
+    CMD* cmd = statement(lvalue(binary(op, var("a"), num(2))));
+    CMD* list = finish_list(append_command(cmd, statement(var("z"))));
+    EXPECT_EQ(list->body.e.expr, nullptr) << dump(list);
+    ASSERT_NE(list->cond_expr, nullptr);
+    EXPECT_EQ(arg_op(list->cond_expr), op);
+  }
+}
+
 class SwitchTest : public BuildTest {};
 
 CMD* if_eq(const char* value, int line) {
@@ -289,6 +300,23 @@ TEST_F(LoopTest, ReadingAHandleIsTheFastTest) {
                                                  block({statement(call("f"))}), nullptr));
   EXPECT_EQ(cmd_test_kind(indirect), TEST_INDREAD);
   EXPECT_EQ(indirect->stab, sym("fh"));
+}
+
+TEST_F(LoopTest, NameExpansionLoopsAssignToTheDefaultVariable) {
+  CMD* loop = optimise_loop(compound_command(C_WHILE, symbol_operand(A_GLOB, stab_generated()),
+                                             block({statement(call("f"))}), nullptr));
+  EXPECT_EQ(cmd_test_kind(loop), TEST_NONE);
+  EXPECT_EQ(dump(loop->cond_expr).rfind("ASSIGN{SHARED}(LVAL:_, GLOB:_GEN_", 0), 0u);
+  CMD* exit = loop->body.c.else_cmd;
+  EXPECT_EQ(cmd_test_kind(exit), TEST_NONE);
+}
+
+TEST_F(LoopTest, ForLoopStepsAreAnalysed) {
+  // for (;; $i++) { f(); }
+  CMD* step = expr_command(C_EXPR, nullptr,
+                           add_flags(1, POST | UP, lvalue(new_node(O_ITEM, 1, var("i")))), nullptr);
+  optimise_loop(compound_command(C_WHILE, num(1), block({statement(call("f"))}), step));
+  EXPECT_EQ(dump(step->cond_expr), "ITEM{SHARED}(LVAL{PRE,UP}:i)");
 }
 
 TEST_F(LoopTest, BodiesBecomeARingThroughTheExitCommand) {
