@@ -77,6 +77,13 @@ void fill_operand(ARG* node, int i, ARG* child) {
   node[i].type = A_EXPR;
 }
 
+void release_interpolation_parts(void* parts) { free_node(static_cast<ARG*>(parts)); }
+
+// Releasing a compiled interpolated string releases its list expression, which is a tree of
+// these nodes.
+[[maybe_unused]] const bool parts_release_set =
+    (interp_parts_release = release_interpolation_parts, true);
+
 }  // namespace
 
 uint16_t eval_code(int op, int i) {

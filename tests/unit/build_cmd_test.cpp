@@ -4,8 +4,10 @@
 
 #include "build_fixture.h"
 #include "driver/diag.h"
+#include "front/formline.h"
 #include "front/spat.h"
 #include "values/array.h"
+#include "values/hash.h"
 
 namespace vesk {
 namespace {
@@ -425,6 +427,86 @@ TEST_F(DefinitionTest, RecursiveCallsSaveScratchValues) {
     if (saves->items[i] == loop->const_str) index_saved = true;
   EXPECT_TRUE(index_saved);
   EXPECT_EQ(saves->items[0], nullptr);
+}
+
+TEST_F(DefinitionTest, NativeRoutinesBindOnlyToExistingNamesUnlessAllSymbols) {
+  NativeSub routine = [](int, int sp, int) { return sp; };
+  bind_native_sub("absent", 1, routine, "ext.c");
+  EXPECT_EQ(stab_lookup("absent", 0), nullptr);
+  sym("present");
+  bind_native_sub("present", 2, routine, "ext.c");
+  SUBR* sub = stab_rec(sym("present"))->sub;
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->native_sub, routine);
+  EXPECT_EQ(sub->native_index, 2);
+  interp.front.all_symbols = true;
+  bind_native_sub("made", 3, routine, "ext.c");
+  EXPECT_NE(stab_rec(sym("made"))->sub, nullptr);
+}
+
+TEST_F(DefinitionTest, FormatsReplaceTheirOldLines) {
+  auto line = [](const char* literal) {
+    FORMLINE* f = new_record<FORMLINE>();
+    f->literal = mem_save_text(literal);
+    f->value_expr = new_node(O_ITEM, 1, var("v"));
+    f->values = str_make("($v,$$);", 0);
+    return f;
+  };
+  FORMLINE* first = line("a");
+  first->next = line("b");
+  define_format(sym("STDOUT"), first);
+  EXPECT_EQ(stab_rec(sym("STDOUT"))->format, first);
+  FORMLINE* second = line("c");
+  define_format(sym("STDOUT"), second);  // the old lines are released
+  EXPECT_EQ(stab_rec(sym("STDOUT"))->format, second);
+}
+
+class DebuggerTest : public BuildTest {
+ protected:
+  void SetUp() override {
+    BuildTest::SetUp();
+    interp.settings.debugger = true;
+    STAB* file = interp.exec.cur_cmd->file_sym;
+    ARRAY* lines = stab_array(file);
+    for (int i = 1; i <= 3; i++) array_store(lines, i, str_make("source line\n", 0));
+  }
+  static STRVAL* source_line(int i) {
+    return array_fetch(stab_rec(interp.exec.cur_cmd->file_sym)->array, i, false);
+  }
+};
+
+TEST_F(DebuggerTest, OneHookPerLineCallsTheDebugger) {
+  at_line(2);
+  CMD* first = statement(var("x"));
+  CMD* hook = first->head;
+  ASSERT_NE(hook, first);
+  EXPECT_EQ(hook->next, first);
+  EXPECT_EQ(hook->flags, HAS_COND | DEBUG_HOOK | TEST_DEBUG);
+  EXPECT_EQ(hook->line, 2);
+  EXPECT_EQ(dump(hook->cond_expr), "SUBR(WORD{D}:DB, A_NULL{L})");
+  EXPECT_TRUE(source_line(2)->num_ok);
+  EXPECT_EQ(str_num(source_line(2)), 2);
+  EXPECT_EQ(debugger_line_command(source_line(2)), hook);
+  EXPECT_EQ(value_text(source_line(2)), "source line\n");
+  CMD* second = statement(var("y"));
+  EXPECT_EQ(second->head, second);  // the line has its hook already
+  at_line(9);
+  CMD* beyond = statement(var("z"));
+  EXPECT_EQ(beyond->head, beyond);
+  // unless on a hooked statement inverts the statement, not the hook.
+  at_line(3);
+  CMD* guarded_cmd = invert(guarded(call("print"), var("q")));
+  EXPECT_TRUE(guarded_cmd->flags & INVERTED);
+  EXPECT_FALSE(guarded_cmd->head->flags & INVERTED);
+}
+
+TEST_F(DebuggerTest, SubroutinesAreRecordedWithTheirLines) {
+  interp.front.sub_line = 1;
+  at_line(3);
+  CMD* body = block({statement(num(1))});
+  define_sub(mem_save_text("f"), body);
+  STRVAL* range = hash_fetch(stab_hash(sym("DB'sub")), "main'f", 6, false);
+  EXPECT_EQ(value_text(range), "t.vk:1-3");
 }
 
 class ErrorTest : public BuildTest {};
