@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "driver/diag.h"
 #include "driver/memory.h"
@@ -14,6 +13,7 @@
 #include "driver/state.h"
 #include "driver/switches.h"
 #include "driver/version.h"
+#include "exec/savestack.h"
 #include "front/cmd.h"
 #include "host/host.h"
 #include "io/stream.h"
@@ -49,6 +49,10 @@ const char* env_value(const char* name) {
 // A growing text for messages and paths, so no name is ever cut.
 struct Text {
   STRVAL* value = str_make("", 0);
+  Text() = default;
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  ~Text() { str_release(value); }
   Text& add(const char* p) {
     str_append_text(value, p);
     return *this;
@@ -68,11 +72,19 @@ struct Text {
   fatal("%s", message);
 }
 
+// Where temporary files go: TMP when it names a directory, else "/tmp", else the current
+// directory. Probing leaves the error number alone.
 const char* temp_directory() {
+  int saved = errno;
   const char* tmp = env_value("TMP");
-  if (tmp && host_is_directory(tmp)) return tmp;
-  if (host_is_directory("/tmp")) return "/tmp";
-  return ".";
+  const char* dir = ".";
+  if (tmp && host_is_directory(tmp)) {
+    dir = tmp;
+  } else if (host_is_directory("/tmp")) {
+    dir = "/tmp";
+  }
+  errno = saved;
+  return dir;
 }
 
 void create_e_script() {
@@ -198,7 +210,7 @@ STREAM* open_preprocessor() {
 }
 
 // The symbol when it exists, or always when the front end has asked for every symbol.
-STAB* existing(const char* name) { return stab_lookup(name, interp.sym.all_symbols ? 1 : 0); }
+STAB* existing(const char* name) { return stab_lookup(name, all_symbols_wanted() ? 1 : 0); }
 
 void mark_multi(STAB* s) { s->flags |= MULTI; }
 
@@ -361,8 +373,7 @@ void build_library_path() {
   }
   push_library_dir(DEFAULT_LIB_DIR, sizeof DEFAULT_LIB_DIR - 1);
   push_library_dir(".", 1);
-  str_set_text(&str_no, "");
-  str_set_text(&str_yes, "1");
+  // The shared no and yes values carry their texts "" and "1" from the start.
 }
 
 void locate_script(int script_arg) {
@@ -462,15 +473,13 @@ void create_parser_symbols() {
     sym.db_signal = stab_lookup("signal", 3);
     interp.values.cur_package = interp.values.main_table;
   }
-  // The save stack and the value stack, made with room for 64 entries.
+  // The save stack and the value stack (which only borrows), made with room for 64 entries.
+  save_stack_init();
   ExecState& exec = interp.exec;
-  exec.save_stack = array_new(nullptr);
   exec.stack = array_new(nullptr);
   exec.stack->flags &= static_cast<uint8_t>(~OWNER);
-  for (ARRAY* a : {exec.save_stack, exec.stack}) {
-    array_set_last_index(a, 63);
-    array_set_last_index(a, -1);
-  }
+  array_set_last_index(exec.stack, 63);
+  array_set_last_index(exec.stack, -1);
 }
 
 bool parse_script() {

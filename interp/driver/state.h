@@ -77,15 +77,51 @@ struct ValueState {
   bool saw_match_vars;    // $&, $` or $' exist
 };
 
+// One loop-stack entry: a loop command, a bare block, a "_SUB_" body or an "_EVAL_" mark.
+struct LoopEntry {
+  const char* label;      // null for an unlabelled loop (borrowed from the command)
+  int32_t sp;             // value-stack position at loop entry
+  bool is_eval;           // the label is "_EVAL_": skipped by unlabelled last/next/redo
+  STAB* foreach_var;      // a foreach loop's variable (its scalar is the alias), else null
+};
+
+// A value removed from an array while a foreach variable was aliased to it: released when the
+// alias moves on or the loop entry goes away.
+struct DeferredValue {
+  STRVAL* value;
+  int32_t loop_index;     // the loop entry whose variable pointed at it
+};
+
 // Command execution (exec).
 struct ExecState {
   CMD* cur_cmd;           // the command being executed (file and line for messages)
   CMD* main_root;         // the main program
   ARRAY* stack;           // the value stack (borrowed pointers)
   ARRAY* save_stack;
-  char* goto_target;      // pending goto label
-  int wantarray;
+  char* goto_target;      // pending goto label (points into goto_label), or null
+  int wantarray;          // context of the current subroutine call (1: list)
   CallFrame* cur_frame;   // the innermost subroutine call frame (save stack), or null
+
+  LoopEntry* loops;       // the loop stack (grows by 128 entries)
+  int32_t loop_max;       // entries allocated
+  int32_t loop_top;       // index of the top entry, -1 when empty
+  int jump_op;            // pending jump: 0 none, REDO/NEXT/LAST op codes, or JUMP_RESTART
+  int32_t jump_target;    // loop-stack index the pending loop jump goes to
+  char* goto_label;       // owned copy of the last goto label
+
+  STRVAL* last_result;    // value of the last statement (scalar), or null (list: see below)
+  int32_t last_result_base;   // list: the statement's values start after this position
+  int32_t last_result_count;  // list: how many
+  STRVAL* chop_result;    // receives the character removed by the chop fast test
+  const char* match_hint; // where a fast scan found a pattern's constant (the matcher starts there)
+  bool vec_seen;          // the word `vec` was seen: the bit operators work on strings
+
+  int32_t startup_save_fill;  // save-stack depth at the start of the main program
+  DeferredValue* deferred;    // values kept alive for foreach aliases
+  int32_t deferred_count;
+  int32_t deferred_max;
+  uintptr_t native_stack_origin;  // where the interpreter's native stack starts (an address)
+  unsigned long native_stack_room;  // bytes of native stack scripts may use
 };
 
 // Patterns (regex and the pattern operators).
@@ -117,8 +153,8 @@ struct Symbols {
   STAB* sig;              // %SIG
   STAB* dollar_a;         // sort's $a and $b
   STAB* dollar_b;
-  bool all_symbols;       // set by the lexer for eval, require and format: start-up creates the
-                          // special variables even when the script does not name them
+  bool all_symbols;       // an older name of front.all_symbols that some code still sets or
+                          // reads; both mean: create the special variables at start-up
   long uid;               // $< $> $( $): the ids as the script last set them
   long euid;
   long gid;

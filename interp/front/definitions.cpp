@@ -117,7 +117,7 @@ void define_format(STAB* stab, FORMLINE* lines) {
 }
 
 void bind_native_sub(const char* name, int index, NativeSub routine, const char* file_name) {
-  bool all_symbols = interp.front.all_symbols || interp.sym.all_symbols;
+  bool all_symbols = interp.front.all_symbols;
   STAB* stab = stab_lookup(name, all_symbols ? 1 : 0);
   if (!stab) return;
   replace_sub(stab, name, nullptr);

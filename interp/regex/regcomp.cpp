@@ -745,6 +745,7 @@ void release_pattern(REGEXP* rx) {
   mem_free(rx->saved_subject);
   str_release(rx->must_string);
   str_release(rx->start_literal);
+  for (int i = 0; i < rx->branch_count; ++i) str_release(rx->branch_literals[i]);
   mem_free(rx->group_start);
   mem_free(rx->group_end);
   mem_free(rx);

@@ -9,6 +9,9 @@
 namespace vesk {
 namespace {
 
+// A listing stops growing here (one line is far shorter than the rest of a block).
+constexpr uint32_t DUMP_LIMIT = 60000;
+
 // ORDER RX_KIND
 const char* const kind_names[] = {
     "END",  "LINE_START", "LINE_END", "ANY",   "CLASS",    "COUNT",      "ALT",
@@ -119,6 +122,10 @@ STRVAL* dump_program(const REGEXP* rx) {
   uint32_t size = rx->program_size;
   uint32_t pos = 1;
   while (pos + 3 <= size) {
+    if (out->length > DUMP_LIMIT) {  // a value holds at most one block
+      append(out, "...\n");
+      break;
+    }
     uint8_t kind = prog[pos];
     append_number(out, pos);
     append(out, " ");

@@ -66,6 +66,7 @@ struct Matcher {
   uint32_t segments;       // segments allocated
   char* fold_buffer;
   uint32_t fold_capacity;
+  bool walking;            // set while candidates are tried (a fatal error leaves it set)
 };
 
 Matcher m;
@@ -237,6 +238,18 @@ inline RepeatBounds repeat_bounds(uint32_t node) {
   return b;
 }
 
+// The first alternative from alt on (RX_ALT nodes along the links) worth walking at pos: one
+// whose operand is a literal with another first character would fail at once. 0 when none.
+inline uint32_t viable_alternative(uint32_t alt, const char* pos) {
+  const uint8_t* prog = m.prog;
+  for (; alt != 0 && prog[alt] == RX_ALT; alt = next_node(prog, alt)) {
+    const uint8_t* operand = prog + alt + 4;
+    if (operand[0] != RX_TEXT) return alt;
+    if (pos < m.end && static_cast<unsigned char>(*pos) == operand[4]) return alt;
+  }
+  return 0;
+}
+
 // Walks the program from node with the input at p. On success m.input is where the match
 // ends and the working arrays hold the groups of the successful path.
 bool walk(uint32_t node, const char* p) {
@@ -293,7 +306,12 @@ bool walk(uint32_t node, const char* p) {
         break;
       case RX_ALT: {
         uint32_t next = next_node(prog, node);
-        if (next != 0 && prog[next] == RX_ALT) push(FRAME_ALT, next, pos, 0);
+        if (next != 0 && prog[next] == RX_ALT) {
+          node = viable_alternative(node, pos);
+          if (node == 0) goto fail;
+          uint32_t later = viable_alternative(next_node(prog, node), pos);
+          if (later != 0) push(FRAME_ALT, later, pos, 0);
+        }
         node += 4;
         continue;
       }
@@ -365,8 +383,8 @@ bool walk(uint32_t node, const char* p) {
       } else if (f->kind == FRAME_ALT) {
         node = f->node;
         pos = f->pos;
-        uint32_t next = next_node(prog, node);
-        if (next != 0 && prog[next] == RX_ALT) push(FRAME_ALT, next, pos, 0);
+        uint32_t later = viable_alternative(next_node(prog, node), pos);
+        if (later != 0) push(FRAME_ALT, later, pos, 0);
         node += 4;
         break;
       } else {
@@ -402,6 +420,13 @@ struct Search {
   uint32_t local_min;  // L: the minimum length the must string implies
 };
 
+void clear_working_arrays(int last) {
+  for (int n = 1; n <= last; ++n) {
+    m.work_start[n] = nullptr;
+    m.work_end[n] = nullptr;
+  }
+}
+
 bool attempt(Search& s, const char* p) {
   if (!walk(1, p)) return false;
   REGEXP* rx = s.rx;
@@ -419,6 +444,7 @@ bool attempt(Search& s, const char* p) {
     }
   }
   rx->last_group = static_cast<int8_t>(last);
+  clear_working_arrays(rx->group_count);
   return true;
 }
 
@@ -454,19 +480,38 @@ bool try_run_starts(Search& s) {
   return false;
 }
 
+// The first occurrence of a literal of the pattern in [start, end): what the skip-table search
+// answers, found by the C library's searches unless the literal must end the subject. (A folded
+// pattern's literals and its subject copy are both lower case, so no folding is needed.)
+const char* find_literal(const char* start, const char* end, STRVAL* lit) {
+  if ((lit->flags & TAIL) && !m.multiline) return skip_search(start, end, lit);
+  uint32_t len = lit->length;
+  if (len == 1) {
+    return static_cast<const char*>(std::memchr(start, lit->text[0], static_cast<size_t>(end - start)));
+  }
+  if (!(lit->flags & SKIPTAB)) return find_in_range(start, end, lit->text, lit->text + len);
+  // A compiled literal knows its rarest byte: look for that, then compare the whole.
+  uint32_t offset = lit->rare_offset;
+  if (static_cast<uint32_t>(end - start) < len || offset >= len) {
+    return find_in_range(start, end, lit->text, lit->text + len);
+  }
+  char rare = lit->text[offset];
+  const char* p = start + offset;
+  const char* last = end - (len - offset);  // the last place the rarest byte can lie
+  while (p <= last) {
+    p = static_cast<const char*>(std::memchr(p, rare, static_cast<size_t>(last - p) + 1));
+    if (!p) return nullptr;
+    if (std::memcmp(p - offset, lit->text, len) == 0) return p - offset;
+    ++p;
+  }
+  return nullptr;
+}
+
 bool try_literal_starts(Search& s) {
   STRVAL* lit = s.rx->start_literal;
-  bool skip_table = lit->flags == (TEXT_OK | SKIPTAB);
   const char* p = s.from;
   while (p <= s.end) {
-    const char* hit;
-    if (skip_table) {
-      hit = skip_search(p, s.end, lit);
-    } else if (lit->length == 1) {
-      hit = static_cast<const char*>(std::memchr(p, lit->text[0], static_cast<size_t>(s.end - p)));
-    } else {
-      hit = find_in_range(p, s.end, lit->text, lit->text + lit->length);
-    }
+    const char* hit = find_literal(p, s.end, lit);
     if (!hit) return false;
     if (attempt(s, hit)) return true;
     p = hit + 1;
@@ -555,10 +600,7 @@ const char* find_must(REGEXP* rx, const char* start, const char* end, bool from_
     const char* found = studied_search(studied, must);
     return found ? start + (found - studied->text) : nullptr;
   }
-  if (!(must->flags & SKIPTAB) && must->length == 1) {
-    return static_cast<const char*>(std::memchr(start, must->text[0], static_cast<size_t>(end - start)));
-  }
-  return skip_search(start, end, must);
+  return find_literal(start, end, must);
 }
 
 // The must-string check: false when the subject cannot match. Sets where the candidate search
@@ -586,6 +628,22 @@ bool check_must_string(Search& s, bool from_beginning, STRVAL* studied) {
   return true;
 }
 
+// With top-level alternatives: the earliest place a match can start, judged by the literal of
+// every branch; null when the subject holds none of them.
+const char* earliest_branch_start(const REGEXP* rx, const char* start, const char* end) {
+  const char* earliest = nullptr;
+  for (int i = 0; i < rx->branch_count; ++i) {
+    STRVAL* lit = rx->branch_literals[i];
+    const char* found = find_literal(start, end, lit);
+    if (!found) continue;
+    int offset = rx->branch_offsets[i];
+    const char* from = offset >= 0 && found - start >= offset ? found - offset : start;
+    if (!earliest || from < earliest) earliest = from;
+    if (earliest == start) break;
+  }
+  return earliest;
+}
+
 // Lower-cases [start, end) into the fold buffer; returns the copy. The walk never reads the
 // byte at the end, so a subject of the largest block size still fits.
 char* fold_copy(const char* start, const char* end) {
@@ -598,7 +656,7 @@ char* fold_copy(const char* start, const char* end) {
   char* copy = m.fold_buffer;
   for (uint32_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(start[i]);
-    copy[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    copy[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26u) << 5));
   }
   return copy;
 }
@@ -671,12 +729,18 @@ int match_pattern(REGEXP* rx, char* search_start, char* subject_end, char* true_
   m.end = end;
   m.line_limit = start;
   m.min_end = start + (min_end ? 1 : 0);
-  for (int n = 0; n <= rx->group_count && n < WORK_SLOTS; ++n) {
-    m.work_start[n] = nullptr;
-    m.work_end[n] = nullptr;
-  }
+  // A failed walk puts back every working entry it set and a successful attempt clears its
+  // groups, so the entries stay clear between walks, unless a fatal error stopped one.
+  if (m.walking) clear_working_arrays(WORK_SLOTS - 1);
   clear_results(rx);
+  if (rx->branch_count > 0) {
+    const char* earliest = earliest_branch_start(rx, start, end);
+    if (!earliest) return 0;
+    if (earliest > s.from) s.from = earliest;
+  }
+  m.walking = true;
   bool found = try_candidates(s);
+  m.walking = false;
   if (m.segments > KEPT_SEGMENTS) stack_trim();
   if (!found) return 0;
   bool copy = (!safe_base && (rx->group_count > 0 || interp.values.saw_match_vars)) || rx->folded;

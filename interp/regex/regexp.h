@@ -58,6 +58,9 @@ constexpr int RX_MAX_GROUPS = 127;        // groups in one pattern
 constexpr int RX_MAX_COUNT = 32767;       // a count of {n,m}
 constexpr uint32_t RX_SIZE_LIMIT = 32767; // program bytes (links are signed 16-bit)
 
+// Top-level alternatives whose literals the matcher looks for before any walk.
+constexpr int RX_BRANCH_LITERALS = 4;
+
 // One compiled pattern. The record and its program are one allocation; the REGEXP owns
 // source, saved_subject, must_string, start_literal and the two group arrays.
 struct REGEXP {
@@ -80,6 +83,11 @@ struct REGEXP {
   uint16_t program_size;    // bytes in program
   bool first_known;         // first_bytes bounds the byte a match can begin with
   uint8_t first_bytes[32];  // bit (c % 8) of byte c / 8 set: a match can begin with byte c
+  // Alternatives at the top level: each contains its literal (at branch_offsets from the
+  // match's start, or -1), so a subject holding none of them cannot match.
+  uint8_t branch_count;
+  int16_t branch_offsets[RX_BRANCH_LITERALS];
+  STRVAL* branch_literals[RX_BRANCH_LITERALS];
   uint8_t* program;         // RX_MAGIC, then the nodes (right after this record)
 };
 

@@ -284,6 +284,52 @@ void choose_must_string(REGEXP* rx, MustScan& m, bool fold, bool studied) {
   if (before_line_end && m.run.length > 0) must->flags |= TAIL;
 }
 
+// For a top-level alternation of at most RX_BRANCH_LITERALS branches that each contain a
+// literal, keeps the literals: the matcher rejects a subject that holds none of them.
+void find_branch_literals(REGEXP* rx) {
+  const uint8_t* prog = rx->program;
+  uint32_t branches[RX_BRANCH_LITERALS];
+  int count = 0;
+  for (uint32_t alt = 1; alt != 0 && prog[alt] == RX_ALT; alt = next_node(prog, alt)) {
+    if (count == RX_BRANCH_LITERALS) return;
+    branches[count++] = alt;
+  }
+  MustScan m{};
+  m.prog = prog;
+  m.run.text = static_cast<char*>(mem_alloc(rx->program_size));
+  m.best.text = static_cast<char*>(mem_alloc(rx->program_size));
+  STRVAL* found[RX_BRANCH_LITERALS];
+  int16_t offsets[RX_BRANCH_LITERALS];
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    m.run.length = m.best.length = 0;
+    m.pos = m.run_pos = m.best_pos = 0;
+    m.after = 0;
+    scan_must(m, branches[i] + 4);
+    if (m.run.length > m.best.length) {
+      std::memcpy(m.best.text, m.run.text, m.run.length);
+      m.best.length = m.run.length;
+      m.best_pos = m.run_pos;
+    }
+    if (m.best.length == 0) break;
+    // Both the literal and a folded subject are lower case: no folding search is needed.
+    found[kept] = str_make(m.best.text, m.best.length);
+    if (m.best.length > 1) compile_for_search(found[kept], false);
+    offsets[kept++] = static_cast<int16_t>(m.best_pos >= 0 ? m.best_pos : -1);
+  }
+  mem_free(m.run.text);
+  mem_free(m.best.text);
+  if (kept < count) {
+    for (int i = 0; i < kept; ++i) str_release(found[i]);
+    return;
+  }
+  rx->branch_count = static_cast<uint8_t>(count);
+  for (int i = 0; i < count; ++i) {
+    rx->branch_literals[i] = found[i];
+    rx->branch_offsets[i] = offsets[i];
+  }
+}
+
 }  // namespace
 
 void analyse_program(REGEXP* rx, bool fold, bool studied, bool saw_backref) {
@@ -293,7 +339,10 @@ void analyse_program(REGEXP* rx, bool fold, bool studied, bool saw_backref) {
   compute_first_bytes(rx);
   uint32_t top = 1;
   uint32_t after_top = next_node(prog, top);
-  if (after_top == 0 || prog[after_top] != RX_END) return;  // alternatives at the top level
+  if (after_top == 0 || prog[after_top] != RX_END) {  // alternatives at the top level
+    find_branch_literals(rx);
+    return;
+  }
 
   bool saw_group = false;
   bool saw_plus = false;

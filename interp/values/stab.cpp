@@ -9,14 +9,13 @@
 #include "driver/memory.h"
 #include "driver/search.h"
 #include "driver/state.h"
+#include "exec/savestack.h"
 #include "front/cmd.h"
 #include "front/spat.h"
 #include "values/array.h"
 #include "values/hash.h"
 
 namespace vesk {
-
-void (*schedule_stab_clearing)(STAB* s) = nullptr;
 
 namespace {
 
@@ -234,8 +233,10 @@ void stab_assign(STAB* e, STRVAL* v) {
   }
   bool has_text = v && (v->flags & TEXT_OK) && v->length > 0;
   if (!has_text && !(v && v->num_ok)) {
+    // The old record lives on in the copy `local` saved; the fresh one is cleared when the
+    // scope ends.
     init_record(e, lookup_package());
-    if (schedule_stab_clearing) schedule_stab_clearing(e);
+    schedule_symbol_clearing(e);
     return;
   }
   // The text is a name; copy it first, since the lookup may create values.
@@ -308,10 +309,12 @@ void stab_reset(const char* letters, HASH* table) {
   }
 }
 
+bool all_symbols_wanted() { return interp.front.all_symbols || interp.sym.all_symbols; }
+
 void make_special(const char* names) {
   for (const char* p = names; *p; p++) {
     char name[2] = {*p, '\0'};
-    STAB* s = stab_lookup(name, interp.sym.all_symbols ? 1 : 0);
+    STAB* s = stab_lookup(name, all_symbols_wanted() ? 1 : 0);
     if (!s) continue;
     stab_rec(s)->stab_flags |= VMAGIC;
     str_attach_magic(stab_scalar(s), s, 0, name, 1);

@@ -67,17 +67,17 @@ FILEIO* new_fileio();
 // keeps its name; a later lookup gives it a fresh record.
 void stab_clear(STAB* s);
 // Typeglob assignment *e = v: v a symbol entry (or a value copied from one) makes e its alias;
-// an empty v gives e a fresh record (the old one is the caller's, saved by `local`); any other
-// text names the entry that e becomes an alias of. The evaluator calls this for a symbol-entry
-// target instead of str_assign, which must never copy bytes into a record.
+// an empty v gives e a fresh record, cleared again when the enclosing scope ends (the old one
+// is in the copy `local` saved); any other text names the entry that e becomes an alias of.
+// The evaluator calls this for a symbol-entry target instead of str_assign, which must never
+// copy bytes into a record.
 void stab_assign(STAB* e, STRVAL* v);
-// Set by the save-stack code: schedules the clearing of an entry's fresh record when the
-// enclosing scope ends (`local *name`). Null until that code is linked in.
-extern void (*schedule_stab_clearing)(STAB* s);
 // -w: "Possible typo" for names of the main table's buckets first..last used only once.
 void check_names(int first, int last);
 // reset(letters) over the table.
 void stab_reset(const char* letters, HASH* table);
+// Whether the front end wants every symbol the start-up may need created (eval, require, format).
+bool all_symbols_wanted();
 // Makes the listed one-character names special (VMAGIC and a kind-0 key).
 void make_special(const char* names);
 

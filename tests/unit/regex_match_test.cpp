@@ -262,6 +262,20 @@ TEST(RegexMatch, MustStringRetires) {
   release_pattern(rx);
 }
 
+// A back-reference to a group the pattern lacks never sees the groups of an earlier match.
+TEST(RegexMatch, NoGroupsLeftFromAnEarlierPattern) {
+  REGEXP* nine;
+  REGEXP* ref;
+  ASSERT_EQ(compile_or_error("(a)(b)(c)(d)(e)(f)(g)(h)(i)", 0, &nine), "");
+  ASSERT_EQ(compile_or_error("x\\9", 0, &ref), "");
+  std::string first = "abcdefghi";
+  std::string second = "xi";
+  ASSERT_EQ(match_pattern(nine, first.data(), first.data() + 9, first.data(), 0, nullptr, true), 1);
+  EXPECT_EQ(match_pattern(ref, second.data(), second.data() + 2, second.data(), 0, nullptr, true), 0);
+  release_pattern(nine);
+  release_pattern(ref);
+}
+
 TEST(RegexMatch, NullArgumentsAreFatal) {
   CatchFatal guard;
   EXPECT_THROW(match_pattern(nullptr, nullptr, nullptr, nullptr, 0, nullptr, true), FatalError);
