@@ -6,24 +6,7 @@
 #include "driver/memory.h"
 #include "driver/model.h"
 #include "driver/state.h"
-#if __has_include("exec/operators.h")
 #include "exec/operators.h"
-#else
-namespace vesk {
-// The operator rules of the evaluator (exec/operators.h) that folding uses.
-int32_t int32_value(double x);
-inline int16_t int16_value(double x) { return static_cast<int16_t>(int32_value(x)); }
-bool modulo_of(double l, double r, double* result);
-double shift_left_of(double l, double r);
-double shift_right_of(double l, double r);
-double bit_and_of(double l, double r);
-double bit_or_of(double l, double r);
-double bit_xor_of(double l, double r);
-double complement_of(double x);
-double ncmp_of(double l, double r);
-void repeat_text(STRVAL* result, STRVAL* source, int count);
-}  // namespace vesk
-#endif
 #include "front/build_cmd.h"
 #include "front/build_expr.h"
 #include "values/stab.h"
