@@ -44,7 +44,9 @@ CMD* compound(int type, ARG* cond, CMD* then_cmd, CMD* else_cmd) {
   return cmd;
 }
 
-CMD* first_of(CMD* cmd) { return cmd->head ? cmd->head : cmd; }
+CMD* first_of(CMD* cmd) {
+  return cmd->head ? cmd->head : cmd;
+}
 
 // The first command of cmd's list that is not a debugger hook.
 CMD* first_real(CMD* cmd) {
@@ -313,7 +315,7 @@ CMD* optimise_loop(CMD* cmd) {
   return cmd;
 }
 
-CMD* foreach(STAB* stab, CMD* cmd) {
+CMD* foreach (STAB* stab, CMD * cmd) {
   if (!cmd) return cmd;
   set_kind(cmd, TEST_FOREACH);
   cmd->analysed = true;
