@@ -23,6 +23,24 @@ struct FoldCase {
   const char* dump;
 };
 
+TEST(OpTables, NamesAndEvaluationCodesFollowTheOpOrder) {
+  EXPECT_STREQ(op_names[O_NULL], "NULL");
+  EXPECT_STREQ(op_names[O_FLIP_OR_RANGE], "FLIP_OR_RANGE");
+  EXPECT_STREQ(op_names[O_EVALONCE], "EVALONCE");
+  EXPECT_STREQ(op_names[MAX_OP], "269");
+  EXPECT_STREQ(kind_names[A_NULL], "A_NULL");
+  EXPECT_STREQ(kind_names[A_LENSTAB], "LENSTAB");
+  EXPECT_STREQ(kind_names[MAX_KIND], "22");
+  // SPLIT 101, LSLICE 033, MSGRCV 11111, LIST 3 for every operand.
+  EXPECT_EQ(eval_code(O_SPLIT, 1), 1);
+  EXPECT_EQ(eval_code(O_SPLIT, 2), 0);
+  EXPECT_EQ(eval_code(O_SPLIT, 3), 1);
+  EXPECT_EQ(eval_code(O_LSLICE, 1), 0);
+  EXPECT_EQ(eval_code(O_LSLICE, 3), 3);
+  EXPECT_EQ(eval_code(O_MSGRCV, 5), 1);
+  EXPECT_EQ(eval_code(O_LIST, 40), 3);
+}
+
 class FoldTest : public BuildTest {};
 
 TEST_F(FoldTest, ConstantsFoldToWhatTheOperatorGives) {
