@@ -63,9 +63,8 @@ void record_for_debugger(STAB* stab) {
   char range[64];
   std::snprintf(range, sizeof range, ":%ld-%ld", static_cast<long>(interp.front.sub_line),
                 static_cast<long>(interp.exec.cur_cmd ? interp.exec.cur_cmd->line : 0));
-  STRVAL* value = str_make(file_name_of(interp.exec.cur_cmd ? interp.exec.cur_cmd->file_sym
-                                                            : nullptr),
-                           0);
+  STRVAL* value =
+      str_make(file_name_of(interp.exec.cur_cmd ? interp.exec.cur_cmd->file_sym : nullptr), 0);
   str_append_text(value, range);
   hash_store(stab_hash(db_sub), key->text ? key->text : "", key->length, value, 0);
   str_release(key);
@@ -84,7 +83,8 @@ void define_sub(char* name, CMD* body) {
   collect_saves(body, false);
   if (interp.front.saw_return) {
     // `return` leaves through the block labelled "_SUB_".
-    CMD* block = add_label(mem_save_text("_SUB_"), compound_command(C_BLOCK, nullptr, body, nullptr));
+    CMD* block =
+        add_label(mem_save_text("_SUB_"), compound_command(C_BLOCK, nullptr, body, nullptr));
     block->flags |= LAST_VALUE;
     body = block->head ? block->head : block;
     interp.front.saw_return = false;
@@ -147,7 +147,8 @@ bool scan_expression(ARG* node, bool will_save) {
   bool should = false;
   for (int i = arg_count(node); i >= 1; i--) {
     switch (arg_kind(node, i)) {
-      case A_EXPR: case A_LEXPR:
+      case A_EXPR:
+      case A_LEXPR:
         should |= scan_expression(node[i].ptr.arg, should);
         break;
       case A_CMD:
@@ -164,7 +165,11 @@ bool scan_expression(ARG* node, bool will_save) {
     case O_RETURN:
       interp.front.saw_return = true;
       break;
-    case O_EVAL: case O_EVALONCE: case O_TRY: case O_SUBR: case O_DBSUBR:
+    case O_EVAL:
+    case O_EVALONCE:
+    case O_TRY:
+    case O_SUBR:
+    case O_DBSUBR:
       should = true;  // the code run there may call this subroutine again
       break;
     default:
@@ -203,7 +208,9 @@ bool collect_saves(CMD* list, bool will_save) {
           should |= inner;
         }
         break;
-      case C_IF: case C_ELSE: case C_BLOCK:
+      case C_IF:
+      case C_ELSE:
+      case C_BLOCK:
         if (c->body.c.then_cmd) should |= collect_saves(c->body.c.then_cmd, will_save);
         break;
       case C_EXPR:

@@ -4,13 +4,17 @@
 
 #include "build_fixture.h"
 #include "driver/diag.h"
+#include "front/formline.h"
 #include "front/spat.h"
 #include "values/array.h"
+#include "values/hash.h"
 
 namespace vesk {
 namespace {
 
-ARG* binary(int op, ARG* l, ARG* r) { return new_node(op, 2, l, r); }
+ARG* binary(int op, ARG* l, ARG* r) {
+  return new_node(op, 2, l, r);
+}
 
 // A pattern record as the scanner leaves it: its constant and flags.
 SPAT* pattern(const char* constant, uint16_t flags) {
@@ -56,8 +60,7 @@ TEST_F(FastTestChoice, ConditionsGetTheirFastTest) {
        "EXPR TEST_NUMCMP{FAIL,PASS,COND} stab=x const=3 len=32"},
       {"$x == 3 && $y", [] { return binary(O_AND, binary(O_EQ, var("x"), num(3)), var("y")); },
        "EXPR TEST_NUMCMP{FAIL,COND} stab=x const=3 len=32"},
-      {"$x eq 'a' || $y",
-       [] { return binary(O_OR, binary(O_SEQ, var("x"), text("a")), var("y")); },
+      {"$x eq 'a' || $y", [] { return binary(O_OR, binary(O_SEQ, var("x"), text("a")), var("y")); },
        "EXPR TEST_STRCMP{PASS,COND} stab=x const=\"a\" len=2"},
       {"$x ne 'a' && $y",
        [] { return binary(O_AND, binary(O_SNE, var("x"), text("a")), var("y")); },
@@ -66,26 +69,26 @@ TEST_F(FastTestChoice, ConditionsGetTheirFastTest) {
        "EXPR TEST_VAR{FAIL,COND} stab=x"},
       {"($x eq 'a' && $y) || $z",
        [] {
-         return binary(O_OR, binary(O_AND, binary(O_SEQ, var("x"), text("a")), var("y")),
-                       var("z"));
+         return binary(O_OR, binary(O_AND, binary(O_SEQ, var("x"), text("a")), var("y")), var("z"));
        },
        "EXPR TEST_NONE{COND}"},
       {"/abc/", [] { return match_on(O_MATCH, "_", pattern("abc", SPAT_WHOLE | SPAT_FLOATING)); },
        "EXPR TEST_SEARCH{FAIL,PASS,COND} stab=_ const=\"abc\" len=3"},
       {"$x =~ /^abc/", [] { return match_on(O_MATCH, "x", pattern("abc", SPAT_WHOLE)); },
        "EXPR TEST_PREFIX{FAIL,PASS,COND} stab=x const=\"abc\" len=3"},
-      {"?abc?", [] {
+      {"?abc?",
+       [] {
          return match_on(O_MATCH, "_", pattern("abc", SPAT_WHOLE | SPAT_FLOATING | SPAT_ONCE));
        },
        "EXPR TEST_SEARCH{FAIL,COND} stab=_ const=\"abc\" len=3"},
       {"$x !~ /ab*c/", [] { return match_on(O_NMATCH, "x", pattern("a", SPAT_FLOATING)); },
        "EXPR TEST_SEARCH{NEGATED,FAIL,COND} stab=x const=\"a\" len=1"},
-      {"/abc/g", [] {
+      {"/abc/g",
+       [] {
          return match_on(O_MATCH, "_", pattern("abc", SPAT_WHOLE | SPAT_FLOATING | SPAT_GLOBAL));
        },
        "EXPR TEST_NONE{COND}"},
-      {"/a|b/", [] { return match_on(O_MATCH, "_", pattern(nullptr, 0)); },
-       "EXPR TEST_NONE{COND}"},
+      {"/a|b/", [] { return match_on(O_MATCH, "_", pattern(nullptr, 0)); }, "EXPR TEST_NONE{COND}"},
       {"chop($x)", [] { return lvalue(new_node(O_CHOP, 1, var("x"))); },
        "EXPR TEST_CHOP{COND} stab=x"},
       {"($_ = <FH>)",
@@ -111,14 +114,14 @@ TEST_F(FastTestChoice, ConditionsGetTheirFastTest) {
 TEST_F(FastTestChoice, DecidedTestsReleaseTheCondition) {
   CMD* var_test = finish_list(guarded(call("print"), var("x")));
   EXPECT_EQ(var_test->cond_expr, nullptr);
-  CMD* read = finish_list(guarded(
-      call("print"),
-      lvalue(binary(O_ASSIGN, var("_"), symbol_operand(A_READ, stab_lookup("FH", 1))))));
+  CMD* read = finish_list(
+      guarded(call("print"),
+              lvalue(binary(O_ASSIGN, var("_"), symbol_operand(A_READ, stab_lookup("FH", 1))))));
   EXPECT_EQ(read->cond_expr, nullptr);
   // The argument files need the assignment that opens the next one.
-  CMD* argv = finish_list(guarded(
-      call("print"),
-      lvalue(binary(O_ASSIGN, var("_"), symbol_operand(A_READ, interp.io.argv_stab)))));
+  CMD* argv = finish_list(
+      guarded(call("print"),
+              lvalue(binary(O_ASSIGN, var("_"), symbol_operand(A_READ, interp.io.argv_stab)))));
   EXPECT_NE(argv->cond_expr, nullptr);
   // Below && the rest of the condition still runs.
   CMD* both = finish_list(guarded(call("print"), binary(O_AND, var("x"), var("y"))));
@@ -150,16 +153,28 @@ TEST_F(FastTestChoice, PlainStatementsAreRewritten) {
   CMD* list = finish_list(append_command(incr, statement(var("y"))));
   EXPECT_EQ(dump(list->cond_expr), "ITEM{SHARED}(LVAL{PRE,UP}:i)");
   // The last statement's value is wanted: it stays as written.
-  CMD* last = finish_list(statement(add_flags(1, POST | UP, lvalue(new_node(O_ITEM, 1, var("i"))))));
+  CMD* last =
+      finish_list(statement(add_flags(1, POST | UP, lvalue(new_node(O_ITEM, 1, var("i"))))));
   EXPECT_EQ(dump(last->cond_expr), "ITEM{SHARED}(LVAL{POST,UP}:i)");
+}
+
+TEST_F(FastTestChoice, AssigningOrAndStatementsKeepTheirAssignment) {
+  // $a ||= 2;  $a &&= 3;
+  for (int op : {O_OR, O_AND}) {
+    CMD* cmd = statement(lvalue(binary(op, var("a"), num(2))));
+    CMD* list = finish_list(append_command(cmd, statement(var("z"))));
+    EXPECT_EQ(list->body.e.expr, nullptr) << dump(list);
+    ASSERT_NE(list->cond_expr, nullptr);
+    EXPECT_EQ(arg_op(list->cond_expr), op);
+  }
 }
 
 class SwitchTest : public BuildTest {};
 
 CMD* if_eq(const char* value, int line) {
   at_line(line);
-  return if_command(C_IF, binary(O_SEQ, var("x"), text(value)),
-                    block({statement(num(line))}), nullptr);
+  return if_command(C_IF, binary(O_SEQ, var("x"), text(value)), block({statement(num(line))}),
+                    nullptr);
 }
 
 TEST_F(SwitchTest, StringTestsOnOneVariableBecomeACharSwitch) {
@@ -171,8 +186,8 @@ TEST_F(SwitchTest, StringTestsOnOneVariableBecomeACharSwitch) {
   CMD* e2 = compound_command(C_ELSIF, binary(O_SEQ, var("x"), text("banana")),
                              block({statement(num(2))}), e3);
   at_line(1);
-  CMD* chain = if_command(C_IF, binary(O_SEQ, var("x"), text("apple")),
-                          block({statement(num(1))}), e2);
+  CMD* chain =
+      if_command(C_IF, binary(O_SEQ, var("x"), text("apple")), block({statement(num(1))}), e2);
   at_line(9);
   CMD* first = finish_list(append_command(chain, statement(var("after"))));
   ASSERT_EQ(first->type, C_CHAR_SWITCH) << dump(first);
@@ -205,25 +220,24 @@ TEST_F(SwitchTest, AtTheEndOfAListTheLastTestStillRuns) {
 TEST_F(SwitchTest, ShortRunsNegatedOrMixedVariablesStayTests) {
   CMD* two = finish_list(append_command(if_eq("a", 1), if_eq("b", 2)));
   EXPECT_EQ(two->type, C_IF);
-  CMD* mixed = append_command(append_command(if_eq("a", 1), if_eq("b", 2)),
-                              if_command(C_IF, binary(O_SEQ, var("y"), text("c")),
-                                         block({statement(num(3))}), nullptr));
+  CMD* mixed = append_command(
+      append_command(if_eq("a", 1), if_eq("b", 2)),
+      if_command(C_IF, binary(O_SEQ, var("y"), text("c")), block({statement(num(3))}), nullptr));
   EXPECT_EQ(finish_list(mixed)->type, C_IF);
-  CMD* negated = append_command(append_command(if_eq("a", 1), invert(if_eq("b", 2))),
-                                if_eq("c", 3));
+  CMD* negated =
+      append_command(append_command(if_eq("a", 1), invert(if_eq("b", 2))), if_eq("c", 3));
   EXPECT_EQ(finish_list(negated)->type, C_IF);
 }
 
 CMD* if_num(int op, double value, int line) {
   at_line(line);
-  return if_command(C_IF, binary(op, var("n"), num(value)),
-                    block({statement(num(line))}), nullptr);
+  return if_command(C_IF, binary(op, var("n"), num(value)), block({statement(num(line))}), nullptr);
 }
 
 TEST_F(SwitchTest, NumericTestsClaimTheValuesTheyCanPass) {
   // if ($n < 2) ... if ($n == 3) ... if ($n > 5) ... then a statement at line 9.
-  CMD* list = append_command(append_command(if_num(O_LT, 2, 1), if_num(O_EQ, 3, 2)),
-                             if_num(O_GT, 5, 3));
+  CMD* list =
+      append_command(append_command(if_num(O_LT, 2, 1), if_num(O_EQ, 3, 2)), if_num(O_GT, 5, 3));
   at_line(9);
   CMD* first = finish_list(append_command(list, statement(var("after"))));
   ASSERT_EQ(first->type, C_NUM_SWITCH) << dump(first);
@@ -242,14 +256,14 @@ TEST_F(SwitchTest, NumericTestsClaimTheValuesTheyCanPass) {
 }
 
 TEST_F(SwitchTest, SparseOrFractionalNumbersStayTests) {
-  CMD* sparse = append_command(append_command(if_num(O_EQ, 1, 1), if_num(O_EQ, 100, 2)),
-                               if_num(O_EQ, 3, 3));
+  CMD* sparse =
+      append_command(append_command(if_num(O_EQ, 1, 1), if_num(O_EQ, 100, 2)), if_num(O_EQ, 3, 3));
   EXPECT_EQ(finish_list(sparse)->type, C_IF);
-  CMD* fraction = append_command(append_command(if_num(O_EQ, 1, 1), if_num(O_EQ, 2.5, 2)),
-                                 if_num(O_EQ, 3, 3));
+  CMD* fraction =
+      append_command(append_command(if_num(O_EQ, 1, 1), if_num(O_EQ, 2.5, 2)), if_num(O_EQ, 3, 3));
   EXPECT_EQ(finish_list(fraction)->type, C_IF);
-  CMD* not_equal = append_command(append_command(if_num(O_EQ, 1, 1), if_num(O_NE, 2, 2)),
-                                  if_num(O_EQ, 3, 3));
+  CMD* not_equal =
+      append_command(append_command(if_num(O_EQ, 1, 1), if_num(O_NE, 2, 2)), if_num(O_EQ, 3, 3));
   EXPECT_EQ(finish_list(not_equal)->type, C_IF);
 }
 
@@ -291,10 +305,27 @@ TEST_F(LoopTest, ReadingAHandleIsTheFastTest) {
   EXPECT_EQ(indirect->stab, sym("fh"));
 }
 
+TEST_F(LoopTest, NameExpansionLoopsAssignToTheDefaultVariable) {
+  CMD* loop = optimise_loop(compound_command(C_WHILE, symbol_operand(A_GLOB, stab_generated()),
+                                             block({statement(call("f"))}), nullptr));
+  EXPECT_EQ(cmd_test_kind(loop), TEST_NONE);
+  EXPECT_EQ(dump(loop->cond_expr).rfind("ASSIGN{SHARED}(LVAL:_, GLOB:_GEN_", 0), 0u);
+  CMD* exit = loop->body.c.else_cmd;
+  EXPECT_EQ(cmd_test_kind(exit), TEST_NONE);
+}
+
+TEST_F(LoopTest, ForLoopStepsAreAnalysed) {
+  // for (;; $i++) { f(); }
+  CMD* step = expr_command(C_EXPR, nullptr,
+                           add_flags(1, POST | UP, lvalue(new_node(O_ITEM, 1, var("i")))), nullptr);
+  optimise_loop(compound_command(C_WHILE, num(1), block({statement(call("f"))}), step));
+  EXPECT_EQ(dump(step->cond_expr), "ITEM{SHARED}(LVAL{PRE,UP}:i)");
+}
+
 TEST_F(LoopTest, BodiesBecomeARingThroughTheExitCommand) {
   // while ($x) { f(); next if $y; g(); }
-  CMD* body = block({statement(call("f")), guarded(new_node(O_NEXT, 0), var("y")),
-                     statement(call("g"))});
+  CMD* body =
+      block({statement(call("f")), guarded(new_node(O_NEXT, 0), var("y")), statement(call("g"))});
   CMD* loop = optimise_loop(compound_command(C_WHILE, var("x"), body, nullptr));
   CMD* exit = loop->body.c.else_cmd;
   ASSERT_NE(exit, nullptr);
@@ -326,9 +357,9 @@ TEST_F(LoopTest, NextJumpsToTheContinueBlock) {
 }
 
 TEST_F(LoopTest, DoBlocksRunBeforeTheFirstTest) {
-  CMD* until = add_loop(invert(expr_command(C_EXPR, nullptr, nullptr,
-                                            command_item(block({statement(call("f"))})))),
-                        var("done"));
+  CMD* until = add_loop(
+      invert(expr_command(C_EXPR, nullptr, nullptr, command_item(block({statement(call("f"))})))),
+      var("done"));
   EXPECT_FALSE(until->flags & HAS_COND);
   EXPECT_TRUE(until->flags & RETEST);
   EXPECT_TRUE(until->flags & INVERTED);
@@ -340,8 +371,8 @@ TEST_F(LoopTest, DoBlocksRunBeforeTheFirstTest) {
 }
 
 TEST_F(LoopTest, ForeachKeepsItsIndexHolder) {
-  CMD* loop = foreach(sym("i"), compound_command(C_WHILE, new_node(O_ARRAY, 1, var("a")),
-                                                 block({statement(call("f"))}), nullptr));
+  CMD* loop = foreach (sym("i"), compound_command(C_WHILE, new_node(O_ARRAY, 1, var("a")),
+                                                  block({statement(call("f"))}), nullptr));
   loop = optimise_loop(loop);
   EXPECT_EQ(cmd_test_kind(loop), TEST_FOREACH);
   EXPECT_EQ(loop->stab, sym("i"));
@@ -352,8 +383,8 @@ TEST_F(LoopTest, ForeachKeepsItsIndexHolder) {
 class DefinitionTest : public BuildTest {};
 
 TEST_F(DefinitionTest, ReturnWrapsTheBodyInASubBlock) {
-  CMD* body = block({guarded(new_node(O_RETURN, 1, make_list(num(1))), var("x")),
-                     statement(num(2))});
+  CMD* body =
+      block({guarded(new_node(O_RETURN, 1, make_list(num(1))), var("x")), statement(num(2))});
   define_sub(mem_save_text("f"), body);
   SUBR* sub = stab_rec(sym("f"))->sub;
   ASSERT_NE(sub, nullptr);
@@ -380,13 +411,12 @@ TEST_F(DefinitionTest, RedefinitionWarnsAtTheNewBody) {
 TEST_F(DefinitionTest, RecursiveCallsSaveScratchValues) {
   // sub f { foreach $i (1, 2) { f(); } } : the generated array is localised, the index saved.
   STAB* gen = stab_generated();
-  CMD* fill = statement(lvalue(new_node(
-      O_ASSIGN, 2, listish(new_node(O_ARRAY, 1, symbol_operand(A_STAB, gen))),
-      listish(make_list(binary(O_COMMA, num(1), num(2)))))));
-  CMD* loop = optimise_loop(
-      foreach(sym("i"), compound_command(C_WHILE,
-                                         new_node(O_ARRAY, 1, symbol_operand(A_STAB, gen)),
-                                         block({statement(call("f"))}), nullptr)));
+  CMD* fill = statement(
+      lvalue(new_node(O_ASSIGN, 2, listish(new_node(O_ARRAY, 1, symbol_operand(A_STAB, gen))),
+                      listish(make_list(binary(O_COMMA, num(1), num(2)))))));
+  CMD* loop = optimise_loop(foreach (
+      sym("i"), compound_command(C_WHILE, new_node(O_ARRAY, 1, symbol_operand(A_STAB, gen)),
+                                 block({statement(call("f"))}), nullptr)));
   CMD* body = finish_list(append_command(fill, loop));
   define_sub(mem_save_text("f"), body);
   SUBR* sub = stab_rec(sym("f"))->sub;
@@ -397,6 +427,86 @@ TEST_F(DefinitionTest, RecursiveCallsSaveScratchValues) {
     if (saves->items[i] == loop->const_str) index_saved = true;
   EXPECT_TRUE(index_saved);
   EXPECT_EQ(saves->items[0], nullptr);
+}
+
+TEST_F(DefinitionTest, NativeRoutinesBindOnlyToExistingNamesUnlessAllSymbols) {
+  NativeSub routine = [](int, int sp, int) { return sp; };
+  bind_native_sub("absent", 1, routine, "ext.c");
+  EXPECT_EQ(stab_lookup("absent", 0), nullptr);
+  sym("present");
+  bind_native_sub("present", 2, routine, "ext.c");
+  SUBR* sub = stab_rec(sym("present"))->sub;
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->native_sub, routine);
+  EXPECT_EQ(sub->native_index, 2);
+  interp.front.all_symbols = true;
+  bind_native_sub("made", 3, routine, "ext.c");
+  EXPECT_NE(stab_rec(sym("made"))->sub, nullptr);
+}
+
+TEST_F(DefinitionTest, FormatsReplaceTheirOldLines) {
+  auto line = [](const char* literal) {
+    FORMLINE* f = new_record<FORMLINE>();
+    f->literal = mem_save_text(literal);
+    f->value_expr = new_node(O_ITEM, 1, var("v"));
+    f->values = str_make("($v,$$);", 0);
+    return f;
+  };
+  FORMLINE* first = line("a");
+  first->next = line("b");
+  define_format(sym("STDOUT"), first);
+  EXPECT_EQ(stab_rec(sym("STDOUT"))->format, first);
+  FORMLINE* second = line("c");
+  define_format(sym("STDOUT"), second);  // the old lines are released
+  EXPECT_EQ(stab_rec(sym("STDOUT"))->format, second);
+}
+
+class DebuggerTest : public BuildTest {
+ protected:
+  void SetUp() override {
+    BuildTest::SetUp();
+    interp.settings.debugger = true;
+    STAB* file = interp.exec.cur_cmd->file_sym;
+    ARRAY* lines = stab_array(file);
+    for (int i = 1; i <= 3; i++) array_store(lines, i, str_make("source line\n", 0));
+  }
+  static STRVAL* source_line(int i) {
+    return array_fetch(stab_rec(interp.exec.cur_cmd->file_sym)->array, i, false);
+  }
+};
+
+TEST_F(DebuggerTest, OneHookPerLineCallsTheDebugger) {
+  at_line(2);
+  CMD* first = statement(var("x"));
+  CMD* hook = first->head;
+  ASSERT_NE(hook, first);
+  EXPECT_EQ(hook->next, first);
+  EXPECT_EQ(hook->flags, HAS_COND | DEBUG_HOOK | TEST_DEBUG);
+  EXPECT_EQ(hook->line, 2);
+  EXPECT_EQ(dump(hook->cond_expr), "SUBR(WORD{D}:DB, A_NULL{L})");
+  EXPECT_TRUE(source_line(2)->num_ok);
+  EXPECT_EQ(str_num(source_line(2)), 2);
+  EXPECT_EQ(debugger_line_command(source_line(2)), hook);
+  EXPECT_EQ(value_text(source_line(2)), "source line\n");
+  CMD* second = statement(var("y"));
+  EXPECT_EQ(second->head, second);  // the line has its hook already
+  at_line(9);
+  CMD* beyond = statement(var("z"));
+  EXPECT_EQ(beyond->head, beyond);
+  // unless on a hooked statement inverts the statement, not the hook.
+  at_line(3);
+  CMD* guarded_cmd = invert(guarded(call("print"), var("q")));
+  EXPECT_TRUE(guarded_cmd->flags & INVERTED);
+  EXPECT_FALSE(guarded_cmd->head->flags & INVERTED);
+}
+
+TEST_F(DebuggerTest, SubroutinesAreRecordedWithTheirLines) {
+  interp.front.sub_line = 1;
+  at_line(3);
+  CMD* body = block({statement(num(1))});
+  define_sub(mem_save_text("f"), body);
+  STRVAL* range = hash_fetch(stab_hash(sym("DB'sub")), "main'f", 6, false);
+  EXPECT_EQ(value_text(range), "t.vk:1-3");
 }
 
 class ErrorTest : public BuildTest {};

@@ -37,17 +37,31 @@ class BuildTest : public ::testing::Test {
 // Builders of operands and statements, and the dump as a string.
 namespace build_helpers {
 
-inline void at_line(int line) { interp.exec.cur_cmd->line = static_cast<uint16_t>(line); }
+inline void at_line(int line) {
+  interp.exec.cur_cmd->line = static_cast<uint16_t>(line);
+}
 
-inline STAB* sym(const char* name) { return stab_lookup(name, 1); }
-inline ARG* var(const char* name) { return symbol_operand(A_STAB, sym(name)); }
-inline ARG* num(double x) { return constant_item(str_make_num(x)); }
-inline ARG* text(const char* s) { return constant_item(str_make(s, 0)); }
+inline STAB* sym(const char* name) {
+  return stab_lookup(name, 1);
+}
+inline ARG* var(const char* name) {
+  return symbol_operand(A_STAB, sym(name));
+}
+inline ARG* num(double x) {
+  return constant_item(str_make_num(x));
+}
+inline ARG* text(const char* s) {
+  return constant_item(str_make(s, 0));
+}
 
-inline std::string value_text(STRVAL* v) { return std::string(str_text(v), str_length(v)); }
+inline std::string value_text(STRVAL* v) {
+  return std::string(str_text(v), str_length(v));
+}
 
 // The messages reported so far (compile errors collect in $@).
-inline std::string errors() { return value_text(stab_scalar(interp.sym.eval_error)); }
+inline std::string errors() {
+  return value_text(stab_scalar(interp.sym.eval_error));
+}
 
 inline std::string dump(ARG* node) {
   STRVAL* out = str_make("", 0);
@@ -66,7 +80,9 @@ inline std::string dump(CMD* cmd) {
 }
 
 // A plain statement: its expression is its condition.
-inline CMD* statement(ARG* expr) { return expr_command(C_EXPR, nullptr, expr, nullptr); }
+inline CMD* statement(ARG* expr) {
+  return expr_command(C_EXPR, nullptr, expr, nullptr);
+}
 // `body if cond;`
 inline CMD* guarded(ARG* body, ARG* cond) {
   return add_condition(expr_command(C_EXPR, nullptr, nullptr, body), cond);
