@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/search.h"
 #include "regex/regexp.h"
 #include "regex_harness.h"
-#include "driver/search.h"
 #include "values/strval.h"
 
 using namespace std::string_literals;
@@ -68,7 +68,10 @@ const MatchCase match_cases[] = {
     {"\\x41\\x4a", "", "AJ", "0|AJ"},
     {"a\\x", "", "a\0"s, "0|a\\0"},
     {"\\0a", "", "\0a"s, "0|\\0a"},
-    {"\\89", "", "\0"s "89", "0|\\089"},
+    {"\\89", "",
+     "\0"s
+     "89",
+     "0|\\089"},
     {"\\cA\\e\\t", "", "\x01\x1b\t", "0|\\x01\\x1B\\x09"},
     {"a\\.b", "", "axb a.b", "4|a.b"},
     {"x\\1", "", "x\x01", "no"},
@@ -207,7 +210,8 @@ TEST(RegexMatch, SavedCopyOutlivesTheSubject) {
   REGEXP* rx;
   ASSERT_EQ(compile_or_error("(b+)", 0, &rx), "");
   std::string subject = "abbc";
-  ASSERT_EQ(match_pattern(rx, subject.data(), subject.data() + 4, subject.data(), 0, nullptr, false), 1);
+  ASSERT_EQ(
+      match_pattern(rx, subject.data(), subject.data() + 4, subject.data(), 0, nullptr, false), 1);
   subject = "zzzz";
   ASSERT_NE(rx->saved_subject, nullptr);
   EXPECT_EQ(std::string(rx->group_start[1], rx->group_end[1]), "bb");
@@ -224,7 +228,8 @@ TEST(RegexMatch, SafeBaseLeavesPositionsInTheSubject) {
   REGEXP* rx;
   ASSERT_EQ(compile_or_error("(b+)", 0, &rx), "");
   std::string subject = "abbc";
-  ASSERT_EQ(match_pattern(rx, subject.data(), subject.data() + 4, subject.data(), 0, nullptr, true), 1);
+  ASSERT_EQ(match_pattern(rx, subject.data(), subject.data() + 4, subject.data(), 0, nullptr, true),
+            1);
   EXPECT_EQ(rx->saved_subject, nullptr);
   EXPECT_EQ(rx->group_start[1], subject.data() + 1);
   EXPECT_EQ(rx->last_group, 1);
@@ -235,7 +240,8 @@ TEST(RegexMatch, LastGroupIsTheHighestThatClosed) {
   REGEXP* rx;
   ASSERT_EQ(compile_or_error("(a)|(b)(c)?", 0, &rx), "");
   std::string subject = "b";
-  ASSERT_EQ(match_pattern(rx, subject.data(), subject.data() + 1, subject.data(), 0, nullptr, true), 1);
+  ASSERT_EQ(match_pattern(rx, subject.data(), subject.data() + 1, subject.data(), 0, nullptr, true),
+            1);
   EXPECT_EQ(rx->last_group, 2);
   release_pattern(rx);
 }
@@ -273,7 +279,8 @@ TEST(RegexMatch, NoGroupsLeftFromAnEarlierPattern) {
   std::string first = "abcdefghi";
   std::string second = "xi";
   ASSERT_EQ(match_pattern(nine, first.data(), first.data() + 9, first.data(), 0, nullptr, true), 1);
-  EXPECT_EQ(match_pattern(ref, second.data(), second.data() + 2, second.data(), 0, nullptr, true), 0);
+  EXPECT_EQ(match_pattern(ref, second.data(), second.data() + 2, second.data(), 0, nullptr, true),
+            0);
   release_pattern(nine);
   release_pattern(ref);
 }
