@@ -22,7 +22,7 @@ struct CallFrame;
 struct Settings {
   bool auto_split;     // -a
   bool check_only;     // -c
-  bool debugger;       // -d
+  bool debugger;       // -d ($^P)
   bool line_end;       // -l
   bool loop;           // -n
   bool loop_print;     // -p
@@ -31,15 +31,25 @@ struct Settings {
   bool search_path;    // -S
   bool abort_after;    // -u
   bool unsafe;         // -U
-  bool warnings;       // -w
-  bool extract;        // -x
-  char* inplace;       // -i extension (owned copy; null when off)
-  char* extract_dir;   // -x directory
-  char* script_name;   // the name shown in messages
-  char* lib_dir;       // the library directory
-  int argc;            // the process's start-up arguments
+  bool warnings;       // -w ($^W)
+  bool extract;        // -x (cleared once the #! line is found)
+  char* inplace;       // -i extension (owned copy; null when off) ($^I)
+  char* extract_dir;   // -x directory (owned copy; null when none)
+  char* script_name;   // the name shown in messages and in $0 (owned copy)
+  char* lib_dir;       // the library directory (owned copy)
+  int argc;            // the process's start-up arguments (the strings may be overwritten by $0)
   char** argv;
+  char** envp;         // the environment the process was started with
+  char* program_name;  // a copy of the first start-up argument ($^X, the -P command)
   int eval_count;      // in-eval count: fatal errors unwind to the innermost eval when not 0
+  STREAM* script_stream;  // the script being compiled (the lexer reads it)
+  bool script_kept;    // set by the lexer when DATA takes over the script stream after __END__
+  bool e_script;       // the script is the -e temporary file
+  STRVAL* line_buffer; // the lexer's line buffer (made at start-up, read by -x extraction)
+  STAB* script_file;   // the file entry ("_<name") of the script
+  CMD* compile_cmd;    // the compile-time command record: current command while compiling
+  long start_time;     // $^T
+  int max_sys_fd;      // $^F: the highest descriptor kept across program runs (default 2)
 };
 
 // Record separators and other value-level state (values).
@@ -67,15 +77,50 @@ struct ValueState {
   bool saw_match_vars;    // $&, $` or $' exist
 };
 
+// One loop-stack entry: a loop command, a bare block, a "_SUB_" body or an "_EVAL_" mark.
+struct LoopEntry {
+  const char* label;      // null for an unlabelled loop (borrowed from the command)
+  int32_t sp;             // value-stack position at loop entry
+  bool is_eval;           // the label is "_EVAL_": skipped by unlabelled last/next/redo
+  STAB* foreach_var;      // a foreach loop's variable (its scalar is the alias), else null
+};
+
+// A value removed from an array while a foreach variable was aliased to it: released when the
+// alias moves on or the loop entry goes away.
+struct DeferredValue {
+  STRVAL* value;
+  int32_t loop_index;     // the loop entry whose variable pointed at it
+};
+
 // Command execution (exec).
 struct ExecState {
   CMD* cur_cmd;           // the command being executed (file and line for messages)
   CMD* main_root;         // the main program
   ARRAY* stack;           // the value stack (borrowed pointers)
   ARRAY* save_stack;
-  char* goto_target;      // pending goto label
-  int wantarray;
+  char* goto_target;      // pending goto label (points into goto_label), or null
+  int wantarray;          // context of the current subroutine call (1: list)
   CallFrame* cur_frame;   // the innermost subroutine call frame (save stack), or null
+
+  LoopEntry* loops;       // the loop stack (grows by 128 entries)
+  int32_t loop_max;       // entries allocated
+  int32_t loop_top;       // index of the top entry, -1 when empty
+  int jump_op;            // pending jump: 0 none, REDO/NEXT/LAST op codes, or JUMP_RESTART
+  int32_t jump_target;    // loop-stack index the pending loop jump goes to
+  char* goto_label;       // owned copy of the last goto label
+
+  STRVAL* last_result;    // value of the last statement (scalar), or null (list: see below)
+  int32_t last_result_base;   // list: the statement's values start after this position
+  int32_t last_result_count;  // list: how many
+  STRVAL* chop_result;    // receives the character removed by the chop fast test
+  const char* match_hint; // where a fast scan found a pattern's constant (the matcher starts there)
+
+  int32_t startup_save_fill;  // save-stack depth at the start of the main program
+  DeferredValue* deferred;    // values kept alive for foreach aliases
+  int32_t deferred_count;
+  int32_t deferred_max;
+  uintptr_t native_stack_origin;  // where the interpreter's native stack starts (an address)
+  unsigned long native_stack_room;  // bytes of native stack scripts may use
 };
 
 // Patterns (regex and the pattern operators).
@@ -97,7 +142,8 @@ struct IoState {
   STAB* last_read;        // the handle last read from ($., messages)
 };
 
-// Symbols used everywhere (values, created at start-up).
+// Symbols used everywhere (values, created at start-up), and the state of the special variables
+// that no other group holds.
 struct Symbols {
   STAB* underscore;       // $_ @_
   STAB* eval_error;       // $@
@@ -106,6 +152,20 @@ struct Symbols {
   STAB* sig;              // %SIG
   STAB* dollar_a;         // sort's $a and $b
   STAB* dollar_b;
+  bool all_symbols;       // an older name of front.all_symbols that some code still sets or
+                          // reads; both mean: create the special variables at start-up
+  long uid;               // $< $> $( $): the ids as the script last set them
+  long euid;
+  long gid;
+  long egid;
+  int id_delay;           // list assignment raises it to 1; setting $< $> then records 2, $( $) 4
+  STAB* db_args;          // -d: the debugger's symbols in package DB
+  STAB* db_sub_entry;     // DB'DB, whose subroutine the debugger hook calls
+  STAB* db_line;          // DB'dbline
+  STAB* db_sub;           // %DB'sub
+  STAB* db_single;        // $DB'single, $DB'trace, $DB'signal
+  STAB* db_trace;
+  STAB* db_signal;
 };
 
 // Compiler state shared by the lexer, the parser and the tree builders (front end). The current

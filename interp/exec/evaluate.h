@@ -22,14 +22,33 @@ constexpr int OPERAND_ENDS = 8;
 // Evaluates node in the context with the stack at position sp (the index of the last used slot;
 // -1 is empty). The results are the values in slots sp+1 .. the returned position. The stack
 // borrows its values; its storage may move whenever it grows, so re-read it after any call that
-// can evaluate.
+// can evaluate. After the call, a pending jump (jump_pending(), executor.h) means the caller
+// must return at once.
 int evaluate(ARG* node, int context, int sp);
 
 // The value stack's slots (re-read after anything that can grow the stack).
 inline STRVAL** stack_base() { return interp.exec.stack->items; }
 
 // Makes room for n more slots above sp.
-void stack_extend(int sp, int n);
+void stack_grow(int want);
+inline void stack_extend(int sp, int n) {
+  if (sp + n > interp.exec.stack->max) stack_grow(sp + n);
+}
+
+// Pushes one value above sp and returns the new position.
+inline int stack_push(int sp, STRVAL* v) {
+  stack_extend(sp, 1);
+  stack_base()[++sp] = v;
+  return sp;
+}
+
+// The value of a symbol's scalar, read through the special-variable getter when the symbol is
+// special. The symbol keeps ownership.
+STRVAL* stab_value(STAB* s);
+
+// Raises the fatal error that an operation whose routine is not part of this build yet gives:
+// "%s is not yet available in this build" with the operation's name.
+[[noreturn]] void not_available(const char* what);
 
 // Built-in routines called from the evaluator's dispatch take what they need of
 // (STRVAL* result, ARG* node, int context, int* ends) and return the new stack position

@@ -50,6 +50,9 @@ CMD* foreach(STAB* stab, CMD* cmd);
 // Analyses cmd's condition for a fast test (half 1 the first analysis, 2 a flip-flop's second
 // half; plain: cmd is an expression statement). Called by finish_list and optimise_loop.
 void analyse_condition(CMD* cmd, int half, bool plain);
+// Turns each run of three or more commands testing one variable against constants into a
+// jump table (the last step of finish_list).
+void make_switches(CMD* list_first);
 // Defines the subroutine name (owned, freed) with the body list (first command).
 void define_sub(char* name, CMD* body);
 // Replaces the format of the symbol with the compiled lines.

@@ -73,9 +73,24 @@ ARG* lvalue(ARG* node);
 // Whether the trees may name a common variable (or call code that could): decides SHARED.
 bool shares_symbols(ARG* left, ARG* right);
 // Constant folding and the rewrites without constants (done by new_node); returns the node,
-// an ITEM node with one SINGLE operand when it was folded. The value is computed by the run-time
-// operator itself: evaluate() (exec/evaluate.h) on the constant node, in scalar context.
+// an ITEM node with one SINGLE operand when it was folded. The value is computed with the
+// evaluator's operator rules (exec/operators.h: int16_value, modulo_of, shift_left_of,
+// shift_right_of, bit_and_of, bit_or_of, bit_xor_of, complement_of, ncmp_of, repeat_text),
+// so a folded constant is what the operator gives at run time.
 ARG* fold(ARG* node);
+
+// Helpers shared by the expression builders.
+// The evaluation code (0 not evaluated, 1 one value, 3 a list) of operand i of op.
+uint16_t eval_code(int op, int i);
+// The node with n operands (more zeroed, or fewer dropped); the old block is freed. Returns the
+// new node.
+ARG* resize_node(ARG* node, int n);
+// Frees what operand i owns and makes it A_NULL.
+void free_operand(ARG* node, int i);
+// Makes operand i a child node: a leaf moves into a new ITEM node. A_NULL stays.
+void dehoist(ARG* node, int i);
+// A new value with the text and the number of v (no magic, no search table).
+STRVAL* copy_value(STRVAL* v);
 
 // A new zeroed pattern record linked into the current package's pattern list (its `package`).
 SPAT* new_spat();

@@ -43,12 +43,6 @@ int host_fchmod(int fd, uint32_t mode);
 int host_utime(const char* name, double atime, double mtime);
 int host_truncate_fd(int fd, int64_t size);
 int host_truncate_name(const char* name, int64_t size);
-// Whether the descriptor is a terminal.
-bool host_is_terminal(int fd);
-// The effective user id.
-uint32_t host_effective_uid();
-// The system's message for an error number (never null).
-const char* host_error_text(int error_number);
 
 // The device-control service: sub-function in the low 4 bits of function, transfer count in
 // function / 16; buf (may be null) holds the data of the transfer sub-functions. Returns the

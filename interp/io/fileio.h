@@ -73,6 +73,9 @@ FILEIO* handle_fileio(STAB* handle);
 // Makes handle (given a FILEIO when needed) use the streams; output null means input. Used for
 // the standard handles and the script's DATA handle; the handle takes the streams.
 void attach_stream(STAB* handle, STREAM* input, STREAM* output, char open_kind);
+// Gives STDIN, STDOUT and STDERR (interp.io's symbols) their FILEIO over the standard streams
+// and makes stdin, stdout and stderr share them.
+void attach_standard_handles();
 // The symbol operand k of node stands for: a WORD's symbol, else the symbol named by value
 // (created). Null for a WORD without symbol.
 STAB* operand_handle(ARG* node, int k, STRVAL* value);
@@ -131,6 +134,12 @@ inline const FileStatus* stat_buffer() { return &fileio_state.stat.buf; }
 long apply_to_files(int op, ARG* node, int* ends);
 // Whether the value's text is a number (a value without text counts as numeric).
 bool looks_numeric(STRVAL* value);
+
+// The handle variables $. $| $= $- $% $~ $^ (name is the character): get refreshes value from
+// the last-read or current output handle, set applies value to it. False for any other name
+// (and for $. when no handle has been read: the stored value stands).
+bool io_special_get(int name, STRVAL* value);
+bool io_special_set(int name, STRVAL* value);
 
 // For messages: the name of the handle last read and its line count; false when no handle
 // has been read.

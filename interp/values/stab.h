@@ -1,6 +1,7 @@
 // Symbol entries (STAB), packages, magic values, special variables and signals.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "values/strval.h"
@@ -12,6 +13,7 @@ struct HASH;
 struct FILEIO;
 struct FORMLINE;
 struct SUBR;
+struct CMD;
 
 // A symbol entry is a STRVAL whose text points to its StabRecord and whose magic key (kind "*")
 // holds the name. STAB names such an entry.
@@ -43,6 +45,10 @@ inline const char* stab_name(STAB* s) { return s->link->text; }
 // Whether v is a real symbol entry (its own "*" or "X" key owned by an entry), never by its bytes.
 bool is_stab(STRVAL* v);
 
+// Creates the main symbol table (package "main", the hash of the entry "_main") and makes it the
+// current package. Start-up calls it first; a lookup before it creates the table itself.
+void create_main_table();
+
 // Finds the entry of name by the package rules; create bit 1 creates it, bit 2 also marks MULTI.
 // Null when absent and not created.
 STAB* stab_lookup(const char* name, int create);
@@ -57,12 +63,21 @@ ARRAY* stab_array(STAB* s);
 HASH* stab_hash(STAB* s);
 // A zeroed FILEIO with its page length 60 (the I/O code owns the fields).
 FILEIO* new_fileio();
-// Empties a localized entry when it is put back: frees all its parts and the record.
+// Empties a localized entry when it is put back: frees all its parts and the record. The entry
+// keeps its name; a later lookup gives it a fresh record.
 void stab_clear(STAB* s);
+// Typeglob assignment *e = v: v a symbol entry (or a value copied from one) makes e its alias;
+// an empty v gives e a fresh record, cleared again when the enclosing scope ends (the old one
+// is in the copy `local` saved); any other text names the entry that e becomes an alias of.
+// The evaluator calls this for a symbol-entry target instead of str_assign, which must never
+// copy bytes into a record.
+void stab_assign(STAB* e, STRVAL* v);
 // -w: "Possible typo" for names of the main table's buckets first..last used only once.
 void check_names(int first, int last);
 // reset(letters) over the table.
 void stab_reset(const char* letters, HASH* table);
+// Whether the front end wants every symbol the start-up may need created (eval, require, format).
+bool all_symbols_wanted();
 // Makes the listed one-character names special (VMAGIC and a kind-0 key).
 void make_special(const char* names);
 
@@ -76,6 +91,16 @@ void magic_set(STRVAL* key, STRVAL* value);
 inline void str_set_magic(STRVAL* v) {
   if (v->link) magic_set(v->link, v);
 }
+// The input record separator becomes a private copy of the n bytes at text, with its last
+// character (511 or above: a character no byte matches).
+void set_input_separator(const char* text, uint32_t n, int last);
+// The output record separator ($\) becomes a private copy of the n bytes (null text: none).
+void set_output_separator(const char* text, uint32_t n);
+// The debugger hook command recorded on a source line's value of a file entry's line array
+// (in the line value's magic key), or null.
+inline CMD* line_command(STRVAL* line) {
+  return line && line->link ? static_cast<CMD*>(line->link->u.parts) : nullptr;
+}
 
 // The 23 signal names by number ("ZERO", "HUP", ... "ABRT").
 extern const char* const signal_names[23];
@@ -83,5 +108,16 @@ extern const char* const signal_names[23];
 int signal_number(const char* name);
 // Runs the script handlers of signals received since the last call (called between statements).
 void run_pending_signals();
+// Set by a caught signal until run_pending_signals has dispatched it.
+extern volatile std::sig_atomic_t signals_pending;
+// The check the executor makes between statements.
+inline void poll_signals() {
+  if (signals_pending) run_pending_signals();
+}
+// The setter of a %SIG value (key = signal name): installs IGNORE, DEFAULT or the script handler.
+void set_signal_disposition(STRVAL* key, STRVAL* value);
+// Makes the signals that would end the process at once remove the temporary files first
+// (for those still at the system's default).
+void protect_temp_files_from_signals();
 
 }  // namespace vesk

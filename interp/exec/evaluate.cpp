@@ -1,0 +1,484 @@
+// The expression evaluator: operand fetching by kind, assignment targets, the structural and
+// short-circuit operators, the self-rewriting nodes, and the dispatch to the operators.
+#include "exec/evaluate.h"
+
+#include <cmath>
+
+#include "builtins/pack.h"
+#include "builtins/sprintf.h"
+#include "builtins/vec.h"
+#include "driver/diag.h"
+#include "exec/executor.h"
+#include "exec/op_routines.h"
+#include "exec/operators.h"
+#include "front/arg.h"
+#include "io/fileio.h"
+#include "values/interp_string.h"
+#include "values/stab.h"
+
+namespace vesk {
+
+void stack_grow(int want) {
+  // Storing above the top of a non-owning array grows it without moving its fill.
+  array_store(interp.exec.stack, want, nullptr);
+}
+
+STRVAL* stab_value(STAB* s) {
+  StabRecord* r = stab_rec(s);
+  if (r->stab_flags & VMAGIC) return special_get(r->scalar->link);
+  return r->scalar;
+}
+
+void not_available(const char* what) { fatal("%s is not yet available in this build", what); }
+
+[[noreturn]] static void not_available_op(uint16_t op) { not_available(op < MAX_OP ? op_names[op] : "?"); }
+
+// The constant subscript of an ARYSTAB or LARYSTAB operand, less the array base.
+static inline int constant_subscript(const ARG* a) {
+  return static_cast<int>(a->len) - interp.values.array_base;
+}
+
+// Increments or decrements a target for the PRE and POST operand flags, with store-back.
+static inline void step_target(STRVAL* t, uint16_t flags) {
+  if (flags & UP) {
+    str_increment(t);
+  } else {
+    str_decrement(t);
+  }
+  if (t->link) str_set_magic(t);
+}
+
+// ARYLEN: the array's length value set to last index + $[.
+static STRVAL* array_length_value(STAB* s) {
+  ARRAY* a = stab_array(s);
+  str_set_num(a->len_key, static_cast<double>(a->fill + interp.values.array_base));
+  return a->len_key;
+}
+
+// The result of an AND or OR whose first value decides: value 1 itself, or copied into the
+// target of an assigning form.
+static int short_circuit_result(OpFrame& f) {
+  STRVAL* v = f.value(1);
+  if (f.assigning) {
+    if (f.str != v) str_assign(f.str, v);
+    if (f.str->link) str_set_magic(f.str);
+    return push_result(f, f.str);
+  }
+  return push_result(f, v);
+}
+
+// ITEM2 / ITEM3 (and the chosen operand of a re-fetch) in scalar context: the last value,
+// copied into str unless identical, with store-back.
+static int copy_last_value(OpFrame& f) {
+  STRVAL* v = f.sp > f.entry ? stack_base()[f.sp] : &str_undef;
+  if (f.str != v) str_assign(f.str, v);
+  if (f.str->link) str_set_magic(f.str);
+  return push_result(f, f.str);
+}
+
+// ITEM and SCALAR in scalar context: value 1 copied into str unless identical.
+static int copy_first_value(OpFrame& f) {
+  STRVAL* v = f.value(1);
+  if (f.str != v) {
+    str_assign(f.str, v);
+    if (f.str->link) str_set_magic(f.str);
+  }
+  return push_result(f, f.str);
+}
+
+// The numeric comparisons (LT .. NE); EQ warns about text that is not a number.
+static int compare_numbers(OpFrame& f, uint16_t op) {
+  STRVAL* a = f.value(1);
+  STRVAL* b = f.value(2);
+  if (op == O_EQ && interp.settings.warnings &&
+      ((!a->num_ok && !looks_like_number(a)) || (!b->num_ok && !looks_like_number(b)))) {
+    warn("Possible use of == on string value");
+  }
+  double l = num_of(a);
+  double r = num_of(b);
+  bool answer = false;
+  switch (op) {
+    case O_LT: answer = l < r; break;
+    case O_GT: answer = l > r; break;
+    case O_LE: answer = l <= r; break;
+    case O_GE: answer = l >= r; break;
+    case O_EQ: answer = l == r; break;
+    default: answer = l != r; break;
+  }
+  return number_result(f, answer ? 1.0 : 0.0);
+}
+
+static int compare_strings(OpFrame& f, uint16_t op) {
+  STRVAL* a = f.value(1);
+  STRVAL* b = f.value(2);
+  bool answer = false;
+  switch (op) {
+    case O_SEQ: answer = str_equal(a, b); break;
+    case O_SNE: answer = !str_equal(a, b); break;
+    case O_SCMP: return number_result(f, str_compare(a, b));
+    case O_SLT: answer = str_compare(a, b) < 0; break;
+    case O_SGT: answer = str_compare(a, b) > 0; break;
+    case O_SLE: answer = str_compare(a, b) <= 0; break;
+    default: answer = str_compare(a, b) >= 0; break;
+  }
+  return number_result(f, answer ? 1.0 : 0.0);
+}
+
+static int divide(OpFrame& f) {
+  double d = num_of(f.value(2));
+  if (d == 0.0) fatal("Illegal division by zero");
+  return number_result(f, num_of(f.value(1)) / d);
+}
+
+static int modulo(OpFrame& f) {
+  double r = num_of(f.value(2));
+  double l = num_of(f.value(1));
+  double result = 0;
+  if (!modulo_of(l, r, &result)) fatal("Illegal modulus zero");
+  return number_result(f, result);
+}
+
+// ASSIGN decides its kind on first use and runs as the new op from then on.
+static uint16_t assignment_kind(ARG* node) {
+  uint16_t op = O_SASSIGN;
+  if (node[1].flags & LIST_OK) op = arg_count(node) == 1 ? O_LOCAL : O_AASSIGN;
+  node[0].type = op;
+  return op;
+}
+
+// FLIP_OR_RANGE in scalar context becomes a FLIP for good.
+static uint16_t range_kind(ARG* node, int context) {
+  if (context == LIST_CONTEXT) not_available("the list range");
+  node[0].type = O_FLIP;
+  return O_FLIP;
+}
+
+// FLIP -> FLOP: operand 1 is no longer evaluated, operand 2 is.
+static void flip_to_flop(ARG* node) {
+  node[0].type = O_FLOP;
+  node[1].type |= DONT_EVAL;
+  node[2].type &= static_cast<uint16_t>(~DONT_EVAL);
+}
+
+// The FLOP step: the counter goes up; when the second end matches the range ends ("E0").
+static int flop_step(OpFrame& f, STRVAL* second) {
+  ARG* node = f.node;
+  STRVAL* state = f.scratch();
+  str_increment(state);
+  if (range_end_matches(&node[2], second)) {
+    node[0].type = O_FLIP;
+    node[1].type &= static_cast<uint16_t>(~DONT_EVAL);
+    node[2].type |= DONT_EVAL;
+    str_append_text(state, "E0");
+  }
+  return push_result(f, state);
+}
+
+int evaluate(ARG* node, int context, int sp) {
+  if (!node) return stack_push(sp, &str_undef);
+  check_native_stack();
+  int ends[OPERAND_ENDS];
+  ARG chosen[3];
+  OpFrame f;
+  f.node = node;
+  f.str = node[0].ptr.str;
+  f.context = context;
+  f.entry = sp;
+  f.ends = ends;
+  f.n = node[0].len;
+  f.assigning = false;
+  ends[0] = sp;
+  uint16_t op = node[0].type;
+  ARG* ops = node;
+  int count = f.n;
+  stack_extend(sp, count > 0 ? count : 1);
+
+fetch:
+  for (int k = 1; k <= count; ++k) {
+    ARG* a = &ops[k];
+    STRVAL** base = stack_base();
+    STRVAL* target;
+    switch (a->type) {
+      case A_EXPR:
+        sp = evaluate(a->ptr.arg, (a->flags & LIST_OK) ? LIST_CONTEXT : SCALAR_CONTEXT, sp);
+        if (jump_pending()) return sp;
+        stack_extend(sp, count - k);
+        break;
+      case A_CMD:
+        sp = run_commands(a->ptr.cmd, f.context, sp);
+        if (jump_pending()) return sp;
+        stack_extend(sp, count - k);
+        break;
+      case A_STAB:
+        base[++sp] = stab_value(a->ptr.stab);
+        break;
+      case A_SINGLE:
+        base[++sp] = a->ptr.str;
+        break;
+      case A_LVAL:
+        target = stab_scalar(a->ptr.stab);
+        if (!target) fatal("panic: A_LVAL");
+        goto is_target;
+      case A_DOUBLE:
+        interp_string(node[0].ptr.str, a->ptr.str, sp);
+        if (jump_pending()) return sp;
+        stack_base()[++sp] = node[0].ptr.str;
+        break;
+      case A_BACKTICK:
+        not_available("running a command (back-quotes)");
+      case A_READ:
+      case A_INDREAD:
+      case A_GLOB:
+        // A read after the first operand yields one line: the node becomes scalar.
+        if (k > 1) f.context = SCALAR_CONTEXT;
+        sp = read_line(f.str, ops, k, f.context, sp);
+        break;
+      case A_LEXPR:
+        if (a->flags & LIST_OK) {
+          sp = evaluate(a->ptr.arg, LIST_CONTEXT, sp);
+          if (jump_pending()) return sp;
+          stack_extend(sp, count - k);
+          break;
+        }
+        sp = evaluate(a->ptr.arg, SCALAR_CONTEXT, sp);
+        if (jump_pending()) return sp;
+        stack_extend(sp, count - k);
+        target = stack_base()[sp--];
+        goto is_target;
+      case A_ARYLEN:
+        base[++sp] = array_length_value(a->ptr.stab);
+        break;
+      case A_ARYSTAB:
+        base[++sp] = array_fetch(stab_array(a->ptr.stab), constant_subscript(a), false);
+        break;
+      case A_LARYLEN: {
+        ARRAY* ar = stab_array(a->ptr.stab);
+        target = ar->len_key;
+        if (!target) fatal("panic: A_LEXPR");
+        if (op != O_SASSIGN || (a->flags & (PRE | POST))) array_length_value(a->ptr.stab);
+        goto is_target;
+      }
+      case A_LARYSTAB:
+        target = array_fetch(stab_array(a->ptr.stab), constant_subscript(a), true);
+        goto is_target;
+      case A_STAR:
+        stab_array(a->ptr.stab);
+        stab_hash(a->ptr.stab);
+        handle_fileio(a->ptr.stab);
+        base[++sp] = a->ptr.stab;
+        break;
+      case A_LSTAR:
+        target = a->ptr.stab;
+        goto is_target;
+      case A_WANTARRAY:
+        base[++sp] = interp.exec.wantarray == LIST_CONTEXT ? &str_yes : &str_no;
+        break;
+      case A_LENSTAB: {
+        STRVAL* v = stab_scalar(a->ptr.stab);
+        uint32_t len = (stab_rec(a->ptr.stab)->stab_flags & VMAGIC) ? special_length(v->link)
+                                                                     : str_length(v);
+        str_set_num(node[0].ptr.str, static_cast<double>(len));
+        base[++sp] = node[0].ptr.str;
+        break;
+      }
+      default:  // A_NULL, SPAT, WORD, and every operand marked not to be evaluated
+        base[++sp] = &str_undef;
+        break;
+    }
+    if (k < OPERAND_ENDS) ends[k] = sp;
+    continue;
+
+  is_target:
+    f.assigning = true;
+    if (a->flags & PRE) {
+      step_target(target, a->flags);
+      stack_base()[++sp] = target;
+      f.str = node[0].ptr.str;
+    } else if (a->flags & POST) {
+      STRVAL* old = str_temp_copy(target);
+      step_target(target, a->flags);
+      stack_base()[++sp] = old;
+      f.str = node[0].ptr.str;
+    } else {
+      stack_base()[++sp] = target;
+      f.str = target;
+    }
+    if (k < OPERAND_ENDS) ends[k] = sp;
+  }
+  f.sp = sp;
+
+dispatch:
+  switch (op) {
+    case O_ITEM:
+      if (f.context == LIST_CONTEXT) return sp;
+      return copy_first_value(f);
+    case O_LIST:
+      if (f.context == LIST_CONTEXT) return sp;
+      return push_result(f, sp > f.entry ? stack_base()[sp] : &str_undef);
+    case O_SCALAR:
+      return copy_first_value(f);
+    case O_ITEM2:
+    case O_ITEM3:
+      if (f.context == LIST_CONTEXT) return sp;
+      return copy_last_value(f);
+    case O_COMMA:
+      if (f.context == LIST_CONTEXT) return sp;
+      return push_result(f, f.value(2));
+    case O_RCAT:
+      if (f.str->link) str_set_magic(f.str);
+      return push_result(f, f.str);
+    case O_ASSIGN:
+      op = assignment_kind(node);
+      goto dispatch;
+    case O_SASSIGN:
+      if (f.str != f.value(2)) str_assign(f.str, f.value(2));
+      if (f.str->link) str_set_magic(f.str);
+      return push_result(f, f.str);
+    case O_LOCAL:
+      ends[2] = ends[1];
+      not_available_op(O_AASSIGN);
+    case O_AND:
+    case O_OR: {
+      bool truth = str_true(f.value(1));
+      if (truth == (op == O_OR)) return short_circuit_result(f);
+      chosen[1] = node[2];
+      op = O_ITEM2;
+      goto refetch;
+    }
+    case O_COND_EXPR:
+      chosen[1] = str_true(f.value(1)) ? node[2] : node[3];
+      op = str_true(f.value(1)) ? O_ITEM2 : O_ITEM3;
+      goto refetch;
+    case O_FLIP_OR_RANGE:
+      op = range_kind(node, f.context);
+      goto dispatch;
+    case O_FLIP:
+      if (!range_end_matches(&node[1], f.value(1))) {
+        str_set_text(f.scratch(), "");
+        return push_result(f, f.scratch());
+      }
+      str_set_num(f.scratch(), 0);
+      flip_to_flop(node);
+      // The second end is fetched at once and the FLOP step runs in this evaluation.
+      chosen[0] = node[0];
+      chosen[1].type = A_NULL;
+      chosen[1].flags = 0;
+      chosen[2] = node[2];
+      ops = chosen;
+      count = 2;
+      op = O_FLOP;
+      sp = f.entry;
+      goto fetch;
+    case O_FLOP:
+      return flop_step(f, f.value(2));
+
+    case O_POW: return number_result(f, std::pow(num_of(f.value(1)), num_of(f.value(2))));
+    case O_MULTIPLY: return number_result(f, num_of(f.value(1)) * num_of(f.value(2)));
+    case O_DIVIDE: return divide(f);
+    case O_MODULO: return modulo(f);
+    case O_ADD: return number_result(f, num_of(f.value(1)) + num_of(f.value(2)));
+    case O_SUBTRACT: return number_result(f, num_of(f.value(1)) - num_of(f.value(2)));
+    case O_LEFT_SHIFT:
+      return number_result(f, shift_left_of(num_of(f.value(1)), num_of(f.value(2))));
+    case O_RIGHT_SHIFT:
+      return number_result(f, shift_right_of(num_of(f.value(1)), num_of(f.value(2))));
+    case O_LT:
+    case O_GT:
+    case O_LE:
+    case O_GE:
+    case O_EQ:
+    case O_NE:
+      return compare_numbers(f, op);
+    case O_NCMP: return number_result(f, ncmp_of(num_of(f.value(1)), num_of(f.value(2))));
+    case O_BIT_AND:
+    case O_XOR:
+    case O_BIT_OR:
+      return op_bit(f, op);
+    case O_NEGATE: return number_result(f, -num_of(f.value(1)));
+    case O_NOT: return number_result(f, str_true(f.value(1)) ? 0.0 : 1.0);
+    case O_COMPLEMENT: return op_complement(f);
+
+    case O_SLT:
+    case O_SGT:
+    case O_SLE:
+    case O_SGE:
+    case O_SEQ:
+    case O_SNE:
+    case O_SCMP:
+      return compare_strings(f, op);
+    case O_CONCAT: return op_concat(f);
+    case O_REPEAT: return op_repeat(f);
+    case O_LENGTH: return op_length(f);
+    case O_SUBSTR: return op_substr(f);
+    case O_INDEX: return op_index(f, false);
+    case O_RINDEX: return op_index(f, true);
+    case O_ORD: return op_ord(f);
+    case O_HEX: return op_hex(f, false);
+    case O_OCT: return op_hex(f, true);
+    case O_JOIN: return op_join(f);
+    case O_CHOP: return op_chop(f);
+
+    case O_ARRAY: return op_array(f);
+    case O_LARRAY: return op_marker(f, STATE_ARRAY_MARK);
+    case O_LHASH: return op_marker(f, STATE_HASH_MARK);
+    case O_AELEM: return op_aelem(f, false);
+    case O_LAELEM: return op_aelem(f, true);
+    case O_PUSH: return op_push(f, false);
+    case O_UNSHIFT: return op_push(f, true);
+    case O_POP: return op_pop(f, false);
+    case O_SHIFT: return op_pop(f, true);
+    case O_HASH: return op_hash(f);
+    case O_HELEM: return op_helem(f, false);
+    case O_LHELEM: return op_helem(f, true);
+    case O_DELETE: return op_delete(f);
+
+    case O_RETURN: return op_return(f);
+    case O_REDO:
+    case O_NEXT:
+    case O_LAST:
+      return op_loop_control(f, op);
+    case O_GOTO: return op_goto(f);
+    case O_DUMP: op_dump(f);
+    case O_DIE: return op_die_warn(f, true);
+    case O_WARN: return op_die_warn(f, false);
+    case O_EXIT: op_exit(f);
+    case O_DEFINED: return op_defined(f);
+    case O_UNDEF: return op_undef(f);
+    case O_RESET: return op_reset(f);
+    case O_SPRINTF:
+      do_sprintf(f.str, f.ends[1] - f.ends[0], stack_base() + f.ends[0] + 1);
+      return push_result(f, f.str);
+    case O_PACK:
+      do_pack(f.str, f.ends);
+      if (f.str->link) str_set_magic(f.str);
+      return push_result(f, f.str);
+    case O_UNPACK: return do_unpack(f.context, f.ends);
+    case O_VEC: return do_vec(f.assigning, f.scratch(), f.ends);
+
+    case O_PRINT: case O_PRINTF: case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
+    case O_TELL: case O_SEEK: case O_READ: case O_SYSREAD: case O_SYSWRITE: case O_RECV:
+    case O_SEND: case O_SELECT: case O_BINMODE: case O_FILENO: case O_TRUNCATE: case O_FCNTL:
+    case O_SYSIOCTL: case O_STAT: case O_LSTAT: case O_OPENDIR: case O_READDIR:
+    case O_TELLDIR: case O_SEEKDIR: case O_REWINDDIR: case O_CLOSEDIR: case O_UNLINK:
+    case O_CHMOD: case O_UTIME:
+      return do_io_op(f.scratch(), node, f.context, f.ends);
+
+    case O_NULL:
+      return push_result(f, f.str);
+    default:
+      if (op >= MAX_OP) return push_result(f, f.str);
+      not_available_op(op);
+  }
+
+refetch:
+  // The chosen operand is fetched alone at the entry position, in the caller's context.
+  chosen[0] = node[0];
+  chosen[1].type &= static_cast<uint16_t>(~DONT_EVAL);
+  if (f.context == LIST_CONTEXT) chosen[1].flags |= LIST_OK;
+  ops = chosen;
+  count = 1;
+  sp = f.entry;
+  goto fetch;
+}
+
+}  // namespace vesk

@@ -1,0 +1,458 @@
+// The command executor: runs command lists with their fast tests, loops, switch tables, loop
+// control and the label search of goto.
+#include "exec/executor.h"
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "driver/diag.h"
+#include "driver/memory.h"
+#include "exec/evaluate.h"
+#include "exec/fast_test.h"
+#include "exec/savestack.h"
+#include "front/arg.h"
+#include "front/cmd.h"
+#include "values/stab.h"
+#include "values/strval.h"
+
+namespace vesk {
+
+namespace {
+
+// Native stack kept free below the limit for the fatal error's own work.
+constexpr unsigned long NATIVE_STACK_MARGIN = 256 * 1024;
+constexpr unsigned long NATIVE_STACK_MAX = 64ul * 1024 * 1024;
+
+int context_for(const ExecFrame& f, uint16_t flags) {
+  return (f.context == LIST_CONTEXT && (flags & LAST_VALUE)) ? LIST_CONTEXT : SCALAR_CONTEXT;
+}
+
+// Takes the value of a body run or evaluation that returned top.
+void take_result(ExecFrame& f, int top, int context) {
+  f.result = top > f.sp ? stack_base()[top] : &str_undef;
+  f.result_pos = context == LIST_CONTEXT ? top : -2;
+}
+
+// Before a scope is unwound, the values it returns are copied so that restoring a `local`
+// cannot change them.
+void keep_results(ExecFrame& f) {
+  if (f.result_pos > f.sp) {
+    STRVAL** base = stack_base();
+    for (int i = f.sp + 1; i <= f.result_pos; i++) base[i] = str_temp_copy(base[i]);
+    f.result = base[f.result_pos];
+  } else if (f.result_pos == -2 && f.result != &str_undef && f.result != &str_yes &&
+             f.result != &str_no) {
+    f.result = str_temp_copy(f.result);
+  }
+}
+
+// Puts the save stack back to fill, keeping the returned values when the command gives its
+// list its value.
+void unwind_scope(ExecFrame& f, uint16_t flags, int fill) {
+  if (save_stack_fill() <= fill) return;
+  if (flags & LAST_VALUE) keep_results(f);
+  restore_saved_state(fill);
+}
+
+// Step 1: the end of the list gives its value.
+int list_end(ExecFrame& f) {
+  if (f.context == LIST_CONTEXT && f.result_pos > -2) return f.result_pos;
+  return stack_push(f.sp, f.result);
+}
+
+// A loop jump that targets this frame's loop entry is taken here; anything else passes on.
+int claim_jump(ExecFrame& f) {
+  ExecState& e = interp.exec;
+  if (e.jump_op == JUMP_RESTART || f.loop_entry < 0 || e.jump_target != f.loop_entry) return 0;
+  int op = e.jump_op;
+  e.jump_op = 0;
+  loop_pop_to(f.loop_entry);
+  return op;
+}
+
+// Pops the frame's loop entry (ENTERED) when its command ends.
+void leave_loop(ExecFrame& f, uint16_t flags) {
+  if (!(flags & ENTERED)) return;
+  loop_pop_to(f.loop_entry - 1);
+  f.loop_entry = -1;
+  if ((flags & TEST_KIND_MASK) == TEST_FOREACH) restore_saved_state(f.foreach_mark);
+}
+
+int switch_entry(CMD* cmd) {
+  STRVAL* v = stab_value(cmd->stab);
+  int i;
+  if (cmd->type == C_CHAR_SWITCH) {
+    i = static_cast<unsigned char>(str_text(v)[0]);
+  } else {
+    double x = std::floor(str_num(v));
+    i = x < -32768.0 ? -32768 : x > 32767.0 ? 32767 : static_cast<int>(x);
+  }
+  i -= cmd->body.s.offset;
+  if (i < 0) i = 0;
+  if (i > cmd->body.s.max) i = cmd->body.s.max;
+  return i;
+}
+
+// The loop's exit command ("last unless the condition") starts a new pass of a ring: the
+// pass's locals are undone and the current pattern comes back.
+void start_ring_pass(ExecFrame& f) {
+  interp.pattern.cur_spat = f.entry_pattern;
+  if (save_stack_fill() > f.entry_mark) restore_saved_state(f.entry_mark);
+}
+
+}  // namespace
+
+uint16_t copy_fast_test(CMD* target, CMD* source) {
+  uint16_t flags = static_cast<uint16_t>((target->flags & (HAS_COND | RETEST | ENTERED)) |
+                                         source->flags);
+  target->flags = flags;
+  target->const_str = source->const_str;
+  target->const_len = source->const_len;
+  target->stab = source->stab;
+  return flags;
+}
+
+int run_commands(CMD* cmd, int context, int sp) {
+  check_native_stack();
+  ExecState& e = interp.exec;
+  ExecFrame f;
+  f.context = context;
+  f.sp = sp;
+  f.entry_mark = save_stack_fill();
+  f.entry_pattern = interp.pattern.cur_spat;
+  f.result = &str_undef;
+  f.result_pos = -2;
+  f.goto_copy = e.goto_target;
+  f.loop_entry = -1;
+  f.pass_fill = f.entry_mark;
+  f.pass_pattern = f.entry_pattern;
+  f.foreach_mark = f.entry_mark;
+  e.last_result_count = 0;
+  uint16_t flags = 0;
+  int top;
+  int jump;
+
+// A pending jump: taken when it targets this frame's loop, else the frame returns at once.
+#define ON_JUMP()                         \
+  if (jump_pending()) {                   \
+    if (!(jump = claim_jump(f))) return sp; \
+    goto take_jump;                       \
+  }
+
+  for (;;) {
+    if (!cmd) return list_end(f);
+    flags = cmd->flags;
+    if (f.goto_copy) {
+      if (!cmd->label || std::strcmp(cmd->label, f.goto_copy) != 0) goto search;
+      f.goto_copy = nullptr;
+      e.goto_target = nullptr;
+    }
+
+  retest:
+    e.cur_cmd = cmd;
+    poll_signals();
+    if (flags & HAS_COND) {
+      if (cmd->shares_parts && cmd->type == C_EXPR) start_ring_pass(f);
+      bool answer = decide_condition(f, cmd, flags);
+      ON_JUMP();
+      if (!answer) goto next_command;
+    }
+
+    switch (cmd->type) {
+      case C_IF:
+      case C_ELSE: {
+        SPAT* pattern = interp.pattern.cur_spat;
+        int fill = save_stack_fill();
+        f.result = cmd->type == C_IF ? &str_yes : &str_undef;
+        f.result_pos = -2;
+        if (cmd->body.c.then_cmd) {
+          int ctx = context_for(f, flags);
+          top = run_commands(cmd->body.c.then_cmd, ctx, sp);
+          ON_JUMP();
+          take_result(f, top, ctx);
+        }
+        interp.pattern.cur_spat = pattern;
+        unwind_scope(f, flags, fill);
+        if (cmd->type == C_ELSE) goto after_body;
+        cmd = cmd->body.c.else_cmd;
+        continue;
+      }
+      case C_EXPR:
+        if (cmd->body.e.expr) {
+          statement_boundary(f);
+          int ctx = context_for(f, flags);
+          top = evaluate(cmd->body.e.expr, ctx, sp);
+          ON_JUMP();
+          take_result(f, top, ctx);
+        }
+        goto after_body;
+      case C_WHILE:
+      case C_BLOCK:
+        goto loop_body;
+      case C_NEXT:
+        cmd = cmd->body.c.else_cmd;
+        continue;
+      case C_CHAR_SWITCH:
+      case C_NUM_SWITCH:
+        cmd = cmd->body.s.table[switch_entry(cmd)];
+        continue;
+      case C_ELSIF:
+        fatal("panic: ELSIF");
+      default:
+        fatal("panic: cmd_exec");
+    }
+
+  loop_body:
+    if (!(flags & ENTERED)) {
+      f.loop_entry = loop_push(cmd->label, sp);
+      if ((flags & TEST_KIND_MASK) == TEST_FOREACH) e.loops[f.loop_entry].foreach_var = cmd->stab;
+      flags |= ENTERED;
+    }
+    f.pass_pattern = interp.pattern.cur_spat;
+    f.pass_fill = save_stack_fill();
+
+  redo_point:
+    if (cmd->body.c.then_cmd) {
+      int ctx = context_for(f, flags);
+      top = run_commands(cmd->body.c.then_cmd, ctx, sp);
+      ON_JUMP();
+      take_result(f, top, ctx);
+    }
+  next_point:
+    if (cmd->body.c.else_cmd) {
+      int ctx = context_for(f, flags);
+      top = run_commands(cmd->body.c.else_cmd, ctx, sp);
+      ON_JUMP();
+      take_result(f, top, ctx);
+    }
+  pass_end:
+    interp.pattern.cur_spat = f.pass_pattern;
+    unwind_scope(f, flags, f.pass_fill);
+    if (cmd->type == C_WHILE) goto retest;
+
+  after_body:
+    if (flags & RETEST) {
+      flags |= HAS_COND;
+      goto retest;
+    }
+
+  next_command:
+    leave_loop(f, flags);
+    cmd = cmd->next;
+    continue;
+
+  search:
+    // A goto label is being searched for: nothing runs until it is found.
+    switch (cmd->type) {
+      case C_IF:
+      case C_ELSE: {
+        SPAT* pattern = interp.pattern.cur_spat;
+        int fill = save_stack_fill();
+        f.result = cmd->type == C_IF ? &str_yes : &str_undef;
+        f.result_pos = -2;
+        if (cmd->body.c.then_cmd) {
+          int ctx = context_for(f, flags);
+          top = run_commands(cmd->body.c.then_cmd, ctx, sp);
+          ON_JUMP();
+          take_result(f, top, ctx);
+        }
+        bool found = !e.goto_target;
+        interp.pattern.cur_spat = pattern;
+        unwind_scope(f, flags, fill);
+        if (found) {
+          f.goto_copy = nullptr;
+          cmd = cmd->type == C_IF ? cmd->body.c.else_cmd : cmd->next;
+          continue;
+        }
+        // The rest of the chain is searched too, so labels in elsif and else blocks are found.
+        break;
+      }
+      case C_WHILE:
+      case C_BLOCK:
+        if (!(flags & ENTERED)) {
+          f.loop_entry = loop_push(cmd->label, sp);
+          flags |= ENTERED;
+        }
+        f.pass_pattern = interp.pattern.cur_spat;
+        f.pass_fill = save_stack_fill();
+        if (cmd->body.c.then_cmd) {
+          int ctx = context_for(f, flags);
+          top = run_commands(cmd->body.c.then_cmd, ctx, sp);
+          ON_JUMP();
+          if (!e.goto_target) {
+            f.goto_copy = nullptr;
+            take_result(f, top, ctx);
+            goto next_point;
+          }
+        }
+        if (cmd->body.c.else_cmd) {
+          int ctx = context_for(f, flags);
+          top = run_commands(cmd->body.c.else_cmd, ctx, sp);
+          ON_JUMP();
+          if (!e.goto_target) {
+            f.goto_copy = nullptr;
+            take_result(f, top, ctx);
+            goto pass_end;
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    {
+      CMD* following = cmd->next;
+      if (following && following->head == following) return sp;
+      if (flags & ENTERED) {
+        loop_pop_to(f.loop_entry - 1);
+        f.loop_entry = -1;
+      }
+      cmd = following;
+    }
+    continue;
+
+  take_jump:
+    // Loop control arrives at its loop: the pass's scope is undone, then the pass goes on.
+    flags = static_cast<uint16_t>(cmd->flags | ENTERED);
+    f.goto_copy = e.goto_target;
+    if (save_stack_fill() > f.pass_fill) restore_saved_state(f.pass_fill);
+    switch (jump) {
+      case JUMP_REDO:
+        f.result = &str_undef;
+        f.result_pos = -2;
+        goto redo_point;
+      case JUMP_NEXT:
+        f.result = &str_undef;
+        f.result_pos = -2;
+        goto next_point;
+      case JUMP_LAST:
+        if (e.last_result) {
+          f.result = e.last_result;
+          f.result_pos = -2;
+        } else {
+          f.result_pos = sp + e.last_result_count;
+          f.result = e.last_result_count > 0 ? stack_base()[f.result_pos] : &str_undef;
+        }
+        interp.pattern.cur_spat = f.pass_pattern;
+        goto next_command;
+      default:
+        fatal("longjmp returned bad value (%d)", jump);
+    }
+  }
+#undef ON_JUMP
+}
+
+int loop_push(const char* label, int sp) {
+  ExecState& e = interp.exec;
+  if (e.loop_top + 1 >= e.loop_max) {
+    uint32_t wanted = static_cast<uint32_t>(e.loop_max) + 128;
+    e.loops = static_cast<LoopEntry*>(
+        e.loops ? mem_realloc(e.loops, wanted * sizeof(LoopEntry))
+                : mem_alloc(wanted * sizeof(LoopEntry)));
+    e.loop_max = static_cast<int32_t>(wanted);
+  }
+  LoopEntry& entry = e.loops[++e.loop_top];
+  entry.label = label;
+  entry.sp = sp;
+  entry.is_eval = label && std::strcmp(label, "_EVAL_") == 0;
+  entry.foreach_var = nullptr;
+  return e.loop_top;
+}
+
+void loop_pop_to(int top) {
+  ExecState& e = interp.exec;
+  if (top < -1) top = -1;
+  if (top < e.loop_top) e.loop_top = top;
+  if (e.deferred_count) release_deferred_above(top);
+}
+
+int loop_find(const char* label) {
+  ExecState& e = interp.exec;
+  for (int i = e.loop_top; i >= 0; i--) {
+    const LoopEntry& entry = e.loops[i];
+    if (!label) {
+      if (!entry.is_eval) return i;
+    } else if (entry.label && std::strcmp(entry.label, label) == 0) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+void loop_jump(int entry, int op) {
+  ExecState& e = interp.exec;
+  if (op == JUMP_LAST && !e.last_result && e.last_result_count > 0) {
+    int to = e.loops[entry].sp;
+    int count = e.last_result_count;
+    stack_extend(to, count);
+    STRVAL** base = stack_base();
+    int from = e.last_result_base;
+    for (int i = 1; i <= count; i++) base[to + i] = str_temp_copy(base[from + i]);
+  }
+  e.jump_op = op;
+  e.jump_target = entry;
+}
+
+bool defer_if_aliased(STRVAL* value) {
+  ExecState& e = interp.exec;
+  for (int i = e.loop_top; i >= 0; i--) {
+    STAB* var = e.loops[i].foreach_var;
+    if (!var || stab_rec(var)->scalar != value) continue;
+    if (e.deferred_count >= e.deferred_max) {
+      uint32_t wanted = static_cast<uint32_t>(e.deferred_max) + 16;
+      e.deferred = static_cast<DeferredValue*>(
+          e.deferred ? mem_realloc(e.deferred, wanted * sizeof(DeferredValue))
+                     : mem_alloc(wanted * sizeof(DeferredValue)));
+      e.deferred_max = static_cast<int32_t>(wanted);
+    }
+    e.deferred[e.deferred_count++] = DeferredValue{value, i};
+    return true;
+  }
+  return false;
+}
+
+void note_native_stack_origin() {
+  ExecState& e = interp.exec;
+  e.native_stack_origin = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  unsigned long room = 8ul * 1024 * 1024;
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    room = static_cast<unsigned long>(limit.rlim_cur);
+  }
+  if (room > NATIVE_STACK_MAX) room = NATIVE_STACK_MAX;
+  e.native_stack_room = room > 4 * NATIVE_STACK_MARGIN ? room - NATIVE_STACK_MARGIN : room / 2;
+}
+
+void native_stack_exhausted(uintptr_t here) {
+  ExecState& e = interp.exec;
+  if (!e.native_stack_origin || !e.native_stack_room) note_native_stack_origin();
+  if (here > e.native_stack_origin) {
+    // Called from above the recorded start (an embedding that evaluates directly).
+    e.native_stack_origin = here;
+    return;
+  }
+  if (e.native_stack_origin - here > e.native_stack_room) fatal("Recursion too deep");
+}
+
+void run_main_program() {
+  ExecState& e = interp.exec;
+  note_native_stack_origin();
+  e.startup_save_fill = save_stack_fill();
+  int startup_floor = interp.values.temps_floor;
+  for (;;) {
+    loop_pop_to(-1);
+    run_commands(e.main_root, SCALAR_CONTEXT, -1);
+    if (e.jump_op != JUMP_RESTART) break;
+    // goto: the main program starts again from its first command with the label pending.
+    e.jump_op = 0;
+    interp.settings.eval_count = 0;
+    restore_saved_state(e.startup_save_fill);
+    interp.values.temps_floor = startup_floor;
+    temps_free_to(startup_floor);
+  }
+  e.jump_op = 0;
+  if (e.goto_target) fatal("Can't find label \"%s\"--aborting", e.goto_target);
+}
+
+}  // namespace vesk

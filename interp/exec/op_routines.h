@@ -1,0 +1,88 @@
+// The operator routines the evaluator's dispatch calls (operators_*.cpp), and the view of one
+// evaluation they share.
+#pragma once
+
+#include <cstdint>
+
+#include "exec/evaluate.h"
+#include "exec/operators.h"
+#include "front/arg.h"
+#include "values/stab.h"
+#include "values/strval.h"
+
+namespace vesk {
+
+// One evaluation of a node as its operators see it: the result value `str` (the scratch value,
+// or the assignment target), the context, the entry position, the top after the operands, and
+// the operand ends. Value i is the slot entry + i.
+struct OpFrame {
+  ARG* node;
+  STRVAL* str;
+  int context;
+  int entry;
+  int sp;
+  int* ends;
+  int n;       // operand count
+  bool assigning;
+  STRVAL* value(int i) const { return stack_base()[entry + i]; }
+  STRVAL* scratch() const { return node[0].ptr.str; }
+};
+
+// Pushes v in the slot above the entry position; returns that position.
+inline int push_result(const OpFrame& f, STRVAL* v) {
+  stack_base()[f.entry + 1] = v;
+  return f.entry + 1;
+}
+
+// str := x with store-back; pushed.
+inline int number_result(const OpFrame& f, double x) {
+  str_set_num(f.str, x);
+  if (f.str->link) str_set_magic(f.str);
+  return push_result(f, f.str);
+}
+
+// The number of a value without a call when it is cached.
+inline double num_of(STRVAL* v) { return v->num_ok ? v->u.num : str_num(v); }
+
+// The integer value (32 bits) of a value.
+inline int int32_value_of(STRVAL* v) { return int32_value(num_of(v)); }
+
+// String operators (operators_string.cpp).
+int op_concat(OpFrame& f);
+int op_repeat(OpFrame& f);
+int op_length(OpFrame& f);
+int op_substr(OpFrame& f);
+int op_index(OpFrame& f, bool reverse);
+int op_ord(OpFrame& f);
+int op_hex(OpFrame& f, bool octal);
+int op_join(OpFrame& f);
+int op_chop(OpFrame& f);
+int op_complement(OpFrame& f);
+int op_bit(OpFrame& f, uint16_t op);
+
+// Arrays and hashes (operators_array.cpp).
+int op_array(OpFrame& f);
+int op_marker(OpFrame& f, uint8_t state);
+int op_aelem(OpFrame& f, bool create);
+int op_push(OpFrame& f, bool front);
+int op_pop(OpFrame& f, bool front);
+int op_hash(OpFrame& f);
+int op_helem(OpFrame& f, bool create);
+int op_delete(OpFrame& f);
+
+// Control operators (operators_control.cpp).
+int op_loop_control(OpFrame& f, uint16_t op);
+int op_return(OpFrame& f);
+[[noreturn]] void op_dump(OpFrame& f);
+int op_goto(OpFrame& f);
+int op_die_warn(OpFrame& f, bool die);
+[[noreturn]] void op_exit(OpFrame& f);
+int op_defined(OpFrame& f);
+int op_undef(OpFrame& f);
+int op_reset(OpFrame& f);
+
+// Whether an end of a scalar range matches: a constant operand is compared with the line
+// number of the handle last read, anything else by its truth (operators_control.cpp).
+bool range_end_matches(ARG* operand, STRVAL* value);
+
+}  // namespace vesk

@@ -1,0 +1,248 @@
+// The save stack: each record is a STRVAL whose state byte says what it restores.
+#include "exec/savestack.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "driver/diag.h"
+#include "driver/memory.h"
+#include "driver/state.h"
+#include "front/cmd.h"
+#include "values/array.h"
+#include "values/hash.h"
+#include "values/stab.h"
+#include "values/strval.h"
+
+namespace vesk {
+
+namespace {
+
+ARRAY* stack() {
+  if (!interp.exec.save_stack) save_stack_init();
+  return interp.exec.save_stack;
+}
+
+STRVAL* new_record_value(uint8_t kind) {
+  STRVAL* r = str_new(0);
+  r->state = kind;
+  return r;
+}
+
+void push(STRVAL* r) { array_push(stack(), r); }
+
+// A record giving back the integer of the given width at the address.
+void save_integer(uint8_t kind, void* address, int64_t old, uint16_t width) {
+  STRVAL* r = new_record_value(kind);
+  r->text = static_cast<char*>(address);
+  r->u.parts = reinterpret_cast<void*>(static_cast<intptr_t>(old));
+  r->range_length = width;  // the width in bytes; the record has no text of its own
+  push(r);
+}
+
+void restore_integer(STRVAL* r) {
+  int64_t value = static_cast<int64_t>(reinterpret_cast<intptr_t>(r->u.parts));
+  switch (r->range_length) {
+    case 1: *reinterpret_cast<bool*>(r->text) = value != 0; break;
+    case 2: *reinterpret_cast<int16_t*>(r->text) = static_cast<int16_t>(value); break;
+    case 4: *reinterpret_cast<int32_t*>(r->text) = static_cast<int32_t>(value); break;
+    default: *reinterpret_cast<long*>(r->text) = static_cast<long>(value); break;
+  }
+}
+
+// Frees a record that carries no buffer of its own (its text field is an address).
+void drop_record(STRVAL* r) {
+  r->text = nullptr;
+  r->capacity = 0;
+  r->length = 0;
+  r->link = nullptr;
+  r->state = STATE_NORMAL;
+  str_release(r);
+}
+
+// The start of the value's buffer (an advanced text has given up its first bytes).
+char* buffer_of(STRVAL* v) {
+  if (!v->text) return nullptr;
+  return v->state == STATE_ADVANCED ? v->text - v->u.offset : v->text;
+}
+
+// Moves the saved copy's contents back into the value object.
+void restore_scalar(STRVAL* copy, STRVAL* value) {
+  if (value->capacity) mem_free(buffer_of(value));
+  value->text = copy->text;
+  value->capacity = copy->capacity;
+  value->length = copy->length;
+  value->flags = copy->flags;
+  value->num_ok = copy->num_ok;
+  value->u.num = copy->u.num;
+  value->state = STATE_NORMAL;
+  copy->text = nullptr;
+  copy->capacity = 0;
+  copy->length = 0;
+  copy->state = STATE_NORMAL;
+  str_release(copy);
+  str_set_magic(value);
+}
+
+void restore_frame(STRVAL* r) {
+  CallFrame* frame = reinterpret_cast<CallFrame*>(r->text);
+  if (frame) {
+    interp.exec.cur_cmd = frame->caller;
+    interp.exec.cur_frame = frame->prev;
+    if (frame->sub) frame->sub->depth = frame->depth;
+    if (frame->has_args && interp.sym.underscore) {
+      StabRecord* rec = stab_rec(interp.sym.underscore);
+      if (rec->array == frame->args) rec->array = nullptr;
+      array_free(frame->args);
+      rec->array = frame->saved_args;
+    }
+  }
+  str_release(r);  // the frame lives in the record's own buffer
+}
+
+void restore_one(STRVAL* r) {
+  switch (r->state) {
+    case SAVE_SCALAR:
+    case SAVE_SCALAR_ALT: {
+      STRVAL* value = array_pop(stack());
+      r->state = STATE_NORMAL;
+      if (value) restore_scalar(r, value);
+      else str_release(r);
+      return;
+    }
+    case SAVE_ARRAY: {
+      STAB* s = static_cast<STAB*>(r->u.parts);
+      StabRecord* rec = stab_rec(s);
+      array_free(rec->array);
+      rec->array = reinterpret_cast<ARRAY*>(r->text);
+      break;
+    }
+    case SAVE_HASH: {
+      STAB* s = static_cast<STAB*>(r->u.parts);
+      StabRecord* rec = stab_rec(s);
+      hash_free(rec->hash, false);
+      rec->hash = reinterpret_cast<HASH*>(r->text);
+      break;
+    }
+    case SAVE_INT:
+    case SAVE_LONG:
+    case SAVE_SPECIAL_LONG:
+      restore_integer(r);
+      break;
+    case SAVE_POINTER:
+    case SAVE_PACKAGE:
+      *reinterpret_cast<void**>(r->text) = r->link;
+      break;
+    case SAVE_CLEAR_SYMBOL:
+      stab_clear(r->link);
+      break;
+    case SAVE_FRAME:
+      restore_frame(r);
+      return;
+    default:
+      fatal("panic: restorelist inconsistency");
+  }
+  drop_record(r);
+}
+
+}  // namespace
+
+void save_stack_init() {
+  if (interp.exec.save_stack) return;
+  // An owning array moves its fill on every push; records are popped before they are freed,
+  // so the array never releases what they point to.
+  ARRAY* a = array_new(nullptr);
+  array_set_last_index(a, 63);
+  array_set_last_index(a, -1);
+  interp.exec.save_stack = a;
+}
+
+int save_stack_fill() { return interp.exec.save_stack ? interp.exec.save_stack->fill : -1; }
+
+void save_scalar(STRVAL* value) {
+  push(value);
+  STRVAL* copy = new_record_value(SAVE_SCALAR);
+  if (value->flags & TEXT_OK) str_set_bytes(copy, value->text, value->length);
+  if (value->num_ok) {
+    copy->u.num = value->u.num;
+    copy->num_ok = 1;
+  }
+  push(copy);
+}
+
+void save_scalar_list(STRVAL** values, int n) {
+  for (int i = 1; i <= n; i++) {
+    if (!values[i]) continue;
+    save_scalar(values[i]);
+    values[i]->u.score = -1;
+  }
+}
+
+ARRAY* save_array(STAB* stab) {
+  StabRecord* rec = stab_rec(stab);
+  STRVAL* r = new_record_value(SAVE_ARRAY);
+  r->u.parts = stab;
+  r->text = reinterpret_cast<char*>(rec->array);
+  push(r);
+  rec->array = array_new(stab);
+  return rec->array;
+}
+
+HASH* save_hash(STAB* stab) {
+  StabRecord* rec = stab_rec(stab);
+  STRVAL* r = new_record_value(SAVE_HASH);
+  r->u.parts = stab;
+  r->text = reinterpret_cast<char*>(rec->hash);
+  push(r);
+  rec->hash = hash_new(128);
+  return rec->hash;
+}
+
+void save_int(bool* address) { save_integer(SAVE_INT, address, *address, 1); }
+void save_int(int16_t* address) { save_integer(SAVE_INT, address, *address, 2); }
+void save_int(int* address) { save_integer(SAVE_INT, address, *address, 4); }
+void save_long(int* address) { save_integer(SAVE_LONG, address, *address, 4); }
+void save_long(long* address) { save_integer(SAVE_LONG, address, *address, sizeof(long)); }
+void save_special_long(int* address) { save_integer(SAVE_SPECIAL_LONG, address, *address, 4); }
+void save_special_long(long* address) {
+  save_integer(SAVE_SPECIAL_LONG, address, *address, sizeof(long));
+}
+
+void save_pointer(void** address) {
+  STRVAL* r = new_record_value(SAVE_POINTER);
+  r->text = reinterpret_cast<char*>(address);
+  r->link = static_cast<STRVAL*>(*address);
+  push(r);
+}
+
+void save_package(HASH** address) {
+  STRVAL* r = new_record_value(SAVE_PACKAGE);
+  r->text = reinterpret_cast<char*>(address);
+  r->link = reinterpret_cast<STRVAL*>(*address);
+  push(r);
+}
+
+void schedule_symbol_clearing(STAB* stab) {
+  STRVAL* r = new_record_value(SAVE_CLEAR_SYMBOL);
+  r->link = stab;
+  push(r);
+}
+
+CallFrame* save_call_frame() {
+  STRVAL* r = str_new(0);
+  r->text = static_cast<char*>(mem_alloc_zeroed(sizeof(CallFrame)));
+  r->capacity = sizeof(CallFrame);
+  r->state = SAVE_FRAME;
+  push(r);
+  return reinterpret_cast<CallFrame*>(r->text);
+}
+
+void restore_saved_state(int base) {
+  if (base < -1) fatal("panic: corrupt saved stack index");
+  ARRAY* s = stack();
+  while (s->fill > base) {
+    STRVAL* r = array_pop(s);
+    if (r) restore_one(r);
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,324 @@
+// Symbol entries: lookup with the package rules, packages, file entries, generated names, the
+// used-once check, reset and typeglob assignment.
+#include "values/stab.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/diag.h"
+#include "driver/memory.h"
+#include "driver/search.h"
+#include "driver/state.h"
+#include "exec/savestack.h"
+#include "front/cmd.h"
+#include "front/spat.h"
+#include "values/array.h"
+#include "values/hash.h"
+
+namespace vesk {
+
+namespace {
+
+// Names that live in main whatever the current package.
+const char* const GLOBAL_NAMES[] = {"SIG", "STDIN", "STDOUT", "STDERR",
+                                    "INC", "ENV",   "ARGV",   "ARGVOUT"};
+
+bool is_global_name(const char* name) {
+  for (const char* global : GLOBAL_NAMES) {
+    if (std::strcmp(name, global) == 0) return true;
+  }
+  return false;
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+int16_t current_line() {
+  CMD* cmd = interp.exec.cur_cmd;
+  return cmd ? static_cast<int16_t>(cmd->line) : 0;
+}
+
+HASH* main_table() {
+  if (!interp.values.main_table) create_main_table();
+  return interp.values.main_table;
+}
+
+// The package unqualified names go to: the current package while compiling, the package of the
+// command being executed at run time.
+HASH* lookup_package() {
+  CMD* cmd = interp.exec.cur_cmd;
+  if (cmd && cmd != interp.settings.compile_cmd && cmd->symtab) return cmd->symtab;
+  return interp.values.cur_package ? interp.values.cur_package : main_table();
+}
+
+// Whether the value is a symbol entry holding a record (its own "*" key).
+bool is_entry(STRVAL* v) {
+  return v && v->text && v->link && v->link->kind == '*' && v->link->u.owner == v;
+}
+
+// A fresh record in the entry's buffer: the tag, a new scalar, the line and the table.
+void init_record(STAB* s, HASH* table) {
+  if (!s->text || s->capacity < sizeof(StabRecord)) {
+    if (s->capacity) mem_free(s->text);
+    s->text = static_cast<char*>(mem_alloc(sizeof(StabRecord)));
+    // The record's whole block counts as the buffer, so copies of the value (save, dup) keep
+    // every field; the length scripts see is the 16-bit machine's record size.
+    s->capacity = sizeof(StabRecord);
+  }
+  std::memset(s->text, 0, sizeof(StabRecord));
+  StabRecord* r = stab_rec(s);
+  std::memcpy(r->tag, "StB", 4);
+  r->scalar = str_new(0);
+  r->line = current_line();
+  r->symtab = table;
+  s->length = STAB_MODEL_SIZE;
+  s->flags = TEXT_OK;
+  s->num_ok = 0;
+  s->state = 0;
+}
+
+// Steps 5 to 7 of a lookup: fetch (or create) the entry of the n-byte name in the table.
+STAB* fetch_entry(HASH* table, const char* name, uint32_t n, int create) {
+  STRVAL* v = hash_fetch(table, name, n, create != 0);
+  if (!v || v == &str_undef) return nullptr;
+  if (is_entry(v) && (v->flags & TEXT_OK)) {
+    v->flags |= MULTI;
+    return v;
+  }
+  if (!create) return nullptr;
+  // A new entry (or one emptied by stab_clear, which keeps its name key).
+  init_record(v, table);
+  if (!v->link) str_attach_magic(v, v, '*', name, n);
+  if (name[0] >= '1' && name[0] <= '9') {
+    stab_rec(v)->stab_flags |= VMAGIC;
+    str_attach_magic(stab_rec(v)->scalar, v, 0, name, n);
+  }
+  if (create & 2) v->flags |= MULTI;
+  return v;
+}
+
+// The symbol table of the package named by the n bytes at pkg ("a" or "a'b"): the hash of the
+// entry "_a" in main, of "_b" in that table, and so on. Made when missing if create is set.
+HASH* package_table(const char* pkg, uint32_t n, int create) {
+  HASH* table = main_table();
+  char* entry_name = static_cast<char*>(mem_alloc(n + 2));
+  uint32_t start = 0;
+  while (start <= n) {
+    // A segment ends at a quote that another character follows.
+    uint32_t end = start;
+    while (end < n && !(pkg[end] == '\'' && end + 1 < n)) end++;
+    entry_name[0] = '_';
+    std::memcpy(entry_name + 1, pkg + start, end - start);
+    entry_name[end - start + 1] = '\0';
+    STAB* e = fetch_entry(table, entry_name, end - start + 1, create & 1);
+    if (!e) {
+      table = nullptr;
+      break;
+    }
+    StabRecord* r = stab_rec(e);
+    if (!r->hash) {
+      if (!create) {
+        table = nullptr;
+        break;
+      }
+      r->hash = hash_new(0);
+    }
+    if (!r->hash->name) r->hash->name = mem_save_bytes(pkg, end);
+    table = r->hash;
+    start = end + 1;
+  }
+  mem_free(entry_name);
+  return table;
+}
+
+}  // namespace
+
+bool is_stab(STRVAL* v) {
+  if (!v || !v->link) return false;
+  STRVAL* key = v->link;
+  if (key->kind != '*' && key->kind != 'X') return false;
+  return is_entry(key->u.owner);
+}
+
+void create_main_table() {
+  // The value code learns through these how to recognise an entry and run a setter.
+  symbol_entry_test = is_stab;
+  magic_set_hook = magic_set;
+  HASH* table = hash_new(0);
+  table->name = mem_save_text("main");
+  interp.values.main_table = table;
+  interp.values.cur_package = table;
+  STAB* self = stab_lookup("_main", 1);
+  stab_rec(self)->hash = table;
+}
+
+STAB* stab_lookup(const char* name, int create) {
+  HASH* main = main_table();
+  uint32_t len = static_cast<uint32_t>(std::strlen(name));
+  if (name[0] == '\'' && name[1]) return fetch_entry(main, name + 1, len - 1, create);
+  const char* quote = nullptr;
+  for (const char* p = name; *p; p++) {
+    if (*p == '\'' && p[1]) quote = p;
+  }
+  if (quote) {
+    HASH* table = package_table(name, static_cast<uint32_t>(quote - name), create);
+    if (!table) return nullptr;
+    return fetch_entry(table, quote + 1, static_cast<uint32_t>(name + len - quote - 1), create);
+  }
+  HASH* table = (!is_ascii_letter(name[0]) || is_global_name(name)) ? main : lookup_package();
+  return fetch_entry(table, name, len, create);
+}
+
+STAB* stab_file_entry(const char* file_name) {
+  uint32_t n = static_cast<uint32_t>(std::strlen(file_name));
+  char* name = static_cast<char*>(mem_alloc(n + 4));
+  std::memcpy(name, "'_<", 3);
+  std::memcpy(name + 3, file_name, n + 1);
+  STAB* s = stab_lookup(name, 1);
+  mem_free(name);
+  str_set_text(stab_scalar(s), file_name);
+  if (interp.settings.debugger) {
+    stab_array(s);
+    stab_hash(s);
+  }
+  return s;
+}
+
+STAB* stab_generated() {
+  char name[32];
+  std::snprintf(name, sizeof name, "_GEN_%ld", interp.values.gen_count++);
+  return stab_lookup(name, 1);
+}
+
+void stab_full_name(STRVAL* value, STAB* s) {
+  HASH* table = stab_rec(s)->symtab;
+  str_set_text(value, table && table->name ? table->name : "");
+  str_append_bytes(value, "'", 1);
+  str_append_bytes(value, stab_name(s), s->link->length);
+}
+
+ARRAY* stab_array(STAB* s) {
+  StabRecord* r = stab_rec(s);
+  if (!r->array) r->array = array_new(s);
+  return r->array;
+}
+
+HASH* stab_hash(STAB* s) {
+  StabRecord* r = stab_rec(s);
+  if (!r->hash) r->hash = hash_new(128);
+  return r->hash;
+}
+
+void stab_clear(STAB* s) {
+  if (!is_entry(s)) return;
+  StabRecord* r = stab_rec(s);
+  array_free(r->array);
+  hash_free(r->hash, false);
+  str_release(r->scalar);
+  // The handle state, the format and the subroutine's tree are freed by their owners' code
+  // (file handles, formats, the command builders); the subroutine record goes here.
+  mem_free(r->sub);
+  mem_free(s->text);
+  s->text = nullptr;
+  s->capacity = 0;
+  s->length = 0;
+  s->flags = 0;
+}
+
+void stab_assign(STAB* e, STRVAL* v) {
+  if (!is_entry(e)) return;
+  if (is_stab(v)) {
+    STAB* source = v->link->u.owner;
+    if (source != e) std::memcpy(e->text, source->text, sizeof(StabRecord));
+    return;
+  }
+  bool has_text = v && (v->flags & TEXT_OK) && v->length > 0;
+  if (!has_text && !(v && v->num_ok)) {
+    // The old record lives on in the copy `local` saved; the fresh one is cleared when the
+    // scope ends.
+    init_record(e, lookup_package());
+    schedule_symbol_clearing(e);
+    return;
+  }
+  // The text is a name; copy it first, since the lookup may create values.
+  char* name = mem_save_bytes(str_text(v), str_length(v));
+  STAB* target = stab_lookup(name, 1);
+  mem_free(name);
+  stab_array(target);
+  stab_hash(target);
+  // The handle state is given with the file-handle code: if (!r->io) r->io = new_fileio();
+  if (target != e) std::memcpy(e->text, target->text, sizeof(StabRecord));
+}
+
+void check_names(int first, int last) {
+  HASH* table = main_table();
+  if (!table->buckets) return;
+  if (first < 0) first = 0;
+  if (last > table->max) last = table->max;
+  for (int bucket = first; bucket <= last; bucket++) {
+    for (HASHENT* entry = table->buckets[bucket]; entry; entry = entry->next) {
+      STAB* s = entry->value;
+      if (!is_entry(s) || (s->flags & MULTI)) continue;
+      if (interp.exec.cur_cmd) interp.exec.cur_cmd->line = static_cast<uint16_t>(stab_rec(s)->line);
+      warn("Possible typo: \"%s\"", stab_name(s));
+    }
+  }
+}
+
+namespace {
+
+void reset_entry(STAB* s) {
+  StabRecord* r = stab_rec(s);
+  STRVAL* scalar = r->scalar;
+  if (scalar) {
+    scalar->length = 0;
+    scalar->num_ok = 0;
+    if (scalar->text && scalar->capacity) scalar->text[0] = '\0';
+  }
+  if (r->array) array_clear(r->array);
+  // A package's symbol table (the hash of a "_pkg" entry, _main included) is never emptied.
+  if (r->hash && r->hash->coeff_len != 0) {
+    hash_clear(r->hash, false);
+    if (s == interp.sym.env) clear_environment();
+  }
+}
+
+}  // namespace
+
+void stab_reset(const char* letters, HASH* table) {
+  if (!table) return;
+  if (!*letters) {
+    for (SPAT* spat = table->patterns; spat; spat = spat->next) spat->flags &= ~SPAT_USED;
+    return;
+  }
+  if (!table->buckets) return;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(letters);
+  while (*p) {
+    unsigned first = *p;
+    unsigned last = first;
+    if (p[1] == '-' && p[2]) {
+      last = p[2];
+      p += 3;
+    } else {
+      p++;
+    }
+    for (unsigned c = first; c <= last; c++) {
+      for (HASHENT* entry = table->buckets[c & table->max]; entry; entry = entry->next) {
+        if (is_entry(entry->value)) reset_entry(entry->value);
+      }
+    }
+  }
+}
+
+bool all_symbols_wanted() { return interp.front.all_symbols || interp.sym.all_symbols; }
+
+void make_special(const char* names) {
+  for (const char* p = names; *p; p++) {
+    char name[2] = {*p, '\0'};
+    STAB* s = stab_lookup(name, all_symbols_wanted() ? 1 : 0);
+    if (!s) continue;
+    stab_rec(s)->stab_flags |= VMAGIC;
+    str_attach_magic(stab_scalar(s), s, 0, name, 1);
+  }
+}
+
+}  // namespace vesk

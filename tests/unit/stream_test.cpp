@@ -1,0 +1,182 @@
+// The buffered stream, and the record reader that scans its buffer for separators of any length.
+#include "io/stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "values_fixture.h"
+
+namespace vesk {
+namespace {
+
+class StreamTest : public ValuesTest {
+ protected:
+  void TearDown() override {
+    if (!path.empty()) std::remove(path.c_str());
+    ValuesTest::TearDown();
+  }
+  // A temporary file holding data, opened for reading.
+  STREAM* file_with(const std::string& data) {
+    char name[] = "/tmp/vesk_stream_XXXXXX";
+    int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    path = name;
+    EXPECT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    close(fd);
+    return stream_open(name, "r");
+  }
+  // A pipe whose writing end sends data from another thread, in small pieces.
+  STREAM* pipe_with(const std::string& data) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    writer = std::thread([fd = fds[1], data] {
+      for (size_t at = 0; at < data.size(); at += 7) {
+        size_t n = std::min<size_t>(7, data.size() - at);
+        if (write(fd, data.data() + at, n) < 0) break;
+      }
+      close(fd);
+    });
+    return stream_fdopen(fds[0], "r");
+  }
+  void set_separator(const std::string& sep) {
+    separator = sep;
+    interp.values.rs = separator.data();
+    interp.values.rs_len = static_cast<uint32_t>(sep.size());
+    interp.values.rs_last = sep.empty() ? 511 : static_cast<unsigned char>(sep.back());
+  }
+  std::vector<std::string> records(STREAM* s) {
+    std::vector<std::string> out;
+    STRVAL* v = str_new(0);
+    while (str_read_record(v, s, 0)) out.push_back(text_of(v));
+    str_release(v);
+    return out;
+  }
+  std::string path;
+  std::string separator;
+  std::thread writer;
+};
+
+TEST_F(StreamTest, RecordsWithSeparatorsOfSeveralLengths) {
+  struct Case {
+    const char* separator;
+    std::string input;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"\n", "a\nbb\n\nc", {"a\n", "bb\n", "\n", "c"}},
+      {"\n\n", "a\nb\n\nc", {"a\nb\n\n", "c"}},
+      {"\n\n", "x\n\n\n\ny", {"x\n\n", "\n\n", "y"}},
+      {"abc", "1ab2abcabc3ab", {"1ab2abc", "abc", "3ab"}},
+      {"", "all\nof\nit", {"all\nof\nit"}},
+      {"\n", "", {}},
+  };
+  for (const Case& c : cases) {
+    set_separator(c.separator);
+    STREAM* s = file_with(c.input);
+    EXPECT_EQ(records(s), c.records) << "separator of " << std::strlen(c.separator) << " bytes";
+    stream_close(s);
+    s = pipe_with(c.input);
+    EXPECT_EQ(records(s), c.records) << "over a pipe";
+    writer.join();
+    stream_close(s);
+  }
+}
+
+TEST_F(StreamTest, RecordsAcrossBufferRefillsAndLongerThanTheBuffer) {
+  std::string input(4095, 'a');
+  input += "\n\nshort\n\n";
+  input += std::string(20000, 'b') + "\n\n";
+  set_separator("\n\n");
+  STREAM* s = file_with(input);
+  std::vector<std::string> got = records(s);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], std::string(4095, 'a') + "\n\n") << "the separator spans two refills";
+  EXPECT_EQ(got[1], "short\n\n");
+  EXPECT_EQ(got[2].size(), 20002u);
+  stream_close(s);
+}
+
+TEST_F(StreamTest, ReadRecordKeepsLeadingBytes) {
+  STREAM* s = file_with("one\ntwo\n");
+  STRVAL* v = str_make("kept:dropped", 0);
+  EXPECT_STREQ(str_read_record(v, s, 5), "kept:one\n");
+  EXPECT_STREQ(str_read_record(v, s, 0), "two\n");
+  EXPECT_EQ(str_read_record(v, s, 3), nullptr) << "end of input";
+  EXPECT_EQ(text_of(v), "two");
+  EXPECT_EQ(str_read_record(&str_undef, s, 0), nullptr);
+  str_release(v);
+  stream_close(s);
+}
+
+TEST_F(StreamTest, PushBackTellAndSeek) {
+  STREAM* s = file_with("hello");
+  EXPECT_EQ(stream_getc(s), 'h');
+  EXPECT_EQ(stream_tell(s), 1);
+  EXPECT_EQ(stream_ungetc('H', s), 'H');
+  EXPECT_EQ(stream_tell(s), 0);
+  EXPECT_EQ(stream_getc(s), 'H');
+  EXPECT_EQ(stream_seek(s, 3, SEEK_SET), 0);
+  EXPECT_EQ(stream_getc(s), 'l');
+  EXPECT_EQ(stream_getc(s), 'o');
+  EXPECT_EQ(stream_getc(s), -1);
+  EXPECT_TRUE(stream_eof(s));
+  EXPECT_EQ(stream_ungetc('!', s), '!');
+  EXPECT_FALSE(stream_eof(s));
+  EXPECT_EQ(stream_getc(s), '!');
+  EXPECT_EQ(stream_seek(s, -2, SEEK_END), 0);
+  EXPECT_EQ(stream_getc(s), 'l');
+  EXPECT_EQ(stream_close(s), 0);
+}
+
+TEST_F(StreamTest, PushBackBeforeAnyRead) {
+  STREAM* s = file_with("z");
+  for (char c : std::string("abcdefghij")) EXPECT_EQ(stream_ungetc(c, s), c);
+  std::string got;
+  for (int c; (c = stream_getc(s)) >= 0;) got += static_cast<char>(c);
+  EXPECT_EQ(got, "jihgfedcbaz");
+  stream_close(s);
+}
+
+TEST_F(StreamTest, WritesAreBufferedUntilFlushOrClose) {
+  char name[] = "/tmp/vesk_stream_XXXXXX";
+  int fd = mkstemp(name);
+  close(fd);
+  path = name;
+  STREAM* out = stream_open(name, "w");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(stream_write(out, "abc", 3), 3);
+  STREAM* in = stream_open(name, "r");
+  EXPECT_EQ(stream_getc(in), -1) << "still in the buffer";
+  EXPECT_EQ(stream_flush(out), 0);
+  stream_seek(in, 0, SEEK_SET);
+  EXPECT_EQ(stream_getc(in), 'a');
+  std::string big(10000, 'x');
+  EXPECT_EQ(stream_write(out, big.data(), 10000), 10000);
+  EXPECT_EQ(stream_tell(out), 10003);
+  EXPECT_EQ(stream_close(out), 0);
+  stream_close(in);
+  STREAM* append = stream_open(name, "a");
+  stream_write(append, "!", 1);
+  stream_close(append);
+  STREAM* check = stream_open(name, "r");
+  stream_seek(check, -1, SEEK_END);
+  EXPECT_EQ(stream_getc(check), '!');
+  stream_close(check);
+  EXPECT_EQ(stream_open("/nonexistent/dir/file", "r"), nullptr);
+  EXPECT_EQ(stream_open(name, "q"), nullptr);
+}
+
+TEST_F(StreamTest, ReadingAWriteOnlyStreamFails) {
+  STREAM* s = stream_fdopen(dup(1), "w");
+  EXPECT_EQ(stream_getc(s), -1);
+  EXPECT_TRUE(stream_error(s));
+  stream_close(s);
+}
+
+}  // namespace
+}  // namespace vesk
