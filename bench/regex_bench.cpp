@@ -31,17 +31,67 @@ uint32_t next_random(uint64_t& state) {
 }
 
 const char* const common_words[] = {
-    "the", "of", "and", "to", "in", "is", "that", "it", "was", "for", "on", "are", "as", "with",
-    "his", "they", "at", "be", "this", "from", "have", "or", "by", "one", "had", "not", "but",
-    "what", "all", "were", "when", "we", "there", "can", "an", "your", "which", "their", "said",
-    "if", "do", "will", "each", "about", "how", "up", "out", "them", "then", "she", "many",
-    "some", "so", "these", "would", "other", "into", "has", "more", "her", "two", "like", "him",
-    "see", "time", "could", "no", "make", "than", "first", "been", "its", "who", "now", "people",
-    "my", "made", "over", "did", "down", "only", "way", "find", "use", "may", "water", "long",
-    "little", "very", "after", "words", "called", "just", "where", "most", "know", "server",
-    "request", "file", "script", "value", "page", "user", "line", "table", "record", "name",
-    "system", "program", "number", "report", "message", "returned", "started", "stopped",
-    "connection", "directory", "configuration", "handler", "process", "memory", "interpreter",
+    "the",       "of",
+    "and",       "to",
+    "in",        "is",
+    "that",      "it",
+    "was",       "for",
+    "on",        "are",
+    "as",        "with",
+    "his",       "they",
+    "at",        "be",
+    "this",      "from",
+    "have",      "or",
+    "by",        "one",
+    "had",       "not",
+    "but",       "what",
+    "all",       "were",
+    "when",      "we",
+    "there",     "can",
+    "an",        "your",
+    "which",     "their",
+    "said",      "if",
+    "do",        "will",
+    "each",      "about",
+    "how",       "up",
+    "out",       "them",
+    "then",      "she",
+    "many",      "some",
+    "so",        "these",
+    "would",     "other",
+    "into",      "has",
+    "more",      "her",
+    "two",       "like",
+    "him",       "see",
+    "time",      "could",
+    "no",        "make",
+    "than",      "first",
+    "been",      "its",
+    "who",       "now",
+    "people",    "my",
+    "made",      "over",
+    "did",       "down",
+    "only",      "way",
+    "find",      "use",
+    "may",       "water",
+    "long",      "little",
+    "very",      "after",
+    "words",     "called",
+    "just",      "where",
+    "most",      "know",
+    "server",    "request",
+    "file",      "script",
+    "value",     "page",
+    "user",      "line",
+    "table",     "record",
+    "name",      "system",
+    "program",   "number",
+    "report",    "message",
+    "returned",  "started",
+    "stopped",   "connection",
+    "directory", "configuration",
+    "handler",   "process",
+    "memory",    "interpreter",
 };
 constexpr int COMMON_COUNT = sizeof common_words / sizeof common_words[0];
 
@@ -72,8 +122,9 @@ void add_special_line(std::string& out, uint64_t& state) {
   uint32_t r = next_random(state) % 3;
   char buf[96];
   if (r == 0) {
-    std::snprintf(buf, sizeof buf, "  %s_%u = %s %s", common_words[next_random(state) % COMMON_COUNT],
-                  next_random(state) % 100, common_words[next_random(state) % COMMON_COUNT],
+    std::snprintf(buf, sizeof buf, "  %s_%u = %s %s",
+                  common_words[next_random(state) % COMMON_COUNT], next_random(state) % 100,
+                  common_words[next_random(state) % COMMON_COUNT],
                   common_words[next_random(state) % COMMON_COUNT]);
   } else if (r == 1) {
     std::snprintf(buf, sizeof buf, "pages %u-%u of the %s", next_random(state) % 500,
@@ -136,8 +187,9 @@ void report(benchmark::State& state, int64_t matches) {
 void bm_vesk(benchmark::State& state, const PatternSet* p) {
   const Corpus& c = corpus();
   std::string text = c.text;  // the matcher takes writable subjects
-  vesk::REGEXP* rx = vesk::compile_pattern(p->ours, p->ours + std::char_traits<char>::length(p->ours),
-                                           p->fold ? vesk::COMPILE_FOLD : 0u);
+  vesk::REGEXP* rx =
+      vesk::compile_pattern(p->ours, p->ours + std::char_traits<char>::length(p->ours),
+                            p->fold ? vesk::COMPILE_FOLD : 0u);
   int64_t matches = 0;
   for (auto _ : state) {
     matches = 0;

@@ -21,10 +21,10 @@ constexpr int WORK_SLOTS = RX_MAX_GROUPS + 1;
 
 // A choice point, or an undo record for a group position.
 enum : uint8_t {
-  FRAME_ALT,          // node: the next RX_ALT to try; pos: where the alternation started
-  FRAME_REPEAT,       // node: the repeat; pos: where it started; count: the count tried last
-  FRAME_UNDO_START,   // node: the group; pos: the working start to put back
-  FRAME_UNDO_END,     // node: the group; pos: the working end to put back
+  FRAME_ALT,         // node: the next RX_ALT to try; pos: where the alternation started
+  FRAME_REPEAT,      // node: the repeat; pos: where it started; count: the count tried last
+  FRAME_UNDO_START,  // node: the group; pos: the working start to put back
+  FRAME_UNDO_END,    // node: the group; pos: the working end to put back
 };
 
 struct Frame {
@@ -38,8 +38,8 @@ struct Frame {
 // kept from one match to the next. Its total is bounded: a walk that needs more than that has
 // run out of memory.
 constexpr uint32_t SEGMENT_FRAMES = 3990;
-constexpr uint32_t MAX_SEGMENTS = 4096;     // about 16 million choice points (256 MB)
-constexpr uint32_t KEPT_SEGMENTS = 16;      // what stays allocated after a deep walk
+constexpr uint32_t MAX_SEGMENTS = 4096;  // about 16 million choice points (256 MB)
+constexpr uint32_t KEPT_SEGMENTS = 16;   // what stays allocated after a deep walk
 
 struct Segment {
   Segment* prev;
@@ -61,17 +61,19 @@ struct Matcher {
   char* work_start[WORK_SLOTS];
   char* work_end[WORK_SLOTS];
   Segment* first_segment;
-  Segment* segment;        // the segment that holds the top
-  uint32_t top;            // frames used in that segment
-  uint32_t segments;       // segments allocated
+  Segment* segment;   // the segment that holds the top
+  uint32_t top;       // frames used in that segment
+  uint32_t segments;  // segments allocated
   char* fold_buffer;
   uint32_t fold_capacity;
-  bool walking;            // set while candidates are tried (a fatal error leaves it set)
+  bool walking;  // set while candidates are tried (a fatal error leaves it set)
 };
 
 Matcher m;
 
-[[noreturn]] void match_fail(const char* message) { fatal("/%s/: %s", m.source, message); }
+[[noreturn]] void match_fail(const char* message) {
+  fatal("/%s/: %s", m.source, message);
+}
 
 // ---- The backtracking stack ----
 
@@ -136,7 +138,9 @@ void stack_trim() {
 
 // ---- Single-character tests ----
 
-inline bool at_end(const char* p) { return p >= m.end; }
+inline bool at_end(const char* p) {
+  return p >= m.end;
+}
 
 inline bool word_before(const char* p) {
   return is_word_char(p == m.line_limit ? m.prev_char : static_cast<unsigned char>(p[-1]));
@@ -150,15 +154,24 @@ inline bool word_at(const char* p) {
 inline bool one_char_matches(const uint8_t* node, const char* p) {
   unsigned char c = static_cast<unsigned char>(*p);
   switch (node[0]) {
-    case RX_ANY: return c != '\n';
-    case RX_CLASS: return !class_rejects(node + 3, c);
-    case RX_WORD: return is_word_char(c);
-    case RX_NONWORD: return !is_word_char(c);
-    case RX_SPACE: return is_space_char(c);
-    case RX_NONSPACE: return c != 0 && !is_space_char(c);  // a NUL fails anywhere
-    case RX_DIGIT: return is_digit_char(c);
-    case RX_NONDIGIT: return !is_digit_char(c);
-    default: return false;
+    case RX_ANY:
+      return c != '\n';
+    case RX_CLASS:
+      return !class_rejects(node + 3, c);
+    case RX_WORD:
+      return is_word_char(c);
+    case RX_NONWORD:
+      return !is_word_char(c);
+    case RX_SPACE:
+      return is_space_char(c);
+    case RX_NONSPACE:
+      return c != 0 && !is_space_char(c);  // a NUL fails anywhere
+    case RX_DIGIT:
+      return is_digit_char(c);
+    case RX_NONDIGIT:
+      return !is_digit_char(c);
+    default:
+      return false;
   }
 }
 
@@ -414,8 +427,8 @@ bool walk(uint32_t node, const char* p) {
 
 struct Search {
   REGEXP* rx;
-  const char* start;   // where the search begins (in the folded copy when folding)
-  const char* from;    // where the candidate search starts
+  const char* start;  // where the search begins (in the folded copy when folding)
+  const char* from;   // where the candidate search starts
   const char* end;
   uint32_t local_min;  // L: the minimum length the must string implies
 };
@@ -487,7 +500,8 @@ const char* find_literal(const char* start, const char* end, STRVAL* lit) {
   if ((lit->flags & TAIL) && !m.multiline) return skip_search(start, end, lit);
   uint32_t len = lit->length;
   if (len == 1) {
-    return static_cast<const char*>(std::memchr(start, lit->text[0], static_cast<size_t>(end - start)));
+    return static_cast<const char*>(
+        std::memchr(start, lit->text[0], static_cast<size_t>(end - start)));
   }
   if (!(lit->flags & SKIPTAB)) return find_in_range(start, end, lit->text, lit->text + len);
   // A compiled literal knows its rarest byte: look for that, then compare the whole.
@@ -700,8 +714,8 @@ void clear_results(REGEXP* rx) {
 
 }  // namespace
 
-int match_pattern(REGEXP* rx, char* search_start, char* subject_end, char* true_begin,
-                  int min_end, STRVAL* studied, bool safe_base) {
+int match_pattern(REGEXP* rx, char* search_start, char* subject_end, char* true_begin, int min_end,
+                  STRVAL* studied, bool safe_base) {
   if (!rx || !search_start) fatal("NULL regexp parameter");
   m.multiline = interp.values.multiline;
   if (search_start == true_begin) {

@@ -20,7 +20,9 @@ constexpr int32_t UNKNOWN_OFFSET = -1000000000;
 constexpr int FIRST_SCAN_BUDGET = 4000;
 constexpr int FIRST_SCAN_DEPTH = 300;
 
-void set_bit(uint8_t* set, unsigned c) { set[c >> 3] |= static_cast<uint8_t>(1u << (c & 7)); }
+void set_bit(uint8_t* set, unsigned c) {
+  set[c >> 3] |= static_cast<uint8_t>(1u << (c & 7));
+}
 
 // Adds the bytes that the one-character node (or one-character RX_TEXT) can match; false
 // when the node is no such node.
@@ -35,15 +37,32 @@ bool add_one_char(const uint8_t* prog, uint32_t node, uint8_t* set) {
     unsigned char b = static_cast<unsigned char>(c);
     bool in = false;
     switch (kind) {
-      case RX_ANY: in = b != '\n'; break;
-      case RX_CLASS: in = !class_rejects(prog + node + 3, b); break;
-      case RX_WORD: in = is_word_char(b); break;
-      case RX_NONWORD: in = !is_word_char(b); break;
-      case RX_SPACE: in = is_space_char(b); break;
-      case RX_NONSPACE: in = !is_space_char(b); break;
-      case RX_DIGIT: in = is_digit_char(b); break;
-      case RX_NONDIGIT: in = !is_digit_char(b); break;
-      default: break;
+      case RX_ANY:
+        in = b != '\n';
+        break;
+      case RX_CLASS:
+        in = !class_rejects(prog + node + 3, b);
+        break;
+      case RX_WORD:
+        in = is_word_char(b);
+        break;
+      case RX_NONWORD:
+        in = !is_word_char(b);
+        break;
+      case RX_SPACE:
+        in = is_space_char(b);
+        break;
+      case RX_NONSPACE:
+        in = !is_space_char(b);
+        break;
+      case RX_DIGIT:
+        in = is_digit_char(b);
+        break;
+      case RX_NONDIGIT:
+        in = !is_digit_char(b);
+        break;
+      default:
+        break;
     }
     if (in) set_bit(set, c);
   }
@@ -180,11 +199,11 @@ struct MustScan {
   const uint8_t* prog;
   Run run;
   Run best;
-  int32_t pos;       // offset of the current point from a match's start
+  int32_t pos;  // offset of the current point from a match's start
   int32_t run_pos;
   int32_t best_pos;
   int32_t min;
-  uint32_t after;    // the node that follows the run
+  uint32_t after;  // the node that follows the run
 };
 
 void keep_longer_run(MustScan& m) {
@@ -266,8 +285,8 @@ void choose_must_string(REGEXP* rx, MustScan& m, bool fold, bool studied) {
   }
   if (m.best.length == 0) return;
   STRVAL* lit = rx->start_literal;
-  if (lit && find_in_range(lit->text, lit->text + lit->length, m.best.text,
-                           m.best.text + m.best.length)) {
+  if (lit &&
+      find_in_range(lit->text, lit->text + lit->length, m.best.text, m.best.text + m.best.length)) {
     return;  // the literal start already checks it
   }
   STRVAL* must = str_make(m.best.text, m.best.length);
