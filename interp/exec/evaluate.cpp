@@ -220,7 +220,8 @@ fetch:
         if (!target) fatal("panic: A_LVAL");
         goto is_target;
       case A_DOUBLE:
-        interp_string(node[0].ptr.str, a->ptr.str, sp);
+        interp_string(node[0].ptr.str, a->ptr.str, sp,
+                      a->len == DOUBLE_IS_PATTERN ? PATTERN_EXCLUSIONS : "");
         if (jump_pending()) return sp;
         stack_base()[++sp] = node[0].ptr.str;
         break;
