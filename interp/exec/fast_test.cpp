@@ -8,6 +8,7 @@
 #include "driver/search.h"
 #include "exec/evaluate.h"
 #include "exec/executor.h"
+#include "exec/op_routines.h"
 #include "exec/read_test.h"
 #include "exec/savestack.h"
 #include "front/arg.h"
@@ -266,7 +267,7 @@ bool evaluate_condition(ExecFrame& f, CMD* cmd, uint16_t flags) {
     f.result = &str_undef;
     return false;
   }
-  return str_true(f.result);
+  return truth_of(f.result);
 }
 
 // A used fast answer on a flip-flop condition: the range's node still keeps its state, and the
