@@ -493,7 +493,16 @@ bool parse_script() {
   lexer_from_stream(settings.script_stream, kind);
   lex.first_line = true;
   interp.exec.cur_cmd = settings.compile_cmd;
-  if (!parse_program()) report_compilation_errors();
+  bool accepted = parse_program();
+  // The lexer closes the script stream when it reaches its end.
+  if (!lex.script_file && kind == SCRIPT_FILE) {
+    if (e_file.stream == settings.script_stream) {
+      e_file.stream = nullptr;
+      e_file.fd = -1;
+    }
+    settings.script_stream = nullptr;
+  }
+  if (!accepted) report_compilation_errors();
   return true;
 }
 
