@@ -384,9 +384,9 @@ void interp_compile(STRVAL* value, const char* exclusions) {
   value->u.parts = parts;
 }
 
-STRVAL* interp_string(STRVAL* result, STRVAL* value, int sp) {
+STRVAL* interp_string(STRVAL* result, STRVAL* value, int sp, const char* exclusions) {
   if (result == &str_undef) return nullptr;
-  if (!(value->flags & INTERP)) interp_compile(value, "");
+  if (!(value->flags & INTERP)) interp_compile(value, exclusions);
   int next = sp + 1;
   int top = sp;
   if (value->u.parts) {
