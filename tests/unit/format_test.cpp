@@ -218,6 +218,9 @@ TEST(Pack, MissingArgumentsAreFalse) {
 }
 
 TEST(Pack, FatalLetters) {
+  // Messages name no script position here (other tests may leave a command behind).
+  CMD* saved_cmd = interp.exec.cur_cmd;
+  interp.exec.cur_cmd = nullptr;
   interp.settings.eval_count = 1;
   EXPECT_THROW(pack_of("X", {}), FatalError);
   EXPECT_THROW(pack_of("%", {}), FatalError);
@@ -225,6 +228,7 @@ TEST(Pack, FatalLetters) {
   EXPECT_THROW(unpack_of("X", "ab"), FatalError);
   EXPECT_THROW(unpack_of("@3", "ab"), FatalError);
   interp.settings.eval_count = 0;
+  interp.exec.cur_cmd = saved_cmd;
 }
 
 TEST(Pack, Uuencode) {
