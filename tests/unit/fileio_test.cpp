@@ -31,6 +31,9 @@ class FileioTest : public ::testing::Test {
     char templ[] = "/tmp/vesk_fileio_XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir_ = templ;
+    // Messages name no script position here (other tests may leave a command behind).
+    saved_cmd_ = interp.exec.cur_cmd;
+    interp.exec.cur_cmd = nullptr;
     saved_rs_ = interp.values.rs;
     saved_len_ = interp.values.rs_len;
     saved_last_ = interp.values.rs_last;
@@ -40,6 +43,7 @@ class FileioTest : public ::testing::Test {
     interp.values.rs_len = saved_len_;
     interp.values.rs_last = saved_last_;
     interp.settings.inplace = nullptr;
+    interp.exec.cur_cmd = saved_cmd_;
     std::string cmd = "rm -rf '" + dir_ + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
@@ -57,6 +61,7 @@ class FileioTest : public ::testing::Test {
     return do_open(h, mode.data(), static_cast<uint32_t>(mode.size()));
   }
   std::string dir_;
+  CMD* saved_cmd_;
   char* saved_rs_;
   uint32_t saved_len_;
   int saved_last_;
