@@ -104,9 +104,13 @@ bool cleanups_registered = false;
 const char* compose_v(const char* format, va_list args) {
   MessageOut out{nullptr, 0};
   if (std::strcmp(format, "%s") == 0) {
+    // One value serves every "%s" message: it lives until the next composition, and setting
+    // it from its own text (a message composed again) is safe.
+    static STRVAL* composed = nullptr;
+    if (!composed) composed = str_new(0);
     const char* text = va_arg(args, const char*);
-    out.value = str_make_temp(str_make(text ? text : "", 0));
-    str_text(out.value);  // an empty text still gets a buffer
+    str_set_text(composed, text);
+    out.value = composed;
   } else {
     int n = std::vsnprintf(message_buffer, MESSAGE_SIZE, format, args);
     if (n < 0) n = 0;

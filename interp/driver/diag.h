@@ -17,7 +17,7 @@ constexpr int MESSAGE_SIZE = 1024;
 extern char message_buffer[MESSAGE_SIZE];
 
 // Builds a message: a format of exactly "%s" keeps its text whole (any length, held in a
-// temporary value); anything else is printed into message_buffer, cut to fit. A message not
+// value of its own); anything else is printed into message_buffer, cut to fit. A message not
 // ending in "\n" gets " at FILE line N", ", <HANDLE> line N" and ".\n". The result lives until
 // the next composition or the end of the statement.
 const char* compose(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,9 +1,9 @@
 // Checked memory allocation: every block of the interpreter comes from here, within 65535 bytes.
 #include "driver/memory.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "driver/diag.h"
 #include "driver/model.h"
@@ -55,7 +55,9 @@ void* mem_realloc(void* block, uint32_t size) {
   return moved;
 }
 
-void mem_free(void* block) { std::free(block); }
+void mem_free(void* block) {
+  std::free(block);
+}
 
 char* mem_save_text(const char* text) {
   return mem_save_bytes(text, static_cast<uint32_t>(std::strlen(text)));

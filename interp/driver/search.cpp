@@ -15,6 +15,7 @@ namespace vesk {
 
 // Ranks of bytes in ordinary text, higher = more common: letters, digits, space and common
 // punctuation rank above control characters and bytes from 128 up.
+// clang-format off
 const unsigned char frequency_table[256] = {
       1,   2,  22,  23,  24,  25,  26,  27,  28, 140, 142,   3,  32, 138,  34,  35,  // 0x00
      36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  // 0x10
@@ -51,6 +52,7 @@ const unsigned char fold_table[256] = {
     224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239,  // 0xe0
     240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255,  // 0xf0
 };
+// clang-format on
 
 StudyTables study_tables{};
 
@@ -61,7 +63,9 @@ const unsigned char* skip_table(const STRVAL* v) {
   return reinterpret_cast<const unsigned char*>(v->text) + v->length + 1;
 }
 
-const unsigned char* bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
+const unsigned char* bytes(const char* p) {
+  return reinterpret_cast<const unsigned char*>(p);
+}
 
 // Compares n subject bytes with the value's bytes; with fold a subject byte also matches when
 // its other-case form equals the value's byte.
@@ -106,7 +110,8 @@ const char* find_text(const char* text, const char* word) {
   return std::strstr(text, word);
 }
 
-const char* find_in_range(const char* start, const char* end, const char* word, const char* word_end) {
+const char* find_in_range(const char* start, const char* end, const char* word,
+                          const char* word_end) {
   size_t wl = static_cast<size_t>(word_end - word);
   if (end < start || static_cast<size_t>(end - start) < wl) return nullptr;
   if (wl == 0) return start;
@@ -137,8 +142,10 @@ void compile_for_search(STRVAL* value, bool fold) {
     if (fold) table[fold_table[text[i]]] = distance;
   }
   value->flags |= SKIPTAB;
-  if (fold) value->flags |= FOLD;
-  else value->flags = static_cast<uint8_t>(value->flags & ~FOLD);
+  if (fold)
+    value->flags |= FOLD;
+  else
+    value->flags = static_cast<uint8_t>(value->flags & ~FOLD);
   // The rarest byte: the first position with the lowest rank (with fold, the higher rank of
   // the two cases, and both must be below the best so far).
   int best = 256;
@@ -218,6 +225,7 @@ const char* copy_until(char* dest, uint32_t dest_size, const char* from, const c
   };
   for (; from < from_end; from++) {
     int c = static_cast<unsigned char>(*from);
+    if (c == delim) break;
     if (c == '\\' && from + 1 < from_end) {
       int next = static_cast<unsigned char>(from[1]);
       if (next == delim) {
@@ -231,8 +239,6 @@ const char* copy_until(char* dest, uint32_t dest_size, const char* from, const c
         from++;
         continue;
       }
-    } else if (c == delim) {
-      break;
     }
     put(static_cast<char>(c));
   }
@@ -275,7 +281,9 @@ void repeat_copy(char* dest, const char* source, uint32_t length, long count) {
   for (long i = 0; i < count; i++, dest += length) std::memmove(dest, source, length);
 }
 
-uint16_t swap16(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
+uint16_t swap16(uint16_t v) {
+  return static_cast<uint16_t>((v << 8) | (v >> 8));
+}
 
 uint32_t swap32(uint32_t v) {
   return (v << 24) | ((v & 0xFF00u) << 8) | ((v >> 8) & 0xFF00u) | (v >> 24);
@@ -303,7 +311,9 @@ void copy_environment() {
 
 }  // namespace
 
-char** environment_vector() { return own_environment ? own_environment : environ; }
+char** environment_vector() {
+  return own_environment ? own_environment : environ;
+}
 
 int environment_index(const char* name) {
   char** vector = environment_vector();

@@ -4,10 +4,15 @@
 
 #include <cmath>
 
+#include "builtins/pack.h"
+#include "builtins/sprintf.h"
+#include "builtins/vec.h"
 #include "driver/diag.h"
 #include "exec/executor.h"
 #include "exec/op_routines.h"
 #include "exec/operators.h"
+#include "front/arg.h"
+#include "io/fileio.h"
 #include "values/interp_string.h"
 #include "values/stab.h"
 
@@ -43,12 +48,6 @@ static inline void step_target(STRVAL* t, uint16_t flags) {
   if (t->link) str_set_magic(t);
 }
 
-// A line-reading operand (READ, INDREAD, GLOB): the reading belongs to the I/O code.
-[[noreturn]] static int fetch_read(uint16_t kind, int sp) {
-  (void)sp;
-  not_available(kind == A_GLOB ? "file-name expansion" : "reading a file handle");
-}
-
 // ARYLEN: the array's length value set to last index + $[.
 static STRVAL* array_length_value(STAB* s) {
   ARRAY* a = stab_array(s);
@@ -61,7 +60,7 @@ static STRVAL* array_length_value(STAB* s) {
 static int short_circuit_result(OpFrame& f) {
   STRVAL* v = f.value(1);
   if (f.assigning) {
-    if (f.str != v) str_assign(f.str, v);
+    if (f.str != v) assign_value(f.str, v);
     if (f.str->link) str_set_magic(f.str);
     return push_result(f, f.str);
   }
@@ -72,7 +71,7 @@ static int short_circuit_result(OpFrame& f) {
 // copied into str unless identical, with store-back.
 static int copy_last_value(OpFrame& f) {
   STRVAL* v = f.sp > f.entry ? stack_base()[f.sp] : &str_undef;
-  if (f.str != v) str_assign(f.str, v);
+  if (f.str != v) assign_value(f.str, v);
   if (f.str->link) str_set_magic(f.str);
   return push_result(f, f.str);
 }
@@ -81,7 +80,7 @@ static int copy_last_value(OpFrame& f) {
 static int copy_first_value(OpFrame& f) {
   STRVAL* v = f.value(1);
   if (f.str != v) {
-    str_assign(f.str, v);
+    assign_value(f.str, v);
     if (f.str->link) str_set_magic(f.str);
   }
   return push_result(f, f.str);
@@ -221,7 +220,8 @@ fetch:
         if (!target) fatal("panic: A_LVAL");
         goto is_target;
       case A_DOUBLE:
-        interp_string(node[0].ptr.str, a->ptr.str, sp);
+        interp_string(node[0].ptr.str, a->ptr.str, sp,
+                      a->len == DOUBLE_IS_PATTERN ? PATTERN_EXCLUSIONS : "");
         if (jump_pending()) return sp;
         stack_base()[++sp] = node[0].ptr.str;
         break;
@@ -232,7 +232,7 @@ fetch:
       case A_GLOB:
         // A read after the first operand yields one line: the node becomes scalar.
         if (k > 1) f.context = SCALAR_CONTEXT;
-        sp = fetch_read(a->type, sp);
+        sp = read_line(f.str, ops, k, f.context, sp);
         break;
       case A_LEXPR:
         if (a->flags & LIST_OK) {
@@ -265,7 +265,7 @@ fetch:
       case A_STAR:
         stab_array(a->ptr.stab);
         stab_hash(a->ptr.stab);
-        // The handle state comes with the file-handle code, which makes it on first use.
+        handle_fileio(a->ptr.stab);
         base[++sp] = a->ptr.stab;
         break;
       case A_LSTAR:
@@ -332,7 +332,7 @@ dispatch:
       op = assignment_kind(node);
       goto dispatch;
     case O_SASSIGN:
-      if (f.str != f.value(2)) str_assign(f.str, f.value(2));
+      if (f.str != f.value(2)) assign_value(f.str, f.value(2));
       if (f.str->link) str_set_magic(f.str);
       return push_result(f, f.str);
     case O_LOCAL:
@@ -340,15 +340,15 @@ dispatch:
       not_available_op(O_AASSIGN);
     case O_AND:
     case O_OR: {
-      bool truth = str_true(f.value(1));
+      bool truth = truth_of(f.value(1));
       if (truth == (op == O_OR)) return short_circuit_result(f);
       chosen[1] = node[2];
       op = O_ITEM2;
       goto refetch;
     }
     case O_COND_EXPR:
-      chosen[1] = str_true(f.value(1)) ? node[2] : node[3];
-      op = str_true(f.value(1)) ? O_ITEM2 : O_ITEM3;
+      chosen[1] = truth_of(f.value(1)) ? node[2] : node[3];
+      op = truth_of(f.value(1)) ? O_ITEM2 : O_ITEM3;
       goto refetch;
     case O_FLIP_OR_RANGE:
       op = range_kind(node, f.context);
@@ -361,6 +361,7 @@ dispatch:
       str_set_num(f.scratch(), 0);
       flip_to_flop(node);
       // The second end is fetched at once and the FLOP step runs in this evaluation.
+      chosen[0] = node[0];
       chosen[1].type = A_NULL;
       chosen[1].flags = 0;
       chosen[2] = node[2];
@@ -395,7 +396,7 @@ dispatch:
     case O_BIT_OR:
       return op_bit(f, op);
     case O_NEGATE: return number_result(f, -num_of(f.value(1)));
-    case O_NOT: return number_result(f, str_true(f.value(1)) ? 0.0 : 1.0);
+    case O_NOT: return number_result(f, truth_of(f.value(1)) ? 0.0 : 1.0);
     case O_COMPLEMENT: return op_complement(f);
 
     case O_SLT:
@@ -445,7 +446,23 @@ dispatch:
     case O_DEFINED: return op_defined(f);
     case O_UNDEF: return op_undef(f);
     case O_RESET: return op_reset(f);
-    case O_PRINT: return op_print(f);
+    case O_SPRINTF:
+      do_sprintf(f.str, f.ends[1] - f.ends[0], stack_base() + f.ends[0] + 1);
+      return push_result(f, f.str);
+    case O_PACK:
+      do_pack(f.str, f.ends);
+      if (f.str->link) str_set_magic(f.str);
+      return push_result(f, f.str);
+    case O_UNPACK: return do_unpack(f.context, f.ends);
+    case O_VEC: return do_vec(f.assigning, f.scratch(), f.ends);
+
+    case O_PRINT: case O_PRINTF: case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
+    case O_TELL: case O_SEEK: case O_READ: case O_SYSREAD: case O_SYSWRITE: case O_RECV:
+    case O_SEND: case O_SELECT: case O_BINMODE: case O_FILENO: case O_TRUNCATE: case O_FCNTL:
+    case O_SYSIOCTL: case O_STAT: case O_LSTAT: case O_OPENDIR: case O_READDIR:
+    case O_TELLDIR: case O_SEEKDIR: case O_REWINDDIR: case O_CLOSEDIR: case O_UNLINK:
+    case O_CHMOD: case O_UTIME:
+      return do_io_op(f.scratch(), node, f.context, f.ends);
 
     case O_NULL:
       return push_result(f, f.str);
@@ -456,6 +473,7 @@ dispatch:
 
 refetch:
   // The chosen operand is fetched alone at the entry position, in the caller's context.
+  chosen[0] = node[0];
   chosen[1].type &= static_cast<uint16_t>(~DONT_EVAL);
   if (f.context == LIST_CONTEXT) chosen[1].flags |= LIST_OK;
   ops = chosen;

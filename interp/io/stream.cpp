@@ -2,11 +2,11 @@
 // buffer the record reader may scan directly.
 #include "io/stream.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "driver/memory.h"
 
@@ -22,12 +22,36 @@ char stdin_storage[UNGET_ROOM + STREAM_BUFFER_SIZE];
 char stdout_storage[UNGET_ROOM + STREAM_BUFFER_SIZE];
 char stderr_storage[UNGET_ROOM + 64];
 
-STREAM stdin_record{0, STREAM_READ | STREAM_NOCLOSE, stdin_storage + UNGET_ROOM,
-                    stdin_storage + UNGET_ROOM, 0, STREAM_BUFFER_SIZE, 0, 0, nullptr, nullptr};
-STREAM stdout_record{1, STREAM_WRITE | STREAM_NOCLOSE, stdout_storage + UNGET_ROOM,
-                     stdout_storage + UNGET_ROOM, 0, STREAM_BUFFER_SIZE, 0, 0, nullptr, nullptr};
-STREAM stderr_record{2, STREAM_WRITE | STREAM_NOCLOSE | STREAM_UNBUFFERED, stderr_storage + UNGET_ROOM,
-                     stderr_storage + UNGET_ROOM, 0, 64, 0, 0, nullptr, nullptr};
+STREAM stdin_record{0,
+                    STREAM_READ | STREAM_NOCLOSE,
+                    stdin_storage + UNGET_ROOM,
+                    stdin_storage + UNGET_ROOM,
+                    0,
+                    STREAM_BUFFER_SIZE,
+                    0,
+                    0,
+                    nullptr,
+                    nullptr};
+STREAM stdout_record{1,
+                     STREAM_WRITE | STREAM_NOCLOSE,
+                     stdout_storage + UNGET_ROOM,
+                     stdout_storage + UNGET_ROOM,
+                     0,
+                     STREAM_BUFFER_SIZE,
+                     0,
+                     0,
+                     nullptr,
+                     nullptr};
+STREAM stderr_record{2,
+                     STREAM_WRITE | STREAM_NOCLOSE | STREAM_UNBUFFERED,
+                     stderr_storage + UNGET_ROOM,
+                     stderr_storage + UNGET_ROOM,
+                     0,
+                     64,
+                     0,
+                     0,
+                     nullptr,
+                     nullptr};
 
 STREAM* open_list = nullptr;
 
@@ -87,8 +111,10 @@ void link_open(STREAM* s) {
 }
 
 void unlink_open(STREAM* s) {
-  if (s->prev_open) s->prev_open->next_open = s->next_open;
-  else if (open_list == s) open_list = s->next_open;
+  if (s->prev_open)
+    s->prev_open->next_open = s->next_open;
+  else if (open_list == s)
+    open_list = s->next_open;
   if (s->next_open) s->next_open->prev_open = s->prev_open;
   s->next_open = s->prev_open = nullptr;
 }
@@ -244,11 +270,17 @@ long stream_write(STREAM* s, const char* p, uint32_t n) {
   return n;
 }
 
-int stream_flush(STREAM* s) { return s ? flush_writes(s) : -1; }
+int stream_flush(STREAM* s) {
+  return s ? flush_writes(s) : -1;
+}
 
-bool stream_eof(STREAM* s) { return s->cnt <= 0 && (s->mode & STREAM_EOF); }
+bool stream_eof(STREAM* s) {
+  return s->cnt <= 0 && (s->mode & STREAM_EOF);
+}
 
-bool stream_error(STREAM* s) { return s->mode & STREAM_ERROR; }
+bool stream_error(STREAM* s) {
+  return s->mode & STREAM_ERROR;
+}
 
 long stream_tell(STREAM* s) {
   off_t at = ::lseek(s->fd, 0, SEEK_CUR);

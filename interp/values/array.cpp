@@ -135,7 +135,9 @@ bool array_store(ARRAY* a, int i, STRVAL* value) {
   return replaced;
 }
 
-void array_push(ARRAY* a, STRVAL* value) { array_store(a, a->fill + 1, value); }
+void array_push(ARRAY* a, STRVAL* value) {
+  array_store(a, a->fill + 1, value);
+}
 
 STRVAL* array_pop(ARRAY* a) {
   if (a->fill < 0) return nullptr;

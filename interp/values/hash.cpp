@@ -19,7 +19,9 @@ namespace {
 // The coefficients of the ordinary hash function: sixteen primes, repeated eight times.
 constexpr signed char PRIMES[16] = {61, 59, 53, 47, 43, 41, 37, 31, 29, 23, 17, 13, 11, 7, 3, 1};
 
-DBM* file_of(const HASH* h) { return static_cast<DBM*>(h->dbm); }
+DBM* file_of(const HASH* h) {
+  return static_cast<DBM*>(h->dbm);
+}
 
 datum make_datum(const char* p, uint32_t n) {
   datum d;
@@ -34,7 +36,9 @@ STRVAL* value_from_datum(datum d) {
   return v;
 }
 
-uint32_t key_length(const HASHENT* e) { return static_cast<uint16_t>(e->key_len); }
+uint32_t key_length(const HASHENT* e) {
+  return static_cast<uint16_t>(e->key_len);
+}
 
 bool same_key(const HASHENT* e, int16_t hv, const char* key, uint32_t len) {
   return e->hash == hv && key_length(e) == len && std::memcmp(e->key, key, len) == 0;

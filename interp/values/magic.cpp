@@ -9,8 +9,11 @@
 #include "driver/memory.h"
 #include "driver/search.h"
 #include "driver/state.h"
+#include "front/build_cmd.h"
 #include "front/cmd.h"
 #include "host/host.h"
+#include "io/fileio.h"
+#include "regex/regexp.h"
 #include "values/array.h"
 #include "values/stab.h"
 
@@ -42,6 +45,133 @@ char* copy_or_none(STRVAL* v, uint32_t* len) {
 
 void set_text_or_empty(STRVAL* v, const char* text, uint32_t n) {
   str_set_bytes(v, text ? text : "", text ? n : 0);
+}
+
+// ---- the last match: $& $1.. $+ $` $' ----
+
+// The group a match variable names: 0 for $&, the number for $1.., the last one for $+; -1
+// for the other names.
+int group_of(const char* name, const REGEXP* rx) {
+  if (name[0] == '&') return 0;
+  if (name[0] == '+') return rx->last_group;
+  if (name[0] >= '1' && name[0] <= '9') return std::atoi(name);
+  return -1;
+}
+
+// The bytes a match variable stands for; false when it is undefined.
+bool match_text(const char* name, const REGEXP* rx, const char** begin, const char** end) {
+  char* start = nullptr;
+  char* stop = nullptr;
+  int group = group_of(name, rx);
+  if (group >= 0) {
+    if (!pattern_group(rx, group, &start, &stop) || stop < start) return false;
+  } else if (!pattern_group(rx, 0, &start, &stop) || !rx->subject_begin) {
+    start = stop = nullptr;  // no subject kept: ""
+  } else if (name[0] == '`') {
+    stop = start;
+    start = rx->subject_begin;
+  } else {
+    start = stop;
+    stop = rx->subject_end;
+  }
+  *begin = start;
+  *end = stop;
+  return true;
+}
+
+bool is_match_variable(const char* name) {
+  return name[0] == '&' || name[0] == '+' || name[0] == '`' || name[0] == '\'' ||
+         (name[0] >= '1' && name[0] <= '9');
+}
+
+// Refreshes a match variable; unchanged when no match has succeeded yet.
+void read_match_variable(STRVAL* v, const char* name) {
+  const REGEXP* rx = interp.pattern.last_match;
+  if (!rx) return;
+  const char* begin;
+  const char* end;
+  if (!match_text(name, rx, &begin, &end)) {
+    make_undefined(v);
+  } else {
+    str_set_bytes(v, begin ? begin : "", static_cast<uint32_t>(end - begin));
+  }
+}
+
+// ---- the current output handle: $^ $~ $= $- $% $| and the last-read handle's $. ----
+
+FILEIO* handle_state(STAB* handle) { return handle && stab_rec(handle) ? stab_rec(handle)->io : nullptr; }
+
+void read_format_name(STRVAL* v, bool top) {
+  STAB* handle = interp.io.cur_out;
+  if (!handle) return;
+  FILEIO* io = handle_state(handle);
+  const char* name = io ? (top ? io->top_format_name : io->format_name) : nullptr;
+  if (name) {
+    str_set_text(v, name);
+    return;
+  }
+  str_set_text(v, stab_name(handle));
+  if (top) str_append_text(v, "_TOP");
+}
+
+// Reads the handle variable into v; false when the name is not one.
+bool read_handle_variable(STRVAL* v, char name) {
+  if (name == '.') {
+    FILEIO* io = handle_state(interp.io.last_read);
+    if (io) str_set_num(v, io->line_number);
+    return true;
+  }
+  if (name == '^' || name == '~') {
+    read_format_name(v, name == '^');
+    return true;
+  }
+  FILEIO* io = handle_state(interp.io.cur_out);
+  switch (name) {
+    case '=': str_set_num(v, io ? io->page_length : 60); return true;
+    case '-': str_set_num(v, io ? io->page_room : 0); return true;
+    case '%': str_set_num(v, io ? io->page_number : 0); return true;
+    case '|':
+      io = interp.io.cur_out ? handle_fileio(interp.io.cur_out) : nullptr;
+      str_set_num(v, io && (io->handle_flags & AUTOFLUSH) ? 1 : 0);
+      return true;
+    default: return false;
+  }
+}
+
+void set_format_name(FILEIO* io, STRVAL* value, bool top) {
+  const char* text = str_text(value);
+  char*& field = top ? io->top_format_name : io->format_name;
+  mem_free(field);
+  field = mem_save_bytes(text, value->length);
+  STAB* format = stab_lookup(field, 1);
+  (top ? io->top_format : io->format) = format;
+}
+
+// Sets the current output handle's state from value; false when the name is not one.
+bool set_handle_variable(STRVAL* value, char name) {
+  if (name == '.') return true;
+  if (!name || !std::strchr("^~=-%|", name)) return false;
+  if (!interp.io.cur_out) return true;
+  FILEIO* io = handle_fileio(interp.io.cur_out);
+  switch (name) {
+    case '^': set_format_name(io, value, true); break;
+    case '~': set_format_name(io, value, false); break;
+    case '=': io->page_length = static_cast<int32_t>(str_num(value)); break;
+    case '-': {
+      int32_t room = static_cast<int32_t>(str_num(value));
+      io->page_room = room < 0 ? 0 : room;
+      break;
+    }
+    case '%': io->page_number = static_cast<int32_t>(str_num(value)); break;
+    default:
+      if (str_num(value) != 0) {
+        io->handle_flags |= AUTOFLUSH;
+      } else {
+        io->handle_flags &= static_cast<uint8_t>(~AUTOFLUSH);
+      }
+      break;
+  }
+  return true;
 }
 
 // $0: the room over the process's start-up arguments that a new name is written into.
@@ -184,7 +314,7 @@ void special_set(STRVAL* key, STRVAL* value) {
       set_program_name(value);
       break;
     case 6:  // $^F
-      settings.max_sys_fd = static_cast<int>(str_num(value));
+      fileio_state.max_system_fd = static_cast<int>(str_num(value));
       break;
     case 9:  // $^I
       mem_free(settings.inplace);
@@ -200,9 +330,8 @@ void special_set(STRVAL* key, STRVAL* value) {
       settings.warnings = static_cast<long>(str_num(value)) != 0;
       break;
     default:
-      // $. $& $1.. $+ $` $' $^D keep what was assigned. The format and handle variables
-      // ($^ $~ $= $- $% $|) act on the current output handle's state, which the file-handle
-      // code brings.
+      // $& $1.. $+ $` $' $^D keep what was assigned.
+      set_handle_variable(value, stab_name(s)[0]);
       break;
   }
 }
@@ -220,7 +349,7 @@ void debugger_line_set(STRVAL* key, STRVAL* value) {
   STAB* file = key->u.owner;
   if (!file || !stab_rec(file) || !stab_rec(file)->array || !key->text) return;
   STRVAL* line = array_fetch(stab_rec(file)->array, std::atoi(key->text), false);
-  CMD* cmd = line == &str_undef ? nullptr : line_command(line);
+  CMD* cmd = line == &str_undef ? nullptr : debugger_line_command(line);
   if (!cmd) return;
   cmd->flags = static_cast<uint16_t>((cmd->flags & ~TEST_KIND_MASK) |
                                      (str_true(value) ? TEST_BREAK : TEST_DEBUG));
@@ -288,7 +417,7 @@ STRVAL* special_get(STRVAL* key) {
       str_set_text(v, number);
       break;
     case 6:  // $^F
-      str_set_num(v, settings.max_sys_fd);
+      str_set_num(v, fileio_state.max_system_fd);
       break;
     case 9:  // $^I
       if (settings.inplace) {
@@ -306,24 +435,37 @@ STRVAL* special_get(STRVAL* key) {
     case 23:  // $^W
       str_set_num(v, settings.warnings ? 1 : 0);
       break;
-    default:
-      // $* $/ $: $0 $^D read as stored. The match variables ($& $1.. $+ $` $') come with
-      // the matcher's record of the last match, the handle variables ($. $^ $~ $= $- $% $|)
-      // with the file-handle code; until then they too read as stored.
+    default: {
+      // $* $/ $: $0 $^D read as stored.
+      const char* name = stab_name(s);
+      if (is_match_variable(name)) {
+        read_match_variable(v, name);
+      } else {
+        read_handle_variable(v, name[0]);
+      }
       break;
+    }
   }
   return v;
 }
 
 uint32_t special_length(STRVAL* key) {
-  switch (stab_name(key->u.owner)[0]) {
+  const char* name = stab_name(key->u.owner);
+  switch (name[0]) {
     case ',':
       return interp.values.ofs ? interp.values.ofs_len : 0;
     case '\\':
       return interp.values.ors ? interp.values.ors_len : 0;
     default:
-      return str_length(special_get(key));
+      break;
   }
+  const REGEXP* rx = interp.pattern.last_match;
+  if (rx && is_match_variable(name)) {
+    const char* begin;
+    const char* end;
+    return match_text(name, rx, &begin, &end) ? static_cast<uint32_t>(end - begin) : 0;
+  }
+  return str_length(special_get(key));
 }
 
 void magic_set(STRVAL* key, STRVAL* value) {
@@ -332,9 +474,8 @@ void magic_set(STRVAL* key, STRVAL* value) {
       special_set(key, value);
       break;
     case '*':
-      // Run after an assignment to the entry itself there is nothing left to do; with another
-      // value this is the typeglob assignment.
-      if (value != key->u.owner) stab_assign(key->u.owner, value);
+      // Either the value being assigned, or the entry itself after a plain assignment.
+      stab_assign(key->u.owner, value);
       break;
     case '#': {
       STAB* s = key->u.owner;

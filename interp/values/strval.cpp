@@ -29,16 +29,23 @@ constexpr uint16_t KEEP_BUFFER_BELOW = 128;
 constexpr uint32_t NUMBER_TEXT_ROOM = 30;
 constexpr uint32_t TEMPS_STEP = 128;
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+bool is_letter(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // The start of the allocation when the text has been advanced.
 char* real_start(const STRVAL* v) {
   return v->state == STATE_ADVANCED ? v->text - v->u.offset : v->text;
 }
 uint32_t real_capacity(const STRVAL* v) {
-  return v->state == STATE_ADVANCED ? v->capacity + static_cast<uint32_t>(v->u.offset) : v->capacity;
+  return v->state == STATE_ADVANCED ? v->capacity + static_cast<uint32_t>(v->u.offset)
+                                    : v->capacity;
 }
 
 // Gives the buffer back (only one the value allocated: the shared yes/no texts have capacity 0).
@@ -71,7 +78,9 @@ uint32_t copy_length(STRVAL* src, bool symbol_entry) {
   return n;
 }
 
-bool is_symbol_entry(STRVAL* v) { return symbol_entry_test && symbol_entry_test(v); }
+bool is_symbol_entry(STRVAL* v) {
+  return symbol_entry_test && symbol_entry_test(v);
+}
 
 // The destination of a copied symbol entry gets its own copy of the entry's key, of kind "X".
 void copy_entry_key(STRVAL* dest, STRVAL* src) {
@@ -241,7 +250,8 @@ char* str_grow(STRVAL* v, uint32_t n) {
       // A shared constant text (capacity 0) is left where it is, and copied.
       char* fresh = static_cast<char*>(mem_alloc(n));
       fresh[0] = '\0';
-      if (v->text && (v->flags & TEXT_OK) && v->length < n) std::memcpy(fresh, v->text, v->length + 1u);
+      if (v->text && (v->flags & TEXT_OK) && v->length < n)
+        std::memcpy(fresh, v->text, v->length + 1u);
       v->text = fresh;
     }
     v->capacity = static_cast<uint16_t>(n);
@@ -369,6 +379,7 @@ const char* str_append_until(STRVAL* v, const char* from, const char* end, int d
   char* out_start = out;
   for (; from < end; from++) {
     int c = static_cast<unsigned char>(*from);
+    if (c == delim) break;
     if (c == '\\' && from + 1 < end) {
       int next = static_cast<unsigned char>(from[1]);
       bool drop = keep ? (next == 0 || !std::strchr(keep, next)) : (next == delim || next == '\\');
@@ -377,7 +388,6 @@ const char* str_append_until(STRVAL* v, const char* from, const char* end, int d
       from++;
       continue;
     }
-    if (c == delim) break;
     *out++ = static_cast<char>(c);
   }
   v->length = static_cast<uint16_t>(v->length + (out - out_start));
@@ -641,9 +651,12 @@ void str_increment(STRVAL* v) {
 
 void str_decrement(STRVAL* v) {
   if (!v || v == &str_undef) return;
-  if (v->num_ok) str_set_num(v, v->u.num - 1.0);
-  else if (v->flags & TEXT_OK) str_set_num(v, text_to_number(v->text) - 1.0);
-  else str_set_num(v, -1.0);
+  if (v->num_ok)
+    str_set_num(v, v->u.num - 1.0);
+  else if (v->flags & TEXT_OK)
+    str_set_num(v, text_to_number(v->text) - 1.0);
+  else
+    str_set_num(v, -1.0);
 }
 
 // ---- the record reader ----
@@ -661,8 +674,8 @@ Separator current_separator() {
   const ValueState& values = interp.values;
   if (!values.rs) return {"\n", 1, '\n'};
   if (values.rs_len == 0) return {values.rs, 0, -1};
-  int last = values.rs_last >= 0 && values.rs_last <= 255 ? values.rs_last : -1;
-  return {values.rs, values.rs_len, last};
+  // The last character is the text's own, so the two can never disagree.
+  return {values.rs, values.rs_len, static_cast<unsigned char>(values.rs[values.rs_len - 1])};
 }
 
 }  // namespace
@@ -682,7 +695,8 @@ char* str_read_record(STRVAL* v, STREAM* stream, uint32_t keep) {
     }
     uint32_t avail = static_cast<uint32_t>(stream->cnt);
     const char* from = stream->ptr;
-    const char* hit = sep.last >= 0 ? static_cast<const char*>(std::memchr(from, sep.last, avail)) : nullptr;
+    const char* hit =
+        sep.last >= 0 ? static_cast<const char*>(std::memchr(from, sep.last, avail)) : nullptr;
     uint32_t chunk = hit ? static_cast<uint32_t>(hit - from) + 1 : avail;
     if (len + chunk + 1 > v->capacity) {
       // One growth for everything buffered when it fits in a block, else just this piece.
@@ -696,7 +710,8 @@ char* str_read_record(STRVAL* v, STREAM* stream, uint32_t keep) {
     len += chunk;
     if (!hit) continue;
     if (sep.len <= 1) break;
-    if (len - keep >= sep.len && std::memcmp(v->text + len - sep.len, sep.text, sep.len) == 0) break;
+    if (len - keep >= sep.len && std::memcmp(v->text + len - sep.len, sep.text, sep.len) == 0)
+      break;
   }
   v->text[len] = '\0';
   v->length = static_cast<uint16_t>(len);
@@ -711,7 +726,8 @@ void temps_push(STRVAL* v) {
   ValueState& values = interp.values;
   if (values.temps_top + 1 >= values.temps_max) {
     uint32_t wanted = static_cast<uint32_t>(values.temps_max) + TEMPS_STEP;
-    values.temps = values.temps ? resize_slots<STRVAL>(values.temps, wanted) : new_slots<STRVAL>(wanted);
+    values.temps =
+        values.temps ? resize_slots<STRVAL>(values.temps, wanted) : new_slots<STRVAL>(wanted);
     values.temps_max = static_cast<int32_t>(wanted);
   }
   values.temps[++values.temps_top] = v;

@@ -16,7 +16,9 @@ class ArrayTest : public ValuesTest {
   ARRAY* array = array_new(nullptr);
 };
 
-STRVAL* number(int n) { return str_make_num(n); }
+STRVAL* number(int n) {
+  return str_make_num(n);
+}
 
 TEST_F(ArrayTest, GrowthAddsAFifth) {
   EXPECT_EQ(array->max, -1);

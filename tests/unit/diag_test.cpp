@@ -33,7 +33,9 @@ struct FakeEntry {
 };
 
 long lines_read;
-long fake_line_count(STRVAL*) { return lines_read; }
+long fake_line_count(STRVAL*) {
+  return lines_read;
+}
 
 class DiagTest : public ValuesTest {
  protected:
@@ -91,7 +93,8 @@ TEST_F(DiagTest, LongMessagesNeverOverflowTheBuffer) {
 
   // The "%s" form keeps any length, the position included.
   const char* whole = compose("%s", word.c_str());
-  std::string expected = word + " at " + long_name + " line 7, <" + std::string(2000, 'h') + "> line 1.\n";
+  std::string expected =
+      word + " at " + long_name + " line 7, <" + std::string(2000, 'h') + "> line 1.\n";
   EXPECT_EQ(whole, expected);
 }
 
@@ -109,7 +112,9 @@ TEST_F(DiagTest, FatalInsideEvalSetsTheErrorVariable) {
   EXPECT_THROW(fatal("no $@ yet"), FatalError);
 }
 
-void note_cleanup() { std::fputs("cleanup ran\n", stderr); }
+void note_cleanup() {
+  std::fputs("cleanup ran\n", stderr);
+}
 
 TEST_F(DiagTest, FatalOutsideEvalExitsWithTheStatusRule) {
   EXPECT_EQ(fatal_exit_status(0, 0), 255);

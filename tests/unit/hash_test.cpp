@@ -48,12 +48,9 @@ TEST_F(HashTest, HashFunctions) {
     std::string key;
     int16_t ordinary, symbol;
   } cases[] = {
-      {"ab", -19773, 25185},
-      {std::string("ab\0", 3), 32207, 12641},
-      {"a", 29585, 12513},
-      {"", 0, 0},
-      {"key", 13875, 28523},
-      {"\xff\x80z", 32513, -769},
+      {"ab", -19773, 25185}, {std::string("ab\0", 3), 32207, 12641},
+      {"a", 29585, 12513},   {"", 0, 0},
+      {"key", 13875, 28523}, {"\xff\x80z", 32513, -769},
   };
   for (const Case& c : cases) {
     uint32_t len = static_cast<uint32_t>(c.key.size());
@@ -107,8 +104,8 @@ TEST_F(HashTest, SplitAndIterationOrder) {
   EXPECT_EQ(hash->split_at, 12);
   EXPECT_EQ(hash->fill, 10);
   // Bucket order, newest first within a bucket, entries moved by a split reversed.
-  std::vector<std::string> expected = {"k13", "k6",  "k15", "k4", "k17", "k2", "k10",
-                                       "k9",  "k19", "k0",  "k12", "k7", "k14", "k5",
+  std::vector<std::string> expected = {"k13", "k6",  "k15", "k4",  "k17", "k2",  "k10",
+                                       "k9",  "k19", "k0",  "k12", "k7",  "k14", "k5",
                                        "k16", "k3",  "k18", "k1",  "k11", "k8"};
   EXPECT_EQ(keys_in_order(hash), expected);
 }
@@ -147,7 +144,8 @@ TEST_F(HashTest, DeleteKeepsFillExact) {
   int bucket = hash_key(hash, "a0", 2) & 7;
   for (int i = 0; same.size() < 2; i++) {
     std::string k = "a" + std::to_string(i);
-    if ((hash_key(hash, k.data(), static_cast<uint32_t>(k.size())) & 7) == bucket) same.push_back(k);
+    if ((hash_key(hash, k.data(), static_cast<uint32_t>(k.size())) & 7) == bucket)
+      same.push_back(k);
   }
   put(same[0], "first");
   put(same[1], "second");

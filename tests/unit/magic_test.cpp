@@ -6,9 +6,12 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "driver/memory.h"
 #include "driver/search.h"
 #include "front/cmd.h"
 #include "host/host.h"
+#include "io/fileio.h"
+#include "regex/regexp.h"
 #include "symbols_fixture.h"
 
 namespace vesk {
@@ -96,7 +99,9 @@ TEST_F(MagicTest, NumericSettings) {
   assign_num(start, 1234);
   EXPECT_EQ(str_num(read(start)), 1234);
   STRVAL* fd = special("\006");
-  interp.settings.max_sys_fd = 2;
+  assign_num(fd, 5);
+  EXPECT_EQ(fileio_state.max_system_fd, 5);
+  fileio_state.max_system_fd = 2;
   EXPECT_EQ(str_num(read(fd)), 2);
 }
 
@@ -154,6 +159,84 @@ TEST_F(MagicTest, GroupIdsAreFatalOutsideAListAssignment) {
   EXPECT_EQ(fatal_message([&] { assign_num(special("<"), 9); }), "");
   EXPECT_EQ(interp.sym.id_delay, 1 | 2 | 4);
   EXPECT_EQ(text_of(read(gid)), "7");
+}
+
+TEST_F(MagicTest, MatchVariablesReadTheLastSuccessfulMatch) {
+  STRVAL* amp = special("&");
+  STRVAL* one = special("1");
+  STRVAL* two = special("2");
+  STRVAL* ten = special("10");
+  STRVAL* plus = special("+");
+  STRVAL* pre = special("`");
+  STRVAL* post = special("'");
+  assign_text(one, "before any match");
+  EXPECT_EQ(text_of(read(one)), "before any match");
+  const char pattern[] = "(b+)(x)?(c)";
+  REGEXP* rx = compile_pattern(pattern, pattern + sizeof pattern - 1, 0);
+  char subject[] = "aabbcdd";
+  ASSERT_EQ(match_pattern(rx, subject, subject + 7, subject, 0, nullptr, false), 1);
+  interp.pattern.last_match = rx;
+  EXPECT_EQ(text_of(read(amp)), "bbc");
+  EXPECT_EQ(text_of(read(one)), "bb");
+  EXPECT_FALSE(str_defined(read(two)));
+  EXPECT_FALSE(str_defined(read(ten)));
+  EXPECT_EQ(text_of(read(plus)), "c");
+  EXPECT_EQ(text_of(read(pre)), "aa");
+  EXPECT_EQ(text_of(read(post)), "dd");
+  EXPECT_EQ(special_length(amp->link), 3u);
+  EXPECT_EQ(special_length(post->link), 2u);
+  EXPECT_EQ(special_length(two->link), 0u);
+  // A failed match leaves the last successful one in place.
+  char other[] = "zzz";
+  EXPECT_EQ(match_pattern(rx, other, other + 3, other, 0, nullptr, false), 0);
+  interp.pattern.last_match = nullptr;
+  EXPECT_EQ(text_of(read(one)), "bb");
+  release_pattern(rx);
+}
+
+TEST_F(MagicTest, HandleVariablesWorkOnTheCurrentOutputHandle) {
+  STAB* out = stab_lookup("OUT", 1);
+  FILEIO io{};
+  io.page_length = 60;
+  stab_rec(out)->io = &io;
+  interp.io.cur_out = out;
+  STRVAL* top = special("^");
+  STRVAL* format = special("~");
+  EXPECT_EQ(text_of(read(top)), "OUT_TOP");
+  EXPECT_EQ(text_of(read(format)), "OUT");
+  assign_text(format, "REPORT");
+  EXPECT_STREQ(io.format_name, "REPORT");
+  EXPECT_EQ(io.format, stab_lookup("REPORT", 0));
+  EXPECT_EQ(text_of(read(format)), "REPORT");
+  assign_text(top, "HEAD");
+  EXPECT_EQ(io.top_format, stab_lookup("HEAD", 0));
+
+  STRVAL* length = special("=");
+  STRVAL* room = special("-");
+  STRVAL* page = special("%");
+  STRVAL* flush = special("|");
+  EXPECT_EQ(str_num(read(length)), 60);
+  assign_num(length, 66);
+  assign_num(room, -4);
+  assign_num(page, 3);
+  EXPECT_EQ(io.page_length, 66);
+  EXPECT_EQ(io.page_room, 0);
+  EXPECT_EQ(str_num(read(page)), 3);
+  EXPECT_EQ(str_num(read(flush)), 0);
+  assign_num(flush, 2);
+  EXPECT_EQ(str_num(read(flush)), 1);
+  assign_num(flush, 0);
+  EXPECT_FALSE(io.handle_flags & AUTOFLUSH);
+
+  STRVAL* line = special(".");
+  assign_num(line, 99);
+  io.line_number = 5;
+  EXPECT_EQ(str_num(read(line)), 99);  // no handle read yet: unchanged
+  interp.io.last_read = out;
+  EXPECT_EQ(str_num(read(line)), 5);
+  stab_rec(out)->io = nullptr;
+  mem_free(io.format_name);
+  mem_free(io.top_format_name);
 }
 
 TEST_F(MagicTest, ProgramNameIsWrittenOverTheArgumentArea) {
@@ -217,7 +300,7 @@ TEST_F(MagicTest, DebuggerLineSetsAndClearsABreakpoint) {
   CMD hook{};
   hook.flags = HAS_COND | DEBUG_HOOK | TEST_DEBUG;
   STRVAL* line = str_make("print 3;\n", 0);
-  str_attach_magic(line, file, 0, nullptr, 0);
+  str_attach_magic(line, file, 'l', nullptr, 0);
   line->link->u.parts = &hook;
   array_store(stab_rec(file)->array, 3, line);
   STRVAL* breakpoint = str_new(0);

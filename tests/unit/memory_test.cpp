@@ -16,10 +16,12 @@ TEST_F(MemoryTest, BlockLimit) {
   largest = mem_realloc(largest, 65535);
   mem_free(largest);
   EXPECT_EXIT(mem_alloc(65536), testing::ExitedWithCode(1), "^Allocation too large: 10000\n$");
-  EXPECT_EXIT(mem_alloc_zeroed(0x12345), testing::ExitedWithCode(1), "^Allocation too large: 12345\n$");
+  EXPECT_EXIT(mem_alloc_zeroed(0x12345), testing::ExitedWithCode(1),
+              "^Allocation too large: 12345\n$");
   void* block = mem_alloc(0);  // a request of 0 still gets a block
   EXPECT_NE(block, nullptr);
-  EXPECT_EXIT(mem_realloc(block, 65536), testing::ExitedWithCode(1), "^Reallocation too large: 10000\n$");
+  EXPECT_EXIT(mem_realloc(block, 65536), testing::ExitedWithCode(1),
+              "^Reallocation too large: 10000\n$");
   block = mem_realloc(block, 0);
   EXPECT_NE(block, nullptr);
   mem_free(block);
@@ -33,8 +35,10 @@ TEST_F(MemoryTest, SlotVectorsCountFourBytesASlot) {
   EXPECT_EXIT(resize_slots<STRVAL>(slots, 16384), testing::ExitedWithCode(1),
               "^Reallocation too large: 10000\n$");
   mem_free(slots);
-  EXPECT_EXIT(new_slots<STRVAL>(16384), testing::ExitedWithCode(1), "^Allocation too large: 10000\n$");
-  EXPECT_EXIT(new_slots<STRVAL>(0x40000001u), testing::ExitedWithCode(1), "^Allocation too large: 100000004\n$")
+  EXPECT_EXIT(new_slots<STRVAL>(16384), testing::ExitedWithCode(1),
+              "^Allocation too large: 10000\n$");
+  EXPECT_EXIT(new_slots<STRVAL>(0x40000001u), testing::ExitedWithCode(1),
+              "^Allocation too large: 100000004\n$")
       << "a count whose byte size wraps in 32 bits is still refused";
 }
 
@@ -42,7 +46,8 @@ TEST_F(MemoryTest, NullReallocIsAFatalError) {
   interp.settings.eval_count = 1;
   EXPECT_THROW(mem_realloc(nullptr, 4), FatalError);
   interp.settings.eval_count = 0;
-  EXPECT_EXIT((errno = 0, mem_realloc(nullptr, 4)), testing::ExitedWithCode(255), "^Null realloc.\n$");
+  EXPECT_EXIT((errno = 0, mem_realloc(nullptr, 4)), testing::ExitedWithCode(255),
+              "^Null realloc.\n$");
 }
 
 TEST_F(MemoryTest, CopiesAndGrowth) {

@@ -125,7 +125,8 @@ TEST_F(SearchTest, FrequencyRanks) {
                 std::strchr(" .,;:'\"-()!?", c);
     if (c == 0) text = false;
     if (text && frequency_table[c] < lowest_text) lowest_text = frequency_table[c];
-    if ((c < 32 || c >= 127) && frequency_table[c] > highest_control) highest_control = frequency_table[c];
+    if ((c < 32 || c >= 127) && frequency_table[c] > highest_control)
+      highest_control = frequency_table[c];
   }
   EXPECT_GT(lowest_text, highest_control);
   EXPECT_EQ(fold_table['a'], 'A');
@@ -154,9 +155,9 @@ TEST_F(SearchTest, SkipSearchCases) {
     bool fold;
     long at;
   } cases[] = {
-      {"xxabcxx", "abc", false, 2}, {"abc", "abc", false, 0},     {"ab", "abc", false, -1},
-      {"aaaab", "aab", false, 2},   {"xAbCx", "abc", true, 1},   {"xAbCx", "abc", false, -1},
-      {"abcabd", "abd", false, 3},  {"", "a", false, -1},        {"zzzz", "z", false, 0},
+      {"xxabcxx", "abc", false, 2}, {"abc", "abc", false, 0},  {"ab", "abc", false, -1},
+      {"aaaab", "aab", false, 2},   {"xAbCx", "abc", true, 1}, {"xAbCx", "abc", false, -1},
+      {"abcabd", "abd", false, 3},  {"", "a", false, -1},      {"zzzz", "z", false, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(find(c.subject, compiled(c.word, c.fold)), c.at) << c.word;
   // A value without a skip table falls back to the plain search; no text matches at once.
@@ -218,9 +219,12 @@ TEST_F(SearchTest, StudiedSearch) {
     bool fold;
     long at;
   } cases[] = {
-      {"the cat sat on the mat", "mat", false, 19}, {"the cat", "dog", false, -1},
-      {"xhxhthe", "the", false, 4},                  {"hat", "that", false, -1},
-      {"hhhh", "hh", false, 0},                      {"xxThE", "the", true, 2},
+      {"the cat sat on the mat", "mat", false, 19},
+      {"the cat", "dog", false, -1},
+      {"xhxhthe", "the", false, 4},
+      {"hat", "that", false, -1},
+      {"hhhh", "hh", false, 0},
+      {"xxThE", "the", true, 2},
       {"ma", "mat", false, -1},
   };
   for (const Case& c : cases) {

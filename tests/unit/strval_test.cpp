@@ -18,10 +18,11 @@ TEST_F(StrvalTest, TextToNumberTakesTheLeadingDecimalPrefix) {
     const char* text;
     double number;
   } cases[] = {
-      {"abc", 0},     {"12abc", 12},    {" 3", 3},       {"\t\n-4.5x", -4.5}, {"+7", 7},
-      {".5", 0.5},    {"5.", 5},        {"1e3", 1000},   {"1e", 1},           {"2E-1", 0.2},
-      {"-2.5e-1", -0.25}, {"0x1A", 0}, {"inf", 0},      {"nan", 0},          {".", 0},
-      {"", 0},        {"- 3", 0},       {"0 but true", 0},
+      {"abc", 0}, {"12abc", 12},     {" 3", 3},          {"\t\n-4.5x", -4.5},
+      {"+7", 7},  {".5", 0.5},       {"5.", 5},          {"1e3", 1000},
+      {"1e", 1},  {"2E-1", 0.2},     {"-2.5e-1", -0.25}, {"0x1A", 0},
+      {"inf", 0}, {"nan", 0},        {".", 0},           {"", 0},
+      {"- 3", 0}, {"0 but true", 0},
   };
   for (const Case& c : cases) {
     STRVAL* v = str_make(c.text, 0);
@@ -37,8 +38,13 @@ TEST_F(StrvalTest, NumbersPrintWithTwentySignificantDigits) {
     double number;
     const char* text;
   } cases[] = {
-      {3, "3"}, {0.5, "0.5"}, {-0.25, "-0.25"}, {1e100, "1.0000000000000000159e+100"},
-      {0.1, "0.10000000000000000555"}, {1e21, "1e+21"}, {0, "0"},
+      {3, "3"},
+      {0.5, "0.5"},
+      {-0.25, "-0.25"},
+      {1e100, "1.0000000000000000159e+100"},
+      {0.1, "0.10000000000000000555"},
+      {1e21, "1e+21"},
+      {0, "0"},
   };
   for (const Case& c : cases) {
     STRVAL* v = str_make_num(c.number);
@@ -53,8 +59,8 @@ TEST_F(StrvalTest, Truth) {
   struct Case {
     const char* text;
     bool truth;
-  } cases[] = {{"", false}, {"0", false}, {"0.0", true}, {"00", true},
-               {" 0", true}, {"0 but true", true}, {"a", true}, {"0\n", true}};
+  } cases[] = {{"", false},  {"0", false},         {"0.0", true}, {"00", true},
+               {" 0", true}, {"0 but true", true}, {"a", true},   {"0\n", true}};
   for (const Case& c : cases) {
     STRVAL* v = str_make(c.text, 0);
     EXPECT_EQ(str_true(v), c.truth) << '"' << c.text << '"';
@@ -91,7 +97,7 @@ TEST_F(StrvalTest, MagicIncrement) {
   struct Case {
     const char* before;
     const char* after;  // as text
-  } text_cases[] = {{"az", "ba"}, {"zz", "aaa"}, {"Zz", "AAa"}, {"a9", "b0"}, {"99", "100"},
+  } text_cases[] = {{"az", "ba"}, {"zz", "aaa"}, {"Zz", "AAa"}, {"a9", "b0"},    {"99", "100"},
                     {"Az", "Ba"}, {"a", "b"},    {"Z", "AA"},   {"zZ9", "aaA0"}, {"9", "10"}};
   for (const Case& c : text_cases) {
     STRVAL* v = str_make(c.before, 0);
@@ -164,8 +170,12 @@ TEST_F(StrvalTest, FreeListReusesShellsAndKeepsSmallBuffers) {
   EXPECT_EQ(big->text, nullptr) << "a buffer of 128 bytes or more goes back";
   EXPECT_EQ(big->capacity, 0);
   str_release(big);  // releasing a free value again leaves it alone
-  EXPECT_EQ(str_new(0), big);
-  EXPECT_NE(str_new(0), big);
+  STRVAL* first = str_new(0);
+  STRVAL* second = str_new(0);
+  EXPECT_EQ(first, big);
+  EXPECT_NE(second, big);
+  str_release(first);
+  str_release(second);
 }
 
 TEST_F(StrvalTest, AssignmentTakesOverTheBufferOfATemporary) {
@@ -280,12 +290,9 @@ TEST_F(StrvalTest, AppendUntilDropsBackslashesByTheKeepList) {
     const char* appended;
     size_t stop;  // offset of the returned position
   } cases[] = {
-      {"a\\/b/c", nullptr, "a/b", 4},
-      {"a\\\\b/c", nullptr, "a\\b", 4},
-      {"a\\nb/c", nullptr, "a\\nb", 4},
-      {"a\\nb\\/c/", "n", "a\\nb/c", 7},
-      {"x\\", nullptr, "x\\", 2},
-      {"plain", nullptr, "plain", 5},
+      {"a\\/b/c", nullptr, "a/b", 4},   {"a\\\\b/c", nullptr, "a\\b", 4},
+      {"a\\nb/c", nullptr, "a\\nb", 4}, {"a\\nb\\/c/", "n", "a\\nb/c", 7},
+      {"x\\", nullptr, "x\\", 2},       {"plain", nullptr, "plain", 5},
   };
   for (const Case& c : cases) {
     STRVAL* v = str_make(">", 0);
@@ -324,10 +331,10 @@ TEST_F(StrvalTest, ReplaceRange) {
     const char* with;
     const char* result;
   } cases[] = {
-      {2, 2, "XY", "abXYefgh"},      // same length
-      {2, 1, "XYZ", "abXYZdefgh"},   // longer
-      {6, 2, "", "abcdef"},          // shorter, tail moves
-      {1, 3, "X", "aXefgh"},         // shorter, the head moves up instead
+      {2, 2, "XY", "abXYefgh"},     // same length
+      {2, 1, "XYZ", "abXYZdefgh"},  // longer
+      {6, 2, "", "abcdef"},         // shorter, tail moves
+      {1, 3, "X", "aXefgh"},        // shorter, the head moves up instead
       {0, 8, "", ""},
       {8, 0, "++", "abcdefgh++"},
   };
@@ -387,14 +394,15 @@ TEST_F(StrvalTest, EqualityAndComparison) {
   STRVAL* with_nul2 = str_make("ab\0d", 4);
   EXPECT_FALSE(str_equal(with_nul, with_nul2));
   EXPECT_EQ(str_compare(with_nul, with_nul2), -1);
-  for (STRVAL* v : {empty, five, a, abc, high, undefined, stale, with_nul, with_nul2}) str_release(v);
+  for (STRVAL* v : {empty, five, a, abc, high, undefined, stale, with_nul, with_nul2})
+    str_release(v);
 }
 
 TEST_F(StrvalTest, LooksLikeNumber) {
   struct Case {
     const char* text;
     bool number;
-  } cases[] = {{"12", true},  {" -1.5e3 ", true}, {".5", true}, {"5.", true}, {"abc", false},
+  } cases[] = {{"12", true},  {" -1.5e3 ", true}, {".5", true},   {"5.", true},   {"abc", false},
                {"1e", false}, {"", false},        {"1 2", false}, {"0x10", false}};
   for (const Case& c : cases) {
     STRVAL* v = str_make(c.text, 0);
