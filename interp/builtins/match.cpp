@@ -25,7 +25,6 @@
 
 namespace vesk {
 
-const char PATTERN_EXCLUSIONS[] = "|)";
 MatchState match_state{};
 
 namespace {

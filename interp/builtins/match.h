@@ -23,9 +23,6 @@ int do_match(STRVAL* result, ARG* node, int context, int* ends);
 
 // ---- shared with substitution and split ----
 
-// The text "$|" and "$)" keep inside a run-time pattern: the interpolation exclusion list.
-extern const char PATTERN_EXCLUSIONS[];
-
 // Evaluates the SPAT's run-time pattern expression in scalar context above sp (a pattern text
 // is interpolated with PATTERN_EXCLUSIONS). Returns the value (borrowed), or null when a loop
 // jump is pending.
