@@ -14,8 +14,12 @@
 #include "driver/state.h"
 #include "driver/switches.h"
 #include "driver/version.h"
+#include "exec/executor.h"
+#include "front/lexer.h"
+#include "front/parser.h"
 #include "front/cmd.h"
 #include "host/host.h"
+#include "io/fileio.h"
 #include "io/stream.h"
 #include "values/array.h"
 #include "values/hash.h"
@@ -220,7 +224,8 @@ void create_standard_handles() {
   io.stderr_stab = stab_lookup("STDERR", 3);
   mark_multi(stab_lookup("stderr", 3));
   // Each handle's FILEIO (input standard input; input and output standard output; standard
-  // error), with the lower-case symbol sharing it, is attached here by the file-handle code.
+  // error), with the lower-case symbol sharing it.
+  attach_standard_handles();
   io.def_out = io.stdout_stab;
   io.cur_out = io.stdout_stab;
 }
@@ -481,9 +486,15 @@ void create_parser_symbols() {
 }
 
 bool parse_script() {
-  // The parser's entry comes with the front end; it is called here after resetting the error
-  // count, and report_compilation_errors() follows a failed parse or one that reported errors.
-  return false;
+  Settings& settings = interp.settings;
+  char kind = settings.preprocess ? SCRIPT_PIPE
+              : settings.script_stream == stream_stdin ? SCRIPT_STDIN
+                                                       : SCRIPT_FILE;
+  lexer_from_stream(settings.script_stream, kind);
+  lex.first_line = true;
+  interp.exec.cur_cmd = settings.compile_cmd;
+  if (!parse_program()) report_compilation_errors();
+  return true;
 }
 
 void report_compilation_errors() {
@@ -560,8 +571,9 @@ void run_program() {
     stream_write(stream_stderr, text, static_cast<uint32_t>(std::strlen(text)));
     finish(0);
   }
-  // The main command list runs here with the executor, in scalar context.
-  if (interp.exec.goto_target) fatal("Can't find label \"%s\"--aborting", interp.exec.goto_target);
+  // The main command list runs with the executor, in scalar context; a goto restarts it, and
+  // a label still pending at its end is fatal.
+  run_main_program();
   finish(0);
 }
 

@@ -114,7 +114,6 @@ struct ExecState {
   int32_t last_result_count;  // list: how many
   STRVAL* chop_result;    // receives the character removed by the chop fast test
   const char* match_hint; // where a fast scan found a pattern's constant (the matcher starts there)
-  bool vec_seen;          // the word `vec` was seen: the bit operators work on strings
 
   int32_t startup_save_fill;  // save-stack depth at the start of the main program
   DeferredValue* deferred;    // values kept alive for foreach aliases

@@ -4,10 +4,15 @@
 
 #include <cmath>
 
+#include "builtins/pack.h"
+#include "builtins/sprintf.h"
+#include "builtins/vec.h"
 #include "driver/diag.h"
 #include "exec/executor.h"
 #include "exec/op_routines.h"
 #include "exec/operators.h"
+#include "front/arg.h"
+#include "io/fileio.h"
 #include "values/interp_string.h"
 #include "values/stab.h"
 
@@ -41,12 +46,6 @@ static inline void step_target(STRVAL* t, uint16_t flags) {
     str_decrement(t);
   }
   if (t->link) str_set_magic(t);
-}
-
-// A line-reading operand (READ, INDREAD, GLOB): the reading belongs to the I/O code.
-[[noreturn]] static int fetch_read(uint16_t kind, int sp) {
-  (void)sp;
-  not_available(kind == A_GLOB ? "file-name expansion" : "reading a file handle");
 }
 
 // ARYLEN: the array's length value set to last index + $[.
@@ -221,7 +220,8 @@ fetch:
         if (!target) fatal("panic: A_LVAL");
         goto is_target;
       case A_DOUBLE:
-        interp_string(node[0].ptr.str, a->ptr.str, sp);
+        interp_string(node[0].ptr.str, a->ptr.str, sp,
+                      a->len == DOUBLE_IS_PATTERN ? PATTERN_EXCLUSIONS : "");
         if (jump_pending()) return sp;
         stack_base()[++sp] = node[0].ptr.str;
         break;
@@ -232,7 +232,7 @@ fetch:
       case A_GLOB:
         // A read after the first operand yields one line: the node becomes scalar.
         if (k > 1) f.context = SCALAR_CONTEXT;
-        sp = fetch_read(a->type, sp);
+        sp = read_line(f.str, ops, k, f.context, sp);
         break;
       case A_LEXPR:
         if (a->flags & LIST_OK) {
@@ -265,7 +265,7 @@ fetch:
       case A_STAR:
         stab_array(a->ptr.stab);
         stab_hash(a->ptr.stab);
-        // The handle state comes with the file-handle code, which makes it on first use.
+        handle_fileio(a->ptr.stab);
         base[++sp] = a->ptr.stab;
         break;
       case A_LSTAR:
@@ -361,6 +361,7 @@ dispatch:
       str_set_num(f.scratch(), 0);
       flip_to_flop(node);
       // The second end is fetched at once and the FLOP step runs in this evaluation.
+      chosen[0] = node[0];
       chosen[1].type = A_NULL;
       chosen[1].flags = 0;
       chosen[2] = node[2];
@@ -445,7 +446,23 @@ dispatch:
     case O_DEFINED: return op_defined(f);
     case O_UNDEF: return op_undef(f);
     case O_RESET: return op_reset(f);
-    case O_PRINT: return op_print(f);
+    case O_SPRINTF:
+      do_sprintf(f.str, f.ends[1] - f.ends[0], stack_base() + f.ends[0] + 1);
+      return push_result(f, f.str);
+    case O_PACK:
+      do_pack(f.str, f.ends);
+      if (f.str->link) str_set_magic(f.str);
+      return push_result(f, f.str);
+    case O_UNPACK: return do_unpack(f.context, f.ends);
+    case O_VEC: return do_vec(f.assigning, f.scratch(), f.ends);
+
+    case O_PRINT: case O_PRINTF: case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
+    case O_TELL: case O_SEEK: case O_READ: case O_SYSREAD: case O_SYSWRITE: case O_RECV:
+    case O_SEND: case O_SELECT: case O_BINMODE: case O_FILENO: case O_TRUNCATE: case O_FCNTL:
+    case O_SYSIOCTL: case O_STAT: case O_LSTAT: case O_OPENDIR: case O_READDIR:
+    case O_TELLDIR: case O_SEEKDIR: case O_REWINDDIR: case O_CLOSEDIR: case O_UNLINK:
+    case O_CHMOD: case O_UTIME:
+      return do_io_op(f.scratch(), node, f.context, f.ends);
 
     case O_NULL:
       return push_result(f, f.str);
@@ -456,6 +473,7 @@ dispatch:
 
 refetch:
   // The chosen operand is fetched alone at the entry position, in the caller's context.
+  chosen[0] = node[0];
   chosen[1].type &= static_cast<uint16_t>(~DONT_EVAL);
   if (f.context == LIST_CONTEXT) chosen[1].flags |= LIST_OK;
   ops = chosen;

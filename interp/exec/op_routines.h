@@ -80,7 +80,6 @@ int op_die_warn(OpFrame& f, bool die);
 int op_defined(OpFrame& f);
 int op_undef(OpFrame& f);
 int op_reset(OpFrame& f);
-int op_print(OpFrame& f);
 
 // Whether an end of a scalar range matches: a constant operand is compared with the line
 // number of the handle last read, anything else by its truth (operators_control.cpp).

@@ -1,5 +1,5 @@
 // The control operators: last, next, redo and return, goto and dump, die, warn and exit,
-// defined and undef of a scalar, reset, the ends of a scalar range, and print.
+// defined and undef of a scalar, reset, and the ends of a scalar range.
 #include <cstdlib>
 #include <cstring>
 
@@ -47,53 +47,6 @@ const char* message_of(OpFrame& f) {
   if (count == 1) return str_text(stack_base()[first]);
   join_values(f.str, f.value(1), stack_base() + first, count);
   return str_text(f.str);
-}
-
-// print's handle: operand 1 names it (a bare word, or a value naming the symbol), else the
-// default output handle.
-STAB* print_handle(OpFrame& f) {
-  const ARG& a = f.node[1];
-  uint16_t kind = a.type & A_KIND_MASK;
-  if (kind == A_WORD) return a.ptr.stab ? a.ptr.stab : interp.io.def_out;
-  if (kind == A_NULL) return interp.io.def_out;
-  return stab_lookup(str_text(f.value(1)), 1);
-}
-
-// The output stream of the handle; until the handle code attaches the standard streams, the
-// standard handles write to them directly. Warns and gives null when there is none.
-STREAM* print_stream(STAB* handle) {
-  FILEIO* io = handle ? stab_rec(handle)->io : nullptr;
-  if (io && io->output) return io->output;
-  if (!io) {
-    if (handle && handle == interp.io.stdout_stab) return stream_stdout;
-    if (handle && handle == interp.io.stderr_stab) return stream_stderr;
-    if (interp.settings.warnings) warn("Filehandle never opened");
-    return nullptr;
-  }
-  if (interp.settings.warnings) {
-    warn(io->input ? "Filehandle opened only for input" : "Print on closed filehandle");
-  }
-  return nullptr;
-}
-
-// One value as print writes it: its text, or "*" and the full name of a symbol entry.
-bool write_value(STRVAL* v, STREAM* stream) {
-  if (!v || v == &str_undef) return true;
-  if (is_stab(v)) {
-    STRVAL* name = str_new(0);
-    stab_full_name(name, v);
-    bool ok = stream_write(stream, "*", 1) == 1 &&
-              stream_write(stream, name->text, name->length) == name->length;
-    str_release(name);
-    return ok;
-  }
-  const char* t = str_text(v);
-  if (v->length == 0) return true;
-  return stream_write(stream, t, v->length) == v->length && !stream_error(stream);
-}
-
-bool write_text(STREAM* stream, const char* p, uint32_t n) {
-  return !p || n == 0 || stream_write(stream, p, n) == static_cast<long>(n);
 }
 
 }  // namespace
@@ -207,24 +160,6 @@ int op_reset(OpFrame& f) {
   CMD* cmd = interp.exec.cur_cmd;
   stab_reset(letters, cmd && cmd->symtab ? cmd->symtab : interp.values.main_table);
   return number_result(f, 1);
-}
-
-int op_print(OpFrame& f) {
-  STAB* handle = print_handle(f);
-  STREAM* stream = print_stream(handle);
-  if (!stream) return number_result(f, 0);
-  int first, count;
-  list_operand(f, 2, &first, &count);
-  const ValueState& v = interp.values;
-  bool ok = true;
-  for (int i = 0; ok && i < count; i++) {
-    if (i > 0) ok = write_text(stream, v.ofs, v.ofs_len);
-    if (ok) ok = write_value(stack_base()[first + i], stream);
-  }
-  if (ok) ok = write_text(stream, v.ors, v.ors_len);
-  FILEIO* io = handle ? stab_rec(handle)->io : nullptr;
-  if (ok && io && (io->handle_flags & AUTOFLUSH)) ok = stream_flush(stream) == 0;
-  return number_result(f, ok ? 1 : 0);
 }
 
 }  // namespace vesk

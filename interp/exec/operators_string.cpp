@@ -2,10 +2,12 @@
 // join and chop, and the string forms of the bit operators.
 #include <cstring>
 
+#include "builtins/vec.h"
 #include "driver/memory.h"
 #include "driver/search.h"
 #include "exec/op_routines.h"
 #include "exec/operators.h"
+#include "front/lexer.h"
 #include "values/hash.h"
 #include "values/stab.h"
 
@@ -232,7 +234,7 @@ int op_chop(OpFrame& f) {
 
 int op_complement(OpFrame& f) {
   STRVAL* v = f.value(1);
-  if (!interp.exec.vec_seen || v->num_ok) return number_result(f, complement_of(num_of(v)));
+  if (!lex.vec_seen || v->num_ok) return number_result(f, complement_of(num_of(v)));
   if (f.str != v) str_assign(f.str, v);
   char* t = str_text(f.str);
   for (uint32_t i = 0; i < f.str->length; i++) t[i] = static_cast<char>(~t[i]);
@@ -244,7 +246,10 @@ int op_complement(OpFrame& f) {
 int op_bit(OpFrame& f, uint16_t op) {
   STRVAL* a = f.value(1);
   STRVAL* b = f.value(2);
-  if (interp.exec.vec_seen && !a->num_ok && !b->num_ok) not_available("string bit operations");
+  if (lex.vec_seen && !a->num_ok && !b->num_ok) {
+    do_string_bitop(op, f.str, a, b);
+    return text_result(f);
+  }
   double l = num_of(a);
   double r = num_of(b);
   double x = op == O_BIT_AND ? bit_and_of(l, r) : op == O_BIT_OR ? bit_or_of(l, r) : bit_xor_of(l, r);
