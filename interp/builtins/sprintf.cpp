@@ -148,43 +148,115 @@ bool too_wide(const Directive* d) {
   return (d->has_width && d->width >= FIELD_LIMIT) || (d->has_prec && d->prec >= FIELD_LIMIT);
 }
 
+// Prints one host directive into the work area: tried in a small room first, and again in
+// a room of the exact size when the text is longer.
+template <class T>
+void emit_host(const char* fmt, T value) {
+  constexpr uint32_t FIRST_TRY = 64;
+  char* at = work_room(FIRST_TRY);
+  int n = std::snprintf(at, FIRST_TRY, fmt, value);
+  if (n <= 0) return;
+  if (static_cast<uint32_t>(n) >= FIRST_TRY) {
+    at = work_room(static_cast<uint32_t>(n));
+    std::snprintf(at, static_cast<size_t>(n) + 1, fmt, value);
+  }
+  work.len += static_cast<uint32_t>(n);
+}
+
+// Digits of n, right-aligned in buf (at least min_digits of them); returns their start.
+char* decimal_digits(uint64_t n, char* end, int min_digits) {
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+    min_digits--;
+  } while (n > 0 || min_digits > 0);
+  return p;
+}
+
+// A number's sign and digits padded to the width as the usual rules do for d, u and f.
+void emit_number_text(const Directive* d, bool negative, const char* digits, uint32_t n) {
+  uint32_t len = n + (negative ? 1 : 0);
+  uint32_t pad = d->has_width && d->width > len ? d->width - len : 0;
+  if (d->minus) {
+    if (negative) work_add("-", 1);
+    work_add(digits, n);
+    work_fill(' ', pad);
+  } else if (d->zero) {
+    if (negative) work_add("-", 1);
+    work_fill('0', pad);
+    work_add(digits, n);
+  } else {
+    work_fill(' ', pad);
+    if (negative) work_add("-", 1);
+    work_add(digits, n);
+  }
+}
+
+bool plain_flags(const Directive* d) { return !d->plus && !d->space && !d->alt && !too_wide(d); }
+
+// %d and %u without precision or sign flags, done here (the common case of report output).
+bool fast_integer(const Directive* d, char conv, long long value) {
+  if (!plain_flags(d) || d->has_prec || (conv != 'd' && conv != 'u')) return false;
+  char buf[24];
+  bool negative = value < 0;
+  uint64_t magnitude = negative ? static_cast<uint64_t>(-value) : static_cast<uint64_t>(value);
+  char* start = decimal_digits(magnitude, buf + sizeof buf, 1);
+  emit_number_text(d, negative, start, static_cast<uint32_t>(buf + sizeof buf - start));
+  return true;
+}
+
+// %.Nf for moderate numbers, when the rounding of the scaled value is clear-cut; anything
+// near a tie goes to the host's printf, which rounds the exact binary value.
+bool fast_fixed(const Directive* d, double x) {
+  static const double scale[10] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  uint32_t prec = d->has_prec ? d->prec : 6;
+  if (!plain_flags(d) || prec > 9 || !(std::fabs(x) < 1e9)) return false;
+  double y = std::fabs(x) * scale[prec];
+  double whole = std::floor(y);
+  double frac = y - whole;
+  if (std::fabs(frac - 0.5) < 1e-6) return false;
+  uint64_t n = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* start = decimal_digits(n, end, static_cast<int>(prec) + 1);
+  if (prec > 0) {
+    // Move the integer digits one place left to make room for the point.
+    char* point = end - prec;
+    std::memmove(start - 1, start, static_cast<size_t>(point - start));
+    start--;
+    point[-1] = '.';
+  }
+  emit_number_text(d, std::signbit(x), start, static_cast<uint32_t>(end - start));
+  return true;
+}
+
 void emit_integer(const Directive* d, double x) {
-  char fmt[48];
   char conv = d->conv;
   bool wide = d->is_long || conv == 'D' || conv == 'O' || conv == 'X';
   uint32_t bits = to_uint32(x);
   if (!wide) bits &= 0xFFFF;
   if (conv == 'D') conv = 'd';
   if (conv == 'O') conv = 'o';
+  long long value = conv == 'd' ? (wide ? static_cast<int32_t>(bits) : static_cast<int16_t>(bits))
+                                : static_cast<long long>(bits);
+  if (fast_integer(d, conv, value)) return;
   if (too_wide(d)) work_room(FIELD_LIMIT);
+  char fmt[48];
   host_format(d, "ll", conv, fmt);
-  long long value;
   if (conv == 'd') {
-    value = wide ? static_cast<int32_t>(bits) : static_cast<int16_t>(bits);
+    emit_host(fmt, value);
   } else {
-    value = static_cast<long long>(bits);
+    emit_host(fmt, static_cast<unsigned long long>(value));
   }
-  int n = conv == 'd' ? std::snprintf(nullptr, 0, fmt, value)
-                      : std::snprintf(nullptr, 0, fmt, static_cast<unsigned long long>(value));
-  if (n <= 0) return;
-  char* at = work_room(static_cast<uint32_t>(n));
-  if (conv == 'd') {
-    std::snprintf(at, static_cast<size_t>(n) + 1, fmt, value);
-  } else {
-    std::snprintf(at, static_cast<size_t>(n) + 1, fmt, static_cast<unsigned long long>(value));
-  }
-  work.len += static_cast<uint32_t>(n);
 }
 
 void emit_double(const Directive* d, double x) {
+  if (d->conv == 'f' && fast_fixed(d, x)) return;
   char fmt[48];
   if (too_wide(d)) work_room(FIELD_LIMIT);
   host_format(d, "", d->conv, fmt);
-  int n = std::snprintf(nullptr, 0, fmt, x);
-  if (n <= 0) return;
-  char* at = work_room(static_cast<uint32_t>(n));
-  std::snprintf(at, static_cast<size_t>(n) + 1, fmt, x);
-  work.len += static_cast<uint32_t>(n);
+  emit_host(fmt, x);
 }
 
 // Text padded to the width (left-justified with "-"), cut to the precision first.

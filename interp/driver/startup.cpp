@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "driver/diag.h"
 #include "driver/memory.h"
@@ -15,6 +14,7 @@
 #include "driver/switches.h"
 #include "driver/version.h"
 #include "exec/executor.h"
+#include "exec/savestack.h"
 #include "front/lexer.h"
 #include "front/parser.h"
 #include "front/cmd.h"
@@ -40,8 +40,10 @@ struct EScript {
   char* path;       // null when -e was not given
   int fd;           // the read-write descriptor (the script stream takes it over)
   STREAM* stream;   // the script stream reading it
+  bool lexer_took;  // the lexer has the stream: it closes it at the end of the script
+  bool data_reads;  // the script's DATA handle reads the rest of it (after __END__)
 };
-EScript e_file = {nullptr, -1, nullptr};
+EScript e_file = {nullptr, -1, nullptr, false, false};
 
 // The value of an environment variable (names are case-sensitive here), or null.
 const char* env_value(const char* name) {
@@ -53,6 +55,10 @@ const char* env_value(const char* name) {
 // A growing text for messages and paths, so no name is ever cut.
 struct Text {
   STRVAL* value = str_make("", 0);
+  Text() = default;
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  ~Text() { str_release(value); }
   Text& add(const char* p) {
     str_append_text(value, p);
     return *this;
@@ -210,7 +216,7 @@ STREAM* open_preprocessor() {
 }
 
 // The symbol when it exists, or always when the front end has asked for every symbol.
-STAB* existing(const char* name) { return stab_lookup(name, interp.front.all_symbols ? 1 : 0); }
+STAB* existing(const char* name) { return stab_lookup(name, all_symbols_wanted() ? 1 : 0); }
 
 void mark_multi(STAB* s) { s->flags |= MULTI; }
 
@@ -223,8 +229,6 @@ void create_standard_handles() {
   mark_multi(stab_lookup("stdout", 3));
   io.stderr_stab = stab_lookup("STDERR", 3);
   mark_multi(stab_lookup("stderr", 3));
-  // Each handle's FILEIO (input standard input; input and output standard output; standard
-  // error), with the lower-case symbol sharing it.
   attach_standard_handles();
   io.def_out = io.stdout_stab;
   io.cur_out = io.stdout_stab;
@@ -294,8 +298,15 @@ void startup_hook() {}
 
 void close_e_script() {
   if (!e_file.path) return;
-  if (interp.settings.script_kept) return;  // DATA reads it; it is removed at exit
-  if (e_file.stream) {
+  if (e_file.data_reads) return;  // it is removed at exit, after DATA is done with it
+  if (e_file.lexer_took) {
+    // The lexer closes the script when it reaches its end; a parse that stopped before it
+    // leaves it open.
+    if (lex.script_file == e_file.stream) {
+      lex.script_file = nullptr;
+      stream_close(e_file.stream);
+    }
+  } else if (e_file.stream) {
     stream_close(e_file.stream);
     if (interp.settings.script_stream == e_file.stream) interp.settings.script_stream = nullptr;
   } else if (e_file.fd >= 0) {
@@ -304,18 +315,18 @@ void close_e_script() {
   host_remove(e_file.path);
   host_temp_forget(e_file.path);
   mem_free(e_file.path);
-  e_file = {nullptr, -1, nullptr};
+  e_file = {nullptr, -1, nullptr, false, false};
 }
 
 void prepare_process(int argc, char** argv, char** envp) {
   Settings& settings = interp.settings;
+  e_file = {nullptr, -1, nullptr, false, false};
   settings.argc = argc;
   settings.argv = argv;
   settings.envp = envp;
   settings.program_name = mem_save_text(argc > 0 && argv[0] ? argv[0] : "vesk");
   init_version();
   settings.lib_dir = mem_save_text(DEFAULT_LIB_DIR);
-  settings.max_sys_fd = 2;
   settings.compile_cmd = new_record<CMD>();
   interp.exec.cur_cmd = settings.compile_cmd;
   set_input_separator("\n", 1, '\n');
@@ -474,27 +485,33 @@ void create_parser_symbols() {
     sym.db_signal = stab_lookup("signal", 3);
     interp.values.cur_package = interp.values.main_table;
   }
-  // The save stack and the value stack, made with room for 64 entries.
+  // The save stack and the value stack (which only borrows), made with room for 64 entries.
+  save_stack_init();
   ExecState& exec = interp.exec;
-  exec.save_stack = array_new(nullptr);
   exec.stack = array_new(nullptr);
   exec.stack->flags &= static_cast<uint8_t>(~OWNER);
-  for (ARRAY* a : {exec.save_stack, exec.stack}) {
-    array_set_last_index(a, 63);
-    array_set_last_index(a, -1);
-  }
+  array_set_last_index(exec.stack, 63);
+  array_set_last_index(exec.stack, -1);
 }
 
-bool parse_script() {
+void parse_script() {
   Settings& settings = interp.settings;
-  char kind = settings.preprocess ? SCRIPT_PIPE
-              : settings.script_stream == stream_stdin ? SCRIPT_STDIN
-                                                       : SCRIPT_FILE;
+  char kind = SCRIPT_FILE;
+  if (settings.preprocess) {
+    kind = SCRIPT_PIPE;
+  } else if (settings.script_stream == stream_stdin) {
+    kind = SCRIPT_STDIN;
+  }
+  lex.line_buffer = settings.line_buffer;
   lexer_from_stream(settings.script_stream, kind);
   lex.first_line = true;
+  if (e_file.stream) e_file.lexer_took = true;
   interp.exec.cur_cmd = settings.compile_cmd;
-  if (!parse_program()) report_compilation_errors();
-  return true;
+  bool accepted = parse_program();
+  // The lexer has closed the script at its end, or given it to DATA (script_kept).
+  settings.script_stream = nullptr;
+  if (e_file.stream) e_file.data_reads = settings.script_kept;
+  if (!accepted) report_compilation_errors();
 }
 
 void report_compilation_errors() {
@@ -562,8 +579,6 @@ void set_script_variables(int script_arg) {
 
 void run_program() {
   Settings& settings = interp.settings;
-  // The top-level restart point of goto is set up here with the executor: a goto to a label
-  // of the main program comes back here with the label pending and runs the steps below again.
   if (settings.check_only) {
     Text message;
     message.add(settings.script_name).add(" syntax OK\n");
@@ -571,8 +586,8 @@ void run_program() {
     stream_write(stream_stderr, text, static_cast<uint32_t>(std::strlen(text)));
     finish(0);
   }
-  // The main command list runs with the executor, in scalar context; a goto restarts it, and
-  // a label still pending at its end is fatal.
+  // The executor runs the main program, again after every goto to one of its labels, and
+  // reports a label it could not find.
   run_main_program();
   finish(0);
 }
@@ -586,10 +601,7 @@ void start_interpreter(int argc, char** argv, char** envp) {
   open_script();
   extract_script();
   create_parser_symbols();
-  if (!parse_script()) {
-    close_e_script();
-    finish(0);
-  }
+  parse_script();
   init_after_parse();
   set_script_variables(script_arg);
   run_program();

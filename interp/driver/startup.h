@@ -26,9 +26,9 @@ void open_script();
 void extract_script();
 // G: the symbols the parser needs, the debugger's package, the value and save stacks.
 void create_parser_symbols();
-// H: the parse. False while no parser is linked in: the start-up then ends after locating
-// and opening the script.
-bool parse_script();
+// H: hands the script stream to the lexer and parses it; a failed parse (or one that reported
+// errors) is fatal.
+void parse_script();
 // The fatal error after a parse that failed or reported errors ("-c" wording or not).
 [[noreturn]] void report_compilation_errors();
 // I: the initialisation after parsing: special variables, handles, separators; -u ends here.
@@ -41,7 +41,8 @@ void set_script_variables(int script_arg);
 // The start-up hook: called once during initialisation for site-specific additions (empty).
 void startup_hook();
 
-// Closes and removes the -e script file now, unless DATA has taken its stream.
+// Closes (unless the lexer did) and removes the -e script file now; when DATA reads it, it
+// stays until the process ends.
 void close_e_script();
 
 }  // namespace vesk

@@ -42,14 +42,14 @@ struct Settings {
   char** envp;         // the environment the process was started with
   char* program_name;  // a copy of the first start-up argument ($^X, the -P command)
   int eval_count;      // in-eval count: fatal errors unwind to the innermost eval when not 0
-  STREAM* script_stream;  // the script being compiled (the lexer reads it)
+  STREAM* script_stream;  // the script while it is opened and parsed (null afterwards)
   bool script_kept;    // set by the lexer when DATA takes over the script stream after __END__
   bool e_script;       // the script is the -e temporary file
-  STRVAL* line_buffer; // the lexer's line buffer (made at start-up, read by -x extraction)
+  STRVAL* line_buffer; // the script's line buffer (made at start-up, read by -x extraction,
+                       // then the lexer's)
   STAB* script_file;   // the file entry ("_<name") of the script
   CMD* compile_cmd;    // the compile-time command record: current command while compiling
   long start_time;     // $^T
-  int max_sys_fd;      // $^F: the highest descriptor kept across program runs (default 2)
 };
 
 // Record separators and other value-level state (values).
@@ -152,6 +152,8 @@ struct Symbols {
   STAB* sig;              // %SIG
   STAB* dollar_a;         // sort's $a and $b
   STAB* dollar_b;
+  bool all_symbols;       // an older name of front.all_symbols that some code still sets or
+                          // reads; both mean: create the special variables at start-up
   long uid;               // $< $> $( $): the ids as the script last set them
   long euid;
   long gid;

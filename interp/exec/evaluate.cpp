@@ -60,7 +60,7 @@ static STRVAL* array_length_value(STAB* s) {
 static int short_circuit_result(OpFrame& f) {
   STRVAL* v = f.value(1);
   if (f.assigning) {
-    if (f.str != v) str_assign(f.str, v);
+    if (f.str != v) assign_value(f.str, v);
     if (f.str->link) str_set_magic(f.str);
     return push_result(f, f.str);
   }
@@ -71,7 +71,7 @@ static int short_circuit_result(OpFrame& f) {
 // copied into str unless identical, with store-back.
 static int copy_last_value(OpFrame& f) {
   STRVAL* v = f.sp > f.entry ? stack_base()[f.sp] : &str_undef;
-  if (f.str != v) str_assign(f.str, v);
+  if (f.str != v) assign_value(f.str, v);
   if (f.str->link) str_set_magic(f.str);
   return push_result(f, f.str);
 }
@@ -80,7 +80,7 @@ static int copy_last_value(OpFrame& f) {
 static int copy_first_value(OpFrame& f) {
   STRVAL* v = f.value(1);
   if (f.str != v) {
-    str_assign(f.str, v);
+    assign_value(f.str, v);
     if (f.str->link) str_set_magic(f.str);
   }
   return push_result(f, f.str);
@@ -332,7 +332,7 @@ dispatch:
       op = assignment_kind(node);
       goto dispatch;
     case O_SASSIGN:
-      if (f.str != f.value(2)) str_assign(f.str, f.value(2));
+      if (f.str != f.value(2)) assign_value(f.str, f.value(2));
       if (f.str->link) str_set_magic(f.str);
       return push_result(f, f.str);
     case O_LOCAL:
@@ -340,15 +340,15 @@ dispatch:
       not_available_op(O_AASSIGN);
     case O_AND:
     case O_OR: {
-      bool truth = str_true(f.value(1));
+      bool truth = truth_of(f.value(1));
       if (truth == (op == O_OR)) return short_circuit_result(f);
       chosen[1] = node[2];
       op = O_ITEM2;
       goto refetch;
     }
     case O_COND_EXPR:
-      chosen[1] = str_true(f.value(1)) ? node[2] : node[3];
-      op = str_true(f.value(1)) ? O_ITEM2 : O_ITEM3;
+      chosen[1] = truth_of(f.value(1)) ? node[2] : node[3];
+      op = truth_of(f.value(1)) ? O_ITEM2 : O_ITEM3;
       goto refetch;
     case O_FLIP_OR_RANGE:
       op = range_kind(node, f.context);
@@ -396,7 +396,7 @@ dispatch:
     case O_BIT_OR:
       return op_bit(f, op);
     case O_NEGATE: return number_result(f, -num_of(f.value(1)));
-    case O_NOT: return number_result(f, str_true(f.value(1)) ? 0.0 : 1.0);
+    case O_NOT: return number_result(f, truth_of(f.value(1)) ? 0.0 : 1.0);
     case O_COMPLEMENT: return op_complement(f);
 
     case O_SLT:

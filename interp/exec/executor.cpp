@@ -437,6 +437,11 @@ void native_stack_exhausted(uintptr_t here) {
 
 void run_main_program() {
   ExecState& e = interp.exec;
+  if (!e.main_root) {
+    // An empty program: nothing runs, but a pending goto label is still an error.
+    if (e.goto_target) fatal("Can't find label \"%s\"--aborting", e.goto_target);
+    return;
+  }
   note_native_stack_origin();
   e.startup_save_fill = save_stack_fill();
   int startup_floor = interp.values.temps_floor;

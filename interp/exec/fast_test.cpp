@@ -8,6 +8,7 @@
 #include "driver/search.h"
 #include "exec/evaluate.h"
 #include "exec/executor.h"
+#include "exec/op_routines.h"
 #include "exec/read_test.h"
 #include "exec/savestack.h"
 #include "front/arg.h"
@@ -266,24 +267,26 @@ bool evaluate_condition(ExecFrame& f, CMD* cmd, uint16_t flags) {
     f.result = &str_undef;
     return false;
   }
-  return str_true(f.result);
+  return truth_of(f.result);
 }
 
 // A used fast answer on a flip-flop condition: the range's node still keeps its state, and the
-// command takes the fast test of the half that is now current.
+// command takes the fast test of the half that is now current. A true answer only says that
+// the current end may have been reached: the node's own value answers (a constant end is a
+// line number, whose fast test is merely "true").
 bool flip_flop_answer(ExecFrame& f, CMD* cmd, uint16_t& flags, bool yes) {
   ARG* node = cmd->cond_expr;
   if (!yes) return arg_op(node) == O_FLOP;
   temps_free_to(interp.values.temps_floor);
   bool was_flop = arg_op(node) == O_FLOP;
-  evaluate(node, SCALAR_CONTEXT, f.sp);
+  int top = evaluate(node, SCALAR_CONTEXT, f.sp);
   if (jump_pending()) return false;
   if (was_flop) {
     flags = copy_fast_test(cmd, node[3].ptr.cmd);
   } else if (arg_op(node) == O_FLOP) {
     flags = copy_fast_test(cmd, node[4].ptr.cmd);
   }
-  return true;
+  return top > f.sp && str_true(stack_base()[top]);
 }
 
 }  // namespace

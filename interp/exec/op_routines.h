@@ -34,9 +34,38 @@ inline int push_result(const OpFrame& f, STRVAL* v) {
   return f.entry + 1;
 }
 
+// str_set_num, without the call for a value in its normal state.
+inline void set_number(STRVAL* v, double x) {
+  if (v->state == STATE_NORMAL && v != &str_undef) {
+    v->u.num = x;
+    v->num_ok = 1;
+    v->flags = 0;
+  } else {
+    str_set_num(v, x);
+  }
+}
+
+// str_assign, without the call for a source that holds only a number.
+inline void assign_value(STRVAL* dest, STRVAL* src) {
+  if (src->num_ok && !(src->flags & TEXT_OK) && dest->state == STATE_NORMAL &&
+      dest != &str_undef) {
+    dest->u.num = src->u.num;
+    dest->num_ok = 1;
+    dest->flags = 0;
+  } else {
+    str_assign(dest, src);
+  }
+}
+
+// str_true, inline.
+inline bool truth_of(const STRVAL* v) {
+  if (v->flags & TEXT_OK) return v->length != 0 && !(v->length == 1 && v->text[0] == '0');
+  return v->num_ok && v->u.num != 0.0;
+}
+
 // str := x with store-back; pushed.
 inline int number_result(const OpFrame& f, double x) {
-  str_set_num(f.str, x);
+  set_number(f.str, x);
   if (f.str->link) str_set_magic(f.str);
   return push_result(f, f.str);
 }

@@ -9,7 +9,12 @@ struct STRVAL;
 
 // The integer value of a number: truncated towards zero and wrapped modulo 2^32 into a signed
 // 32-bit integer (so 4294967295 gives -1 and back). NaN and infinities give 0.
-int32_t int32_value(double x);
+int32_t int32_value_wrapped(double x);
+inline int32_t int32_value(double x) {
+  // Comparisons with NaN are false: it takes the slow way, which gives 0.
+  if (x >= -2147483648.0 && x <= 2147483647.0) return static_cast<int32_t>(x);
+  return int32_value_wrapped(x);
+}
 
 // The 16-bit integer value: the 32-bit value narrowed (wrapped) to 16 bits.
 inline int16_t int16_value(double x) { return static_cast<int16_t>(int32_value(x)); }

@@ -5,10 +5,9 @@
 
 namespace vesk {
 
-int32_t int32_value(double x) {
+int32_t int32_value_wrapped(double x) {
   if (!std::isfinite(x)) return 0;
   double t = std::trunc(x);
-  // Values that fit skip the modulus (the common case).
   if (t >= -2147483648.0 && t <= 2147483647.0) return static_cast<int32_t>(t);
   double m = std::fmod(t, 4294967296.0);
   if (m < 0) m += 4294967296.0;

@@ -28,7 +28,9 @@ STRVAL* new_record_value(uint8_t kind) {
   return r;
 }
 
-void push(STRVAL* r) { array_push(stack(), r); }
+void push(STRVAL* r) {
+  array_push(stack(), r);
+}
 
 // A record giving back the integer of the given width at the address.
 void save_integer(uint8_t kind, void* address, int64_t old, uint16_t width) {
@@ -42,10 +44,18 @@ void save_integer(uint8_t kind, void* address, int64_t old, uint16_t width) {
 void restore_integer(STRVAL* r) {
   int64_t value = static_cast<int64_t>(reinterpret_cast<intptr_t>(r->u.parts));
   switch (r->range_length) {
-    case 1: *reinterpret_cast<bool*>(r->text) = value != 0; break;
-    case 2: *reinterpret_cast<int16_t*>(r->text) = static_cast<int16_t>(value); break;
-    case 4: *reinterpret_cast<int32_t*>(r->text) = static_cast<int32_t>(value); break;
-    default: *reinterpret_cast<long*>(r->text) = static_cast<long>(value); break;
+    case 1:
+      *reinterpret_cast<bool*>(r->text) = value != 0;
+      break;
+    case 2:
+      *reinterpret_cast<int16_t*>(r->text) = static_cast<int16_t>(value);
+      break;
+    case 4:
+      *reinterpret_cast<int32_t*>(r->text) = static_cast<int32_t>(value);
+      break;
+    default:
+      *reinterpret_cast<long*>(r->text) = static_cast<long>(value);
+      break;
   }
 }
 
@@ -105,8 +115,10 @@ void restore_one(STRVAL* r) {
     case SAVE_SCALAR_ALT: {
       STRVAL* value = array_pop(stack());
       r->state = STATE_NORMAL;
-      if (value) restore_scalar(r, value);
-      else str_release(r);
+      if (value)
+        restore_scalar(r, value);
+      else
+        str_release(r);
       return;
     }
     case SAVE_ARRAY: {
@@ -148,14 +160,17 @@ void restore_one(STRVAL* r) {
 
 void save_stack_init() {
   if (interp.exec.save_stack) return;
+  // An owning array moves its fill on every push; records are popped before they are freed,
+  // so the array never releases what they point to.
   ARRAY* a = array_new(nullptr);
-  a->flags &= static_cast<uint8_t>(~OWNER);
   array_set_last_index(a, 63);
   array_set_last_index(a, -1);
   interp.exec.save_stack = a;
 }
 
-int save_stack_fill() { return interp.exec.save_stack ? interp.exec.save_stack->fill : -1; }
+int save_stack_fill() {
+  return interp.exec.save_stack ? interp.exec.save_stack->fill : -1;
+}
 
 void save_scalar(STRVAL* value) {
   push(value);
@@ -196,12 +211,24 @@ HASH* save_hash(STAB* stab) {
   return rec->hash;
 }
 
-void save_int(bool* address) { save_integer(SAVE_INT, address, *address, 1); }
-void save_int(int16_t* address) { save_integer(SAVE_INT, address, *address, 2); }
-void save_int(int* address) { save_integer(SAVE_INT, address, *address, 4); }
-void save_long(int* address) { save_integer(SAVE_LONG, address, *address, 4); }
-void save_long(long* address) { save_integer(SAVE_LONG, address, *address, sizeof(long)); }
-void save_special_long(int* address) { save_integer(SAVE_SPECIAL_LONG, address, *address, 4); }
+void save_int(bool* address) {
+  save_integer(SAVE_INT, address, *address, 1);
+}
+void save_int(int16_t* address) {
+  save_integer(SAVE_INT, address, *address, 2);
+}
+void save_int(int* address) {
+  save_integer(SAVE_INT, address, *address, 4);
+}
+void save_long(int* address) {
+  save_integer(SAVE_LONG, address, *address, 4);
+}
+void save_long(long* address) {
+  save_integer(SAVE_LONG, address, *address, sizeof(long));
+}
+void save_special_long(int* address) {
+  save_integer(SAVE_SPECIAL_LONG, address, *address, 4);
+}
 void save_special_long(long* address) {
   save_integer(SAVE_SPECIAL_LONG, address, *address, sizeof(long));
 }

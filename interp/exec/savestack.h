@@ -14,31 +14,31 @@ struct SUBR;
 
 // Record kinds, kept in the record's `state` byte.
 enum : uint8_t {
-  SAVE_SCALAR = 0,       // the value object, then a copy of its contents
-  SAVE_SCALAR_ALT = 1,   // as 0 (not made in this build)
+  SAVE_SCALAR = 0,      // the value object, then a copy of its contents
+  SAVE_SCALAR_ALT = 1,  // as 0 (not made in this build)
   SAVE_ARRAY = 2,
   SAVE_HASH = 3,
   SAVE_INT = 4,
   SAVE_LONG = 5,
   SAVE_POINTER = 6,
-  SAVE_PACKAGE = 7,      // the current-package pointer (formats, eval, interpolation)
+  SAVE_PACKAGE = 7,  // the current-package pointer (formats, eval, interpolation)
   SAVE_CLEAR_SYMBOL = 8,
-  SAVE_FRAME = 9,        // a subroutine call frame
+  SAVE_FRAME = 9,  // a subroutine call frame
   SAVE_SPECIAL_LONG = 10,
 };
 
 // The call-frame record of an active subroutine call. It lives in the text buffer of a kind-9
 // save-stack record; the current one is interp.exec.cur_frame.
 struct CallFrame {
-  SUBR* sub;             // the subroutine being run (for DBSUBR, the hook's record)
-  STAB* stab;            // the symbol that was called
-  CallFrame* prev;       // the frame current before this call
-  CMD* caller;           // the command that made the call
-  ARRAY* saved_args;     // the @_ this call replaced
-  ARRAY* args;           // the @_ of this call
-  int32_t depth;         // the subroutine's depth before this call
-  int16_t context;       // 0 scalar, 1 list
-  uint8_t has_args;      // the call was written with an argument list
+  SUBR* sub;          // the subroutine being run (for DBSUBR, the hook's record)
+  STAB* stab;         // the symbol that was called
+  CallFrame* prev;    // the frame current before this call
+  CMD* caller;        // the command that made the call
+  ARRAY* saved_args;  // the @_ this call replaced
+  ARRAY* args;        // the @_ of this call
+  int32_t depth;      // the subroutine's depth before this call
+  int16_t context;    // 0 scalar, 1 list
+  uint8_t has_args;   // the call was written with an argument list
 };
 
 // Creates the (empty) save stack in interp.exec.save_stack, pre-extended to 64 slots.

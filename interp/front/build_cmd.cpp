@@ -44,7 +44,9 @@ CMD* compound(int type, ARG* cond, CMD* then_cmd, CMD* else_cmd) {
   return cmd;
 }
 
-CMD* first_of(CMD* cmd) { return cmd->head ? cmd->head : cmd; }
+CMD* first_of(CMD* cmd) {
+  return cmd->head ? cmd->head : cmd;
+}
 
 // The first command of cmd's list that is not a debugger hook.
 CMD* first_real(CMD* cmd) {
@@ -268,11 +270,21 @@ void link_next(CMD* c, const CMD* loop, CMD* target) {
 
 }  // namespace
 
-CMD* optimise_loop(CMD* cmd) {
-  if (!cmd) return cmd;
+namespace {
+
+// Analyses the condition unless that was done (kind 0 is also TEST_FALSE).
+void analyse_once(CMD* cmd) {
   if (cmd->cond_expr && cmd_test_kind(cmd) == 0 && !cmd->analysed)
     analyse_condition(cmd, 1, cmd->type == C_EXPR);
+}
+
+}  // namespace
+
+CMD* optimise_loop(CMD* cmd) {
+  if (!cmd) return cmd;
+  analyse_once(cmd);
   rewrite_handle_read(cmd);
+  analyse_once(cmd);  // `while (<*.c>)` has become an assignment
   CMD* body = cmd->body.c.then_cmd;
   if (!body) return cmd;
   CMD* cont = cmd->body.c.else_cmd;
@@ -285,6 +297,7 @@ CMD* optimise_loop(CMD* cmd) {
   if (cont) {
     last->next = cont;
     for (CMD* c = cont; c; c = c->next) {
+      analyse_once(c);  // the third part of `for (;;)` is a statement of no finished list
       link_next(c, cmd, exit);
       last = c;
     }
@@ -302,7 +315,7 @@ CMD* optimise_loop(CMD* cmd) {
   return cmd;
 }
 
-CMD* foreach(STAB* stab, CMD* cmd) {
+CMD* foreach (STAB* stab, CMD * cmd) {
   if (!cmd) return cmd;
   set_kind(cmd, TEST_FOREACH);
   cmd->analysed = true;

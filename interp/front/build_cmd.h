@@ -46,7 +46,7 @@ CMD* finish_list(CMD* last);
 // exit command. Returns cmd.
 CMD* optimise_loop(CMD* cmd);
 // `foreach` over the array of the loop command's condition with stab as the loop variable.
-CMD* foreach(STAB* stab, CMD* cmd);
+CMD* foreach (STAB* stab, CMD * cmd);
 // Analyses cmd's condition for a fast test (half 1 the first analysis, 2 a flip-flop's second
 // half; plain: cmd is an expression statement). Called by finish_list and optimise_loop.
 void analyse_condition(CMD* cmd, int half, bool plain);

@@ -9,6 +9,7 @@
 #include "front/build_cmd.h"
 #include "front/cmd.h"
 #include "front/spat.h"
+#include "regex/regexp.h"
 #include "values/hash.h"
 #include "values/stab.h"
 #include "values/strval.h"
@@ -75,6 +76,15 @@ void fill_operand(ARG* node, int i, ARG* child) {
   node[i].ptr.arg = child;
   node[i].type = A_EXPR;
 }
+
+void release_interpolation_parts(void* parts) {
+  free_node(static_cast<ARG*>(parts));
+}
+
+// Releasing a compiled interpolated string releases its list expression, which is a tree of
+// these nodes.
+[[maybe_unused]] const bool parts_release_set =
+    (interp_parts_release = release_interpolation_parts, true);
 
 }  // namespace
 
@@ -268,8 +278,7 @@ ARG* join_key(ARG* node) {
 }
 
 ARG* hide_array(ARG* node) {
-  if (node && (arg_op(node) == O_ARRAY || arg_op(node) == O_HASH))
-    return new_node(O_ITEM, 1, node);
+  if (node && (arg_op(node) == O_ARRAY || arg_op(node) == O_HASH)) return new_node(O_ITEM, 1, node);
   return node;
 }
 
@@ -323,8 +332,7 @@ void free_pattern(SPAT* spat) {
   free_node(spat->replacement);
   free_node(spat->runtime);
   str_release(spat->const_str);
-  // The compiled expression belongs to the regex compiler's allocation; it is released with
-  // the pattern's other parts when the compiler offers a release routine.
+  release_pattern(spat->regexp);
   mem_free(spat);
 }
 
@@ -422,8 +430,7 @@ ARG* split_node(STAB* stab, ARG* pattern, ARG* limit) {
   free_node(spat->replacement);
   spat->replacement = symbol_operand(A_STAB, stab);
   // Only an exact constant lets split find the separator without the matcher.
-  if (spat->const_str &&
-      !((spat->flags & SPAT_FLOATING) && (spat->flags & SPAT_WHOLE))) {
+  if (spat->const_str && !((spat->flags & SPAT_FLOATING) && (spat->flags & SPAT_WHOLE))) {
     str_release(spat->const_str);
     spat->const_str = nullptr;
     spat->const_len = 0;

@@ -19,7 +19,8 @@ void free_command(CMD* c) {
     case C_EXPR:
       free_node(c->body.e.expr);
       break;
-    case C_IF: case C_ELSE:
+    case C_IF:
+    case C_ELSE:
       free_command_list(c->body.c.then_cmd);
       break;
     case C_BLOCK:
@@ -33,7 +34,8 @@ void free_command(CMD* c) {
       else
         free_command_list(c->body.c.else_cmd);
       break;
-    case C_CHAR_SWITCH: case C_NUM_SWITCH:
+    case C_CHAR_SWITCH:
+    case C_NUM_SWITCH:
       mem_free(c->body.s.table);
       break;
     default:

@@ -51,6 +51,20 @@ uint16_t apply_context(uint16_t sure, int context, bool negated) {
   return sure;
 }
 
+// Whether the node assigns to its first operand (`$a ||= 1`, `$a &&= 1`).
+bool assigns(const ARG* node) {
+  switch (arg_kind(node, 1)) {
+    case A_LVAL:
+    case A_LEXPR:
+    case A_LARYLEN:
+    case A_LARYSTAB:
+    case A_LSTAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Plain `a && b;` / `a || b;` statements run as `b if a;` / `b unless a;`.
 void turn_into_conditional(CMD* cmd) {
   ARG* arg = cmd->cond_expr;
@@ -195,13 +209,26 @@ uint16_t chop_test(CMD* cmd, ARG* arg, int context) {
 
 uint16_t choose_test(CMD* cmd, ARG* arg, int half, int context) {
   switch (arg_op(arg)) {
-    case O_ITEM: case O_AND: case O_OR:
+    case O_ITEM:
+    case O_AND:
+    case O_OR:
       return literal_test(cmd, arg, half, context);
-    case O_MATCH: case O_NMATCH: case O_SUBST: case O_NSUBST:
+    case O_MATCH:
+    case O_NMATCH:
+    case O_SUBST:
+    case O_NSUBST:
       return pattern_test(cmd, arg, context);
-    case O_SEQ: case O_SNE: case O_SLT: case O_SGT:
+    case O_SEQ:
+    case O_SNE:
+    case O_SLT:
+    case O_SGT:
       return string_compare_test(cmd, arg, context);
-    case O_EQ: case O_NE: case O_LT: case O_GT: case O_LE: case O_GE:
+    case O_EQ:
+    case O_NE:
+    case O_LT:
+    case O_GT:
+    case O_LE:
+    case O_GE:
       return number_compare_test(cmd, arg, context);
     case O_ASSIGN:
       return read_assignment_test(cmd, arg, context);
@@ -223,7 +250,7 @@ void analyse_condition(CMD* cmd, int half, bool plain) {
   }
   bool bare = plain && cmd->type == C_EXPR && !cmd->body.e.expr && !(cmd->flags & LAST_VALUE);
   uint16_t top = arg_op(cmd->cond_expr);
-  if (bare && (top == O_AND || top == O_OR)) turn_into_conditional(cmd);
+  if (bare && (top == O_AND || top == O_OR) && !assigns(cmd->cond_expr)) turn_into_conditional(cmd);
   if (!(cmd->flags & LAST_VALUE)) strip_negations(cmd);
   ARG* arg = cmd->cond_expr;
   if (arg_count(arg) == 0) {
@@ -235,15 +262,17 @@ void analyse_condition(CMD* cmd, int half, bool plain) {
   int operand = half;
   for (;;) {
     uint16_t op = arg_op(arg);
-    if (op == O_AND) context |= BELOW_AND;
-    else if (op == O_OR) context |= BELOW_OR;
-    else break;
+    if (op == O_AND)
+      context |= BELOW_AND;
+    else if (op == O_OR)
+      context |= BELOW_OR;
+    else
+      break;
     if (arg_count(arg) < operand || arg_kind(arg, operand) != A_EXPR) break;
     arg = arg[operand].ptr.arg;
     operand = 1;
   }
-  if ((context & (BELOW_AND | BELOW_OR)) == (BELOW_AND | BELOW_OR) ||
-      arg_count(arg) < operand) {
+  if ((context & (BELOW_AND | BELOW_OR)) == (BELOW_AND | BELOW_OR) || arg_count(arg) < operand) {
     set_test_kind(cmd, TEST_NONE);
     return;
   }
@@ -270,8 +299,8 @@ SwitchClass switch_class(const CMD* cmd, bool star_exists) {
   uint16_t kind = cmd_test_kind(cmd);
   uint16_t flags = cmd->flags;
   if (kind == TEST_CLASS) return STRING_CLASS;
-  if ((kind == TEST_STRCMP || (kind == TEST_PREFIX && !star_exists)) &&
-      (flags & FAIL_DECIDES) && !(flags & (NEGATED | INVERTED)) && cmd->const_str)
+  if ((kind == TEST_STRCMP || (kind == TEST_PREFIX && !star_exists)) && (flags & FAIL_DECIDES) &&
+      !(flags & (NEGATED | INVERTED)) && cmd->const_str)
     return STRING_CLASS;
   if (kind == TEST_NUMCMP && (flags & PASS_DECIDES) && (flags & FAIL_DECIDES) &&
       cmd->const_len != O_NE && !(flags & INVERTED) && cmd->const_str)
@@ -335,17 +364,23 @@ bool switch_value(const CMD* c, int* value) {
 // Whether the test can pass for a variable whose floor is v.
 bool claims(int op, int c, int v) {
   switch (op) {
-    case O_EQ: return v == c;
-    case O_LT: return v < c;
-    case O_LE: return v <= c;
-    case O_GT: return v >= c;  // 5.5 > 5, and its floor is 5
-    case O_GE: return v >= c;
-    default: return false;
+    case O_EQ:
+      return v == c;
+    case O_LT:
+      return v < c;
+    case O_LE:
+      return v <= c;
+    case O_GT:
+      return v >= c;  // 5.5 > 5, and its floor is 5
+    case O_GE:
+      return v >= c;
+    default:
+      return false;
   }
 }
 
 void num_switch(CMD** run, int count, CMD* after) {
-  int* values = static_cast<int*>(mem_alloc(static_cast<uint32_t>(count) * MODEL_INT));
+  int* values = static_cast<int*>(mem_alloc(static_cast<uint32_t>(count * sizeof(int))));
   int min = 0, max = 0;
   for (int i = 0; i < count; i++) {
     int v = 0;

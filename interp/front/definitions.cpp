@@ -44,8 +44,14 @@ void replace_sub(STAB* stab, const char* name, CMD* new_body) {
 ARRAY* new_save_list() {
   ARRAY* list = array_new(nullptr);
   list->flags &= static_cast<uint8_t>(~OWNER);
-  array_push(list, nullptr);
+  array_set_last_index(list, 0);
   return list;
+}
+
+// Appends to an array that does not own its entries (whose stores leave its fill alone).
+void push_unowned(ARRAY* list, STRVAL* value) {
+  array_set_last_index(list, list->fill + 1);
+  list->items[list->fill] = value;
 }
 
 // Under -d: %DB'sub gets "FILE:FIRST-LAST" for the subroutine.
@@ -57,9 +63,8 @@ void record_for_debugger(STAB* stab) {
   char range[64];
   std::snprintf(range, sizeof range, ":%ld-%ld", static_cast<long>(interp.front.sub_line),
                 static_cast<long>(interp.exec.cur_cmd ? interp.exec.cur_cmd->line : 0));
-  STRVAL* value = str_make(file_name_of(interp.exec.cur_cmd ? interp.exec.cur_cmd->file_sym
-                                                            : nullptr),
-                           0);
+  STRVAL* value =
+      str_make(file_name_of(interp.exec.cur_cmd ? interp.exec.cur_cmd->file_sym : nullptr), 0);
   str_append_text(value, range);
   hash_store(stab_hash(db_sub), key->text ? key->text : "", key->length, value, 0);
   str_release(key);
@@ -78,7 +83,8 @@ void define_sub(char* name, CMD* body) {
   collect_saves(body, false);
   if (interp.front.saw_return) {
     // `return` leaves through the block labelled "_SUB_".
-    CMD* block = add_label(mem_save_text("_SUB_"), compound_command(C_BLOCK, nullptr, body, nullptr));
+    CMD* block =
+        add_label(mem_save_text("_SUB_"), compound_command(C_BLOCK, nullptr, body, nullptr));
     block->flags |= LAST_VALUE;
     body = block->head ? block->head : block;
     interp.front.saw_return = false;
@@ -141,7 +147,8 @@ bool scan_expression(ARG* node, bool will_save) {
   bool should = false;
   for (int i = arg_count(node); i >= 1; i--) {
     switch (arg_kind(node, i)) {
-      case A_EXPR: case A_LEXPR:
+      case A_EXPR:
+      case A_LEXPR:
         should |= scan_expression(node[i].ptr.arg, should);
         break;
       case A_CMD:
@@ -158,13 +165,17 @@ bool scan_expression(ARG* node, bool will_save) {
     case O_RETURN:
       interp.front.saw_return = true;
       break;
-    case O_EVAL: case O_EVALONCE: case O_TRY: case O_SUBR: case O_DBSUBR:
+    case O_EVAL:
+    case O_EVALONCE:
+    case O_TRY:
+    case O_SUBR:
+    case O_DBSUBR:
       should = true;  // the code run there may call this subroutine again
       break;
     default:
       break;
   }
-  if (will_save && interp.front.save_list) array_push(interp.front.save_list, node[0].ptr.str);
+  if (will_save && interp.front.save_list) push_unowned(interp.front.save_list, node[0].ptr.str);
   return should;
 }
 
@@ -192,12 +203,14 @@ bool collect_saves(CMD* list, bool will_save) {
           if (inner && cmd_test_kind(c) == TEST_FOREACH) {
             // A recursive call must not reuse the generated array or the loop index.
             if (is_generated_array_assignment(previous)) make_local(previous->cond_expr);
-            if (interp.front.save_list) array_push(interp.front.save_list, c->const_str);
+            if (interp.front.save_list) push_unowned(interp.front.save_list, c->const_str);
           }
           should |= inner;
         }
         break;
-      case C_IF: case C_ELSE: case C_BLOCK:
+      case C_IF:
+      case C_ELSE:
+      case C_BLOCK:
         if (c->body.c.then_cmd) should |= collect_saves(c->body.c.then_cmd, will_save);
         break;
       case C_EXPR:

@@ -15,12 +15,14 @@ namespace {
 
 const char* const TYPE_NAMES[] = {"NULL", "IF",   "ELSE",  "WHILE",       "BLOCK",
                                   "EXPR", "NEXT", "ELSIF", "CHAR_SWITCH", "NUM_SWITCH"};
-const char* const TEST_NAMES[] = {"TEST_FALSE",   "TEST_TRUE",   "TEST_VAR",     "TEST_PREFIX",
-                                  "TEST_STRCMP",  "TEST_SEARCH", "TEST_READ",    "TEST_NONE",
-                                  "TEST_FLOP",    "TEST_CHOP",   "TEST_FOREACH", "TEST_INDREAD",
-                                  "TEST_NUMCMP",  "TEST_CLASS",  "TEST_DEBUG",   "TEST_BREAK"};
+const char* const TEST_NAMES[] = {"TEST_FALSE",  "TEST_TRUE",   "TEST_VAR",     "TEST_PREFIX",
+                                  "TEST_STRCMP", "TEST_SEARCH", "TEST_READ",    "TEST_NONE",
+                                  "TEST_FLOP",   "TEST_CHOP",   "TEST_FOREACH", "TEST_INDREAD",
+                                  "TEST_NUMCMP", "TEST_CLASS",  "TEST_DEBUG",   "TEST_BREAK"};
 
-void put(STRVAL* out, const char* text) { str_append_text(out, text); }
+void put(STRVAL* out, const char* text) {
+  str_append_text(out, text);
+}
 
 void put_number(STRVAL* out, double x) {
   char buf[40];
@@ -42,7 +44,8 @@ void put_value(STRVAL* out, STRVAL* v) {
     put(out, "\"");
     for (uint32_t i = 0; i < v->length; i++) {
       char c = v->text[i];
-      if (c == '\n') put(out, "\\n");
+      if (c == '\n')
+        put(out, "\\n");
       else if (c == '"' || c == '\\') {
         char pair[3] = {'\\', c, 0};
         put(out, pair);
@@ -109,13 +112,15 @@ void put_operand(STRVAL* out, ARG* node, int i) {
   put(out, kind < MAX_KIND ? kind_names[kind] : "?");
   static const uint16_t bits[] = {DONT_EVAL, LIST_OK, POST, PRE, UP};
   static const char* const names[] = {"D", "L", "POST", "PRE", "UP"};
-  uint16_t flags = static_cast<uint16_t>((a.flags & (LIST_OK | POST | PRE | UP)) |
-                                         (a.type & DONT_EVAL));
+  uint16_t flags =
+      static_cast<uint16_t>((a.flags & (LIST_OK | POST | PRE | UP)) | (a.type & DONT_EVAL));
   put_flag_list(out, flags, bits, names, 5);
   switch (kind) {
-    case A_NULL: case A_WANTARRAY:
+    case A_NULL:
+    case A_WANTARRAY:
       return;
-    case A_EXPR: case A_LEXPR:
+    case A_EXPR:
+    case A_LEXPR:
       put(out, ":");
       dump_node(out, a.ptr.arg);
       return;
@@ -123,11 +128,14 @@ void put_operand(STRVAL* out, ARG* node, int i) {
       put(out, ":");
       put_commands_inline(out, a.ptr.cmd);
       return;
-    case A_SINGLE: case A_DOUBLE: case A_BACKTICK:
+    case A_SINGLE:
+    case A_DOUBLE:
+    case A_BACKTICK:
       put(out, ":");
       put_value(out, a.ptr.str);
       return;
-    case A_ARYSTAB: case A_LARYSTAB:
+    case A_ARYSTAB:
+    case A_LARYSTAB:
       put(out, ":");
       put_symbol(out, a.ptr.stab);
       put(out, "[");
@@ -164,9 +172,9 @@ void put_command_line(STRVAL* out, CMD* c) {
   put(out, c->type < 10 ? TYPE_NAMES[c->type] : "?");
   put(out, " ");
   put(out, TEST_NAMES[cmd_test_kind(c) & 15]);
-  static const uint16_t bits[] = {NEGATED, FAIL_DECIDES, PASS_DECIDES, HAS_COND, RETEST,
-                                  INVERTED, FLIPFLOP, LAST_VALUE, DEBUG_HOOK};
-  static const char* const names[] = {"NEGATED", "FAIL", "PASS", "COND", "RETEST",
+  static const uint16_t bits[] = {NEGATED,  FAIL_DECIDES, PASS_DECIDES, HAS_COND,  RETEST,
+                                  INVERTED, FLIPFLOP,     LAST_VALUE,   DEBUG_HOOK};
+  static const char* const names[] = {"NEGATED",  "FAIL",     "PASS", "COND", "RETEST",
                                       "INVERTED", "FLIPFLOP", "LAST", "HOOK"};
   put_flag_list(out, c->flags, bits, names, 9);
   if (c->label) {
@@ -196,10 +204,12 @@ void put_command_line(STRVAL* out, CMD* c) {
         dump_node(out, c->body.e.expr);
       }
       break;
-    case C_IF: case C_NEXT:
+    case C_IF:
+    case C_NEXT:
       put_reference(out, "else", c->body.c.else_cmd);
       break;
-    case C_CHAR_SWITCH: case C_NUM_SWITCH:
+    case C_CHAR_SWITCH:
+    case C_NUM_SWITCH:
       put(out, " offset=");
       put_int(out, c->body.s.offset);
       put(out, " table=[");
@@ -245,8 +255,8 @@ void dump_commands(STRVAL* out, CMD* cmd, int depth) {
     indent(out, depth);
     put_command_line(out, c);
     put(out, "\n");
-    bool compound = c->type == C_IF || c->type == C_ELSE || c->type == C_BLOCK ||
-                    c->type == C_WHILE;
+    bool compound =
+        c->type == C_IF || c->type == C_ELSE || c->type == C_BLOCK || c->type == C_WHILE;
     if (compound && c->body.c.then_cmd) {
       indent(out, depth + 1);
       put(out, "then:\n");

@@ -6,24 +6,7 @@
 #include "driver/memory.h"
 #include "driver/model.h"
 #include "driver/state.h"
-#if __has_include("exec/operators.h")
 #include "exec/operators.h"
-#else
-namespace vesk {
-// The operator rules of the evaluator (exec/operators.h) that folding uses.
-int32_t int32_value(double x);
-inline int16_t int16_value(double x) { return static_cast<int16_t>(int32_value(x)); }
-bool modulo_of(double l, double r, double* result);
-double shift_left_of(double l, double r);
-double shift_right_of(double l, double r);
-double bit_and_of(double l, double r);
-double bit_or_of(double l, double r);
-double bit_xor_of(double l, double r);
-double complement_of(double x);
-double ncmp_of(double l, double r);
-void repeat_text(STRVAL* result, STRVAL* source, int count);
-}  // namespace vesk
-#endif
 #include "front/build_cmd.h"
 #include "front/build_expr.h"
 #include "values/stab.h"
@@ -39,20 +22,58 @@ bool is_constant(const ARG* node, int i) {
 
 bool foldable_op(int op) {
   switch (op) {
-    case O_CONCAT: case O_REPEAT: case O_POW: case O_MULTIPLY: case O_ADD: case O_SUBTRACT:
-    case O_DIVIDE: case O_MODULO: case O_LEFT_SHIFT: case O_RIGHT_SHIFT: case O_LT: case O_GT:
-    case O_LE: case O_GE: case O_EQ: case O_NE: case O_NCMP: case O_BIT_AND: case O_XOR:
-    case O_BIT_OR: case O_AND: case O_OR: case O_COND_EXPR: case O_NEGATE: case O_NOT:
-    case O_COMPLEMENT: case O_SLT: case O_SGT: case O_SLE: case O_SGE: case O_SEQ: case O_SNE:
-    case O_SCMP: case O_ATAN2: case O_SIN: case O_COS: case O_EXP: case O_LOG: case O_SQRT:
-    case O_INT: case O_ORD: case O_LENGTH: case O_CRYPT:
+    case O_CONCAT:
+    case O_REPEAT:
+    case O_POW:
+    case O_MULTIPLY:
+    case O_ADD:
+    case O_SUBTRACT:
+    case O_DIVIDE:
+    case O_MODULO:
+    case O_LEFT_SHIFT:
+    case O_RIGHT_SHIFT:
+    case O_LT:
+    case O_GT:
+    case O_LE:
+    case O_GE:
+    case O_EQ:
+    case O_NE:
+    case O_NCMP:
+    case O_BIT_AND:
+    case O_XOR:
+    case O_BIT_OR:
+    case O_AND:
+    case O_OR:
+    case O_COND_EXPR:
+    case O_NEGATE:
+    case O_NOT:
+    case O_COMPLEMENT:
+    case O_SLT:
+    case O_SGT:
+    case O_SLE:
+    case O_SGE:
+    case O_SEQ:
+    case O_SNE:
+    case O_SCMP:
+    case O_ATAN2:
+    case O_SIN:
+    case O_COS:
+    case O_EXP:
+    case O_LOG:
+    case O_SQRT:
+    case O_INT:
+    case O_ORD:
+    case O_LENGTH:
+    case O_CRYPT:
       return true;
     default:
       return false;
   }
 }
 
-bool is_string_like(STRVAL* v) { return !v->num_ok && !looks_like_number(v); }
+bool is_string_like(STRVAL* v) {
+  return !v->num_ok && !looks_like_number(v);
+}
 
 // Whether the value the operator would give can be computed now without changing what the
 // program does: run-time errors, string-dependent bit operations and results over the block
@@ -79,7 +100,9 @@ bool safe_to_fold(ARG* node) {
       return str_num(left) > 0.0;
     case O_SQRT:
       return str_num(left) >= 0.0;
-    case O_BIT_AND: case O_XOR: case O_BIT_OR:
+    case O_BIT_AND:
+    case O_XOR:
+    case O_BIT_OR:
       // The string forms of the bit operators depend on a later `vec`.
       return left->num_ok && right->num_ok;
     case O_COMPLEMENT:
@@ -103,7 +126,9 @@ bool safe_to_fold(ARG* node) {
   }
 }
 
-double num_of(ARG* node, int i) { return str_num(node[i].ptr.str); }
+double num_of(ARG* node, int i) {
+  return str_num(node[i].ptr.str);
+}
 
 // The operator's value on the constant operands, by the operator rules the evaluator uses; a
 // new value.
@@ -123,53 +148,92 @@ STRVAL* compute(ARG* node) {
       repeat_text(v, l, int16_value(y));
       return v;
     }
-    case O_POW: return str_make_num(std::pow(x, y));
-    case O_MULTIPLY: return str_make_num(x * y);
-    case O_ADD: return str_make_num(x + y);
-    case O_SUBTRACT: return str_make_num(x - y);
-    case O_DIVIDE: return str_make_num(x / y);
+    case O_POW:
+      return str_make_num(std::pow(x, y));
+    case O_MULTIPLY:
+      return str_make_num(x * y);
+    case O_ADD:
+      return str_make_num(x + y);
+    case O_SUBTRACT:
+      return str_make_num(x - y);
+    case O_DIVIDE:
+      return str_make_num(x / y);
     case O_MODULO: {
       double m = 0;
       return modulo_of(x, y, &m) ? str_make_num(m) : nullptr;
     }
-    case O_LEFT_SHIFT: return str_make_num(shift_left_of(x, y));
-    case O_RIGHT_SHIFT: return str_make_num(shift_right_of(x, y));
-    case O_LT: return str_make_num(x < y);
-    case O_GT: return str_make_num(x > y);
-    case O_LE: return str_make_num(x <= y);
-    case O_GE: return str_make_num(x >= y);
-    case O_EQ: return str_make_num(x == y);
-    case O_NE: return str_make_num(x != y);
-    case O_NCMP: return str_make_num(ncmp_of(x, y));
-    case O_BIT_AND: return str_make_num(bit_and_of(x, y));
-    case O_XOR: return str_make_num(bit_xor_of(x, y));
-    case O_BIT_OR: return str_make_num(bit_or_of(x, y));
-    case O_AND: return copy_value(str_true(l) ? r : l);
-    case O_OR: return copy_value(str_true(l) ? l : r);
-    case O_COND_EXPR: return copy_value(str_true(l) ? r : node[3].ptr.str);
-    case O_NEGATE: return str_make_num(-x);
-    case O_NOT: return str_make_num(str_true(l) ? 0 : 1);
-    case O_COMPLEMENT: return str_make_num(complement_of(x));
-    case O_SLT: return str_make_num(str_compare(l, r) < 0);
-    case O_SGT: return str_make_num(str_compare(l, r) > 0);
-    case O_SLE: return str_make_num(str_compare(l, r) <= 0);
-    case O_SGE: return str_make_num(str_compare(l, r) >= 0);
-    case O_SEQ: return str_make_num(str_equal(l, r));
-    case O_SNE: return str_make_num(!str_equal(l, r));
-    case O_SCMP: return str_make_num(str_compare(l, r));
-    case O_ATAN2: return str_make_num(std::atan2(x, y));
-    case O_SIN: return str_make_num(std::sin(x));
-    case O_COS: return str_make_num(std::cos(x));
-    case O_EXP: return str_make_num(std::exp(x));
-    case O_LOG: return str_make_num(std::log(x));
-    case O_SQRT: return str_make_num(std::sqrt(x));
-    case O_INT: return str_make_num(std::trunc(x));
+    case O_LEFT_SHIFT:
+      return str_make_num(shift_left_of(x, y));
+    case O_RIGHT_SHIFT:
+      return str_make_num(shift_right_of(x, y));
+    case O_LT:
+      return str_make_num(x < y);
+    case O_GT:
+      return str_make_num(x > y);
+    case O_LE:
+      return str_make_num(x <= y);
+    case O_GE:
+      return str_make_num(x >= y);
+    case O_EQ:
+      return str_make_num(x == y);
+    case O_NE:
+      return str_make_num(x != y);
+    case O_NCMP:
+      return str_make_num(ncmp_of(x, y));
+    case O_BIT_AND:
+      return str_make_num(bit_and_of(x, y));
+    case O_XOR:
+      return str_make_num(bit_xor_of(x, y));
+    case O_BIT_OR:
+      return str_make_num(bit_or_of(x, y));
+    case O_AND:
+      return copy_value(str_true(l) ? r : l);
+    case O_OR:
+      return copy_value(str_true(l) ? l : r);
+    case O_COND_EXPR:
+      return copy_value(str_true(l) ? r : node[3].ptr.str);
+    case O_NEGATE:
+      return str_make_num(-x);
+    case O_NOT:
+      return str_make_num(str_true(l) ? 0 : 1);
+    case O_COMPLEMENT:
+      return str_make_num(complement_of(x));
+    case O_SLT:
+      return str_make_num(str_compare(l, r) < 0);
+    case O_SGT:
+      return str_make_num(str_compare(l, r) > 0);
+    case O_SLE:
+      return str_make_num(str_compare(l, r) <= 0);
+    case O_SGE:
+      return str_make_num(str_compare(l, r) >= 0);
+    case O_SEQ:
+      return str_make_num(str_equal(l, r));
+    case O_SNE:
+      return str_make_num(!str_equal(l, r));
+    case O_SCMP:
+      return str_make_num(str_compare(l, r));
+    case O_ATAN2:
+      return str_make_num(std::atan2(x, y));
+    case O_SIN:
+      return str_make_num(std::sin(x));
+    case O_COS:
+      return str_make_num(std::cos(x));
+    case O_EXP:
+      return str_make_num(std::exp(x));
+    case O_LOG:
+      return str_make_num(std::log(x));
+    case O_SQRT:
+      return str_make_num(std::sqrt(x));
+    case O_INT:
+      return str_make_num(std::trunc(x));
     case O_ORD: {
       const char* t = str_text(l);
       return str_make_num(str_length(l) ? static_cast<unsigned char>(t[0]) : 0);
     }
-    case O_LENGTH: return str_make_num(str_length(l));
-    default: return nullptr;
+    case O_LENGTH:
+      return str_make_num(str_length(l));
+    default:
+      return nullptr;
   }
 }
 

@@ -28,15 +28,15 @@ enum : uint8_t {
 };
 
 struct FORMLINE {
-  FORMLINE* next;          // next record of the format, null after the last
-  ARG* value_expr;         // the field's value: a one-operand ITEM node; null until compiled
-  STRVAL* values;          // first field record of a line, until first use: its values text
-                           // (u.parts holds the package table current where it was compiled)
-  uint16_t line;           // line of the values line
-  char* literal;           // owned, NUL-terminated literal text written before the field
+  FORMLINE* next;   // next record of the format, null after the last
+  ARG* value_expr;  // the field's value: a one-operand ITEM node; null until compiled
+  STRVAL* values;   // first field record of a line, until first use: its values text
+                    // (u.parts holds the package table current where it was compiled)
+  uint16_t line;    // line of the values line
+  char* literal;    // owned, NUL-terminated literal text written before the field
   uint16_t literal_length;
-  uint16_t width;          // field width from the @ or ^
-  uint16_t places;         // digits after the point of a numeric field
+  uint16_t width;   // field width from the @ or ^
+  uint16_t places;  // digits after the point of a numeric field
   uint8_t kind;
   uint8_t flags;
 };

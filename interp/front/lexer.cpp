@@ -47,6 +47,8 @@ void reset_positions() {
   char* t = line_start();
   lex.pos = lex.prev_start = lex.prev_prev_start = t;
   lex.buf_end = t + lex.line_buffer->length;
+  // The error routine must never look into the text the buffer held before.
+  interp.front.position = interp.front.prev_start = interp.front.prev_prev_start = t;
 }
 
 void set_buffer_text(const char* p, uint32_t n) {

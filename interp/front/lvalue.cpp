@@ -38,9 +38,13 @@ void report_illegal_expression(int op) {
   report_error(text);
 }
 
-void set_kind(ARG& a, int kind) { a.type = static_cast<uint16_t>(kind | (a.type & DONT_EVAL)); }
+void set_kind(ARG& a, int kind) {
+  a.type = static_cast<uint16_t>(kind | (a.type & DONT_EVAL));
+}
 
-bool has_right_side(const ARG* node) { return arg_count(node) >= 2 && arg_kind(node, 2) != A_NULL; }
+bool has_right_side(const ARG* node) {
+  return arg_count(node) >= 2 && arg_kind(node, 2) != A_NULL;
+}
 
 // The right side as a child node (a leaf is wrapped first).
 ARG* right_child(ARG* node) {
@@ -49,29 +53,70 @@ ARG* right_child(ARG* node) {
 }
 
 // substr() and vec() as targets: their subject becomes a place too.
-void substring_target(ARG* target) { lvalue(target); }
+void substring_target(ARG* target) {
+  lvalue(target);
+}
 
 // Marks one element of a list of places; returns whether it takes all remaining values.
 bool mark_list_element(ARG& a) {
   switch (a.type & A_KIND_MASK) {
-    case A_STAR: case A_LSTAR: set_kind(a, A_LSTAR); return false;
-    case A_STAB: case A_LVAL: set_kind(a, A_LVAL); return false;
-    case A_ARYLEN: case A_LARYLEN: set_kind(a, A_LARYLEN); return false;
-    case A_ARYSTAB: case A_LARYSTAB: set_kind(a, A_LARYSTAB); return false;
-    case A_EXPR: case A_LEXPR: break;
-    default: report_illegal_item(a.type & A_KIND_MASK); return false;
+    case A_STAR:
+    case A_LSTAR:
+      set_kind(a, A_LSTAR);
+      return false;
+    case A_STAB:
+    case A_LVAL:
+      set_kind(a, A_LVAL);
+      return false;
+    case A_ARYLEN:
+    case A_LARYLEN:
+      set_kind(a, A_LARYLEN);
+      return false;
+    case A_ARYSTAB:
+    case A_LARYSTAB:
+      set_kind(a, A_LARYSTAB);
+      return false;
+    case A_EXPR:
+    case A_LEXPR:
+      break;
+    default:
+      report_illegal_item(a.type & A_KIND_MASK);
+      return false;
   }
   set_kind(a, A_LEXPR);
   ARG* k = a.ptr.arg;
   switch (arg_op(k)) {
-    case O_ARRAY: case O_LARRAY: k[0].type = O_LARRAY; return true;
-    case O_HASH: case O_LHASH: k[0].type = O_LHASH; return true;
-    case O_AELEM: case O_LAELEM: k[0].type = O_LAELEM; return false;
-    case O_HELEM: case O_LHELEM: k[0].type = O_LHELEM; return false;
-    case O_ASLICE: case O_LASLICE: k[0].type = O_LASLICE; return false;
-    case O_HSLICE: case O_LHSLICE: k[0].type = O_LHSLICE; return false;
-    case O_SUBSTR: case O_VEC: substring_target(k); return false;
-    default: report_illegal_item(A_LEXPR); return false;
+    case O_ARRAY:
+    case O_LARRAY:
+      k[0].type = O_LARRAY;
+      return true;
+    case O_HASH:
+    case O_LHASH:
+      k[0].type = O_LHASH;
+      return true;
+    case O_AELEM:
+    case O_LAELEM:
+      k[0].type = O_LAELEM;
+      return false;
+    case O_HELEM:
+    case O_LHELEM:
+      k[0].type = O_LHELEM;
+      return false;
+    case O_ASLICE:
+    case O_LASLICE:
+      k[0].type = O_LASLICE;
+      return false;
+    case O_HSLICE:
+    case O_LHSLICE:
+      k[0].type = O_LHSLICE;
+      return false;
+    case O_SUBSTR:
+    case O_VEC:
+      substring_target(k);
+      return false;
+    default:
+      report_illegal_item(A_LEXPR);
+      return false;
   }
 }
 
@@ -93,8 +138,8 @@ void list_of_places(ARG* node, ARG* k) {
   bool absorbs = false;
   for (int i = arg_count(k); i >= 1; i--) absorbs |= mark_list_element(k[i]);
   // Splitting into a fixed number of places needs one field more than there are places.
-  if (right && arg_op(right) == O_SPLIT && arg_count(right) >= 3 &&
-      arg_kind(right, 3) == A_NULL && !absorbs) {
+  if (right && arg_op(right) == O_SPLIT && arg_count(right) >= 3 && arg_kind(right, 3) == A_NULL &&
+      !absorbs) {
     right[3].type = A_SINGLE;
     right[3].ptr.str = str_make_num(arg_count(k) + 1);
   }
@@ -159,22 +204,30 @@ ARG* expression_place(ARG* node, bool* handled) {
   int op = arg_op(node);
   *handled = true;
   switch (arg_op(k)) {
-    case O_LIST: case O_ITEM:
+    case O_LIST:
+    case O_ITEM:
       list_of_places(node, k);
       break;
-    case O_AELEM: case O_LAELEM:
+    case O_AELEM:
+    case O_LAELEM:
       k[0].type = op == O_DEFINED ? O_AELEM : O_LAELEM;
       break;
-    case O_HELEM: case O_LHELEM:
+    case O_HELEM:
+    case O_LHELEM:
       k[0].type = op == O_DEFINED ? O_HELEM : O_LHELEM;
       break;
-    case O_ARRAY: case O_LARRAY:
+    case O_ARRAY:
+    case O_LARRAY:
       if (ARG* split = array_place(node, k)) return split;
       break;
-    case O_HASH: case O_LHASH:
+    case O_HASH:
+    case O_LHASH:
       hash_place(node, k);
       break;
-    case O_ASLICE: case O_LASLICE: case O_HSLICE: case O_LHSLICE:
+    case O_ASLICE:
+    case O_LASLICE:
+    case O_HSLICE:
+    case O_LHSLICE:
       k[0].type = (arg_op(k) == O_ASLICE || arg_op(k) == O_LASLICE) ? O_LASLICE : O_LHSLICE;
       if (op == O_ASSIGN && has_right_side(node)) {
         dehoist(node, 2);
@@ -182,14 +235,16 @@ ARG* expression_place(ARG* node, bool* handled) {
         node[2].flags |= LIST_OK;
       }
       break;
-    case O_SUBR: case O_DBSUBR:
+    case O_SUBR:
+    case O_DBSUBR:
       if (op == O_DEFINED || op == O_UNDEF) {
         node[1].type |= DONT_EVAL;  // test or remove the subroutine without calling it
         return node;
       }
       *handled = false;
       break;
-    case O_SUBSTR: case O_VEC:
+    case O_SUBSTR:
+    case O_VEC:
       substring_target(k);
       break;
     case O_ASSIGN:
@@ -217,11 +272,22 @@ ARG* lvalue(ARG* node) {
   node[0].flags |= SHARED;
   ARG& target = node[1];
   switch (target.type & A_KIND_MASK) {
-    case A_ARYLEN: set_kind(target, A_LARYLEN); return node;
-    case A_ARYSTAB: set_kind(target, A_LARYSTAB); return node;
-    case A_STAR: case A_LSTAR: set_kind(target, A_LSTAR); return node;
-    case A_STAB: case A_LVAL: set_kind(target, A_LVAL); return node;
-    case A_EXPR: case A_LEXPR: {
+    case A_ARYLEN:
+      set_kind(target, A_LARYLEN);
+      return node;
+    case A_ARYSTAB:
+      set_kind(target, A_LARYSTAB);
+      return node;
+    case A_STAR:
+    case A_LSTAR:
+      set_kind(target, A_LSTAR);
+      return node;
+    case A_STAB:
+    case A_LVAL:
+      set_kind(target, A_LVAL);
+      return node;
+    case A_EXPR:
+    case A_LEXPR: {
       bool handled = false;
       return expression_place(node, &handled);
     }
@@ -312,16 +378,25 @@ bool visit_tree(ShareWalk& w, ARG* node) {
     stab_hash(node[1].ptr.stab);
   for (int i = n; i >= 1; i--) {
     switch (arg_kind(node, i)) {
-      case A_EXPR: case A_LEXPR:
+      case A_EXPR:
+      case A_LEXPR:
         if (visit_tree(w, node[i].ptr.arg)) return true;
         break;
       case A_CMD:
         return true;
-      case A_STAB: case A_LVAL: case A_STAR: case A_LSTAR: case A_ARYLEN: case A_LARYLEN:
-      case A_ARYSTAB: case A_LARYSTAB: case A_LENSTAB:
+      case A_STAB:
+      case A_LVAL:
+      case A_STAR:
+      case A_LSTAR:
+      case A_ARYLEN:
+      case A_LARYLEN:
+      case A_ARYSTAB:
+      case A_LARYSTAB:
+      case A_LENSTAB:
         if (visit_symbol(w, node[i].ptr.stab)) return true;
         break;
-      case A_DOUBLE: case A_BACKTICK:
+      case A_DOUBLE:
+      case A_BACKTICK:
         if (visit_text(w, node[i].ptr.str)) return true;
         break;
       case A_SPAT:

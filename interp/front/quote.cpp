@@ -370,6 +370,7 @@ char* scan_here_doc(char* s) {
   char* t = lex.line_buffer->text;
   lex.pos = lex.prev_start = lex.prev_prev_start = t;
   lex.buf_end = t + lex.line_buffer->length;
+  interp.front.position = interp.front.prev_start = interp.front.prev_prev_start = t;
   interp.front.multi_end = current_line();
   if (kind != A_SINGLE) kind = rewrite_text(body, kind, true, false, STRING_KEEP);
   shrink(body);

@@ -140,6 +140,7 @@ bool starts_field_break(int c) { return c == '$' || c == '\'' || c == '"'; }
 
 // A values line without commas: its fields, separated by spaces, tabs and `;`, become a list.
 void split_values(STRVAL* out, char* s, char* eol) {
+  bool reported = false;
   while (s < eol && is_space(*s)) s++;
   char* t = s;
   while (s < eol) {
@@ -170,7 +171,8 @@ void split_values(STRVAL* out, char* s, char* eol) {
         break;
       }
       default:
-        report_error("Please use commas to separate fields");
+        if (!reported) report_error("Please use commas to separate fields");
+        reported = true;
         t = ++s;
         break;
     }

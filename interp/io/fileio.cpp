@@ -66,7 +66,20 @@ STAB* operand_handle(ARG* node, int k, STRVAL* value) {
   return stab_lookup(str_text(value), 1);
 }
 
+namespace {
+
+long line_count_of(STRVAL* handle) {
+  FILEIO* io = is_stab(handle) ? stab_rec(handle)->io : nullptr;
+  return io ? io->line_number : 0;
+}
+
+// Messages name the last-read handle's line through this hook of the diagnostics code.
+const bool line_count_hooked = (handle_line_count = line_count_of, true);
+
+}  // namespace
+
 bool last_read_position(const char** name, long* line) {
+  (void)line_count_hooked;
   STAB* h = interp.io.last_read;
   if (!h || !stab_rec(h) || !stab_rec(h)->io || !stab_rec(h)->io->line_number) return false;
   *name = stab_name(h);
@@ -592,6 +605,18 @@ int push(int sp, STRVAL* v) {
   return sp + 1;
 }
 
+// One record. An undefined $/ (last character 511) matches no byte: the reader is given the
+// empty separator, which means the same to it.
+char* read_record(STRVAL* v, STREAM* s, uint32_t keep) {
+  ValueState& vs = interp.values;
+  if (vs.rs_last <= 255 || vs.rs_len == 0) return str_read_record(v, s, keep);
+  uint32_t len = vs.rs_len;
+  vs.rs_len = 0;
+  char* got = str_read_record(v, s, keep);
+  vs.rs_len = len;
+  return got;
+}
+
 }  // namespace
 
 int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
@@ -621,7 +646,7 @@ int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
     if (str->capacity == 0) str_grow(str, 80);
     uint32_t keep = arg_op(node) == O_RCAT && (str->flags & TEXT_OK) ? str->length : 0;
     for (;;) {
-      if (io->input && str_read_record(str, io->input, keep)) {
+      if (io->input && read_record(str, io->input, keep)) {
         io->line_number++;
         return push(sp, str);
       }
@@ -630,7 +655,7 @@ int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
   }
   STRVAL* line = str_new(80);
   for (;;) {
-    if (io->input && str_read_record(line, io->input, 0)) {
+    if (io->input && read_record(line, io->input, 0)) {
       io->line_number++;
       shrink(line);
       sp = push(sp, str_make_temp(line));
@@ -649,7 +674,7 @@ bool read_handle_line(STAB* handle, STRVAL* target) {
   prepare_argv(handle, io);
   for (;;) {
     if (!io->input) return false;
-    if (str_read_record(target, io->input, 0)) {
+    if (read_record(target, io->input, 0)) {
       io->line_number++;
       return true;
     }

@@ -205,7 +205,7 @@ int truncate_op(ARG* node, const Values& v) {
   int sp = v.base;
   int64_t size = to_int32(v.at(2) ? str_num(v.at(2)) : 0);
   int r;
-  if (arg_kind(node, 1) == A_WORD) {
+  if (arg_count(node) >= 1 && arg_kind(node, 1) == A_WORD) {
     STREAM* s = input_of(node[1].ptr.stab);
     if (!s) {
       errno = EBADF;
@@ -484,7 +484,7 @@ int do_io_op(STRVAL* result, ARG* node, int context, int* ends) {
     case O_EOF: {
       STAB* h = has_operand ? operand_handle(node, 1, v.at(1)) : interp.io.last_read;
       // eof() names ARGV: the test goes on over the remaining @ARGV files.
-      if (h && h == interp.io.argv_stab && arg_kind(node, 1) == A_WORD) h = nullptr;
+      if (h && h == interp.io.argv_stab && has_operand && arg_kind(node, 1) == A_WORD) h = nullptr;
       else if (!h) return push(sp, &str_yes);
       return push(sp, do_eof(h) ? &str_yes : &str_no);
     }

@@ -31,13 +31,13 @@ struct Compiler {
   char* text;          // working copy whose count digits the expansion rewrites
   char* pos;           // parse position in text
   char* end;
-  int group_counter;   // the number the next group gets
-  uint32_t size;       // first pass: bytes counted so far (also the position of the next byte)
-  uint8_t* prog;       // second pass: the program being written; null during the first pass
-  uint32_t emit;       // second pass: the write position
-  uint32_t capacity;   // second pass: the size the first pass counted
-  bool backref;        // the pattern has a back-reference
-  int rewrites;        // how often the counts were rewritten
+  int group_counter;  // the number the next group gets
+  uint32_t size;      // first pass: bytes counted so far (also the position of the next byte)
+  uint8_t* prog;      // second pass: the program being written; null during the first pass
+  uint32_t emit;      // second pass: the write position
+  uint32_t capacity;  // second pass: the size the first pass counted
+  bool backref;       // the pattern has a back-reference
+  int rewrites;       // how often the counts were rewritten
   bool fold;
 };
 
@@ -131,14 +131,14 @@ void set_operand_tail(Compiler& c, uint32_t p, uint32_t q) {
 // ---- Counted forms {n}, {n,}, {n,m} ----
 
 struct CountForm {
-  long min;          // the number after "{"
-  long max;          // the number after ",", or -1 when no digits follow it (or no comma)
+  long min;  // the number after "{"
+  long max;  // the number after ",", or -1 when no digits follow it (or no comma)
   bool comma;
   char* min_digits;  // where the digits lie, for rewriting in place
   int min_len;
   char* max_digits;
   int max_len;
-  char* close;       // the "}"
+  char* close;  // the "}"
 };
 
 // Reads a run of decimal digits at p (before end), saturating; *after receives its end.
@@ -232,18 +232,33 @@ long read_literal_escape(Compiler& c) {
   if (c.pos >= c.end) fail(c, "trailing \\ in regexp");
   unsigned char ch = static_cast<unsigned char>(*c.pos++);
   switch (ch) {
-    case 'n': return 10;
-    case 't': return 9;
-    case 'f': return 12;
-    case 'r': return 13;
-    case 'e': return 27;
-    case 'a': return 7;
-    case 'x': return read_hex_escape(c);
-    case 'c': return read_control_escape(c);
+    case 'n':
+      return 10;
+    case 't':
+      return 9;
+    case 'f':
+      return 12;
+    case 'r':
+      return 13;
+    case 'e':
+      return 27;
+    case 'a':
+      return 7;
+    case 'x':
+      return read_hex_escape(c);
+    case 'c':
+      return read_control_escape(c);
     case '0':
       c.pos--;
       return read_octal_escape(c);
-    case 'w': case 'W': case 'b': case 'B': case 's': case 'S': case 'd': case 'D':
+    case 'w':
+    case 'W':
+    case 'b':
+    case 'B':
+    case 's':
+    case 'S':
+    case 'd':
+    case 'D':
       c.pos = backslash;
       return -1;
     default:
@@ -349,15 +364,24 @@ bool class_add_escape_set(ClassBits& k, unsigned char e) {
 // Reads the member after a backslash inside a class (c.pos after the backslash's letter).
 long read_class_escape(Compiler& c, unsigned char e) {
   switch (e) {
-    case 'n': return 10;
-    case 'r': return 13;
-    case 'f': return 12;
-    case 't': return 9;
-    case 'b': return 8;
-    case 'e': return 27;
-    case 'a': return 7;
-    case 'x': return read_hex_escape(c);
-    case 'c': return read_control_escape(c);
+    case 'n':
+      return 10;
+    case 'r':
+      return 13;
+    case 'f':
+      return 12;
+    case 't':
+      return 9;
+    case 'b':
+      return 8;
+    case 'e':
+      return 27;
+    case 'a':
+      return 7;
+    case 'x':
+      return read_hex_escape(c);
+    case 'c':
+      return read_control_escape(c);
     default:
       break;
   }
@@ -419,15 +443,32 @@ uint32_t parse_escape_atom(Compiler& c, char* start, int* flags) {
   unsigned char ch = static_cast<unsigned char>(*c.pos);
   uint8_t kind = 0;
   switch (ch) {
-    case 'b': kind = RX_BOUNDARY; break;
-    case 'B': kind = RX_NONBOUNDARY; break;
-    case 'w': kind = RX_WORD; break;
-    case 'W': kind = RX_NONWORD; break;
-    case 's': kind = RX_SPACE; break;
-    case 'S': kind = RX_NONSPACE; break;
-    case 'd': kind = RX_DIGIT; break;
-    case 'D': kind = RX_NONDIGIT; break;
-    default: break;
+    case 'b':
+      kind = RX_BOUNDARY;
+      break;
+    case 'B':
+      kind = RX_NONBOUNDARY;
+      break;
+    case 'w':
+      kind = RX_WORD;
+      break;
+    case 'W':
+      kind = RX_NONWORD;
+      break;
+    case 's':
+      kind = RX_SPACE;
+      break;
+    case 'S':
+      kind = RX_NONSPACE;
+      break;
+    case 'd':
+      kind = RX_DIGIT;
+      break;
+    case 'D':
+      kind = RX_NONDIGIT;
+      break;
+    default:
+      break;
   }
   if (kind != 0) {
     c.pos++;
@@ -538,9 +579,9 @@ void code_quantifier(Compiler& c, char q, uint32_t atom, int atom_flags) {
 
 // What a counted form after a wide atom turns into.
 struct Expansion {
-  bool again;   // the atom is returned and parsed again by the next piece
-  char quant;   // 0: the atom stands once; else the quantifier to code
-  char* resume; // where parsing goes on (when not again)
+  bool again;    // the atom is returned and parsed again by the next piece
+  char quant;    // 0: the atom stands once; else the quantifier to code
+  char* resume;  // where parsing goes on (when not again)
 };
 
 // Rewrites the counted form after a wide atom: each copy lowers the counts by one, so
@@ -745,6 +786,7 @@ void release_pattern(REGEXP* rx) {
   mem_free(rx->saved_subject);
   str_release(rx->must_string);
   str_release(rx->start_literal);
+  for (int i = 0; i < rx->branch_count; ++i) str_release(rx->branch_literals[i]);
   mem_free(rx->group_start);
   mem_free(rx->group_end);
   mem_free(rx);

@@ -9,15 +9,19 @@
 namespace vesk {
 namespace {
 
+// A listing stops growing here (one line is far shorter than the rest of a block).
+constexpr uint32_t DUMP_LIMIT = 60000;
+
 // ORDER RX_KIND
 const char* const kind_names[] = {
-    "END",  "LINE_START", "LINE_END", "ANY",   "CLASS",    "COUNT",      "ALT",
-    "LOOP", "TEXT",       "EMPTY",    "STAR",  "PLUS",     "WORD",       "NONWORD",
-    "BOUNDARY", "NONBOUNDARY", "SPACE", "NONSPACE", "DIGIT", "NONDIGIT", "BACKREF",
-    "OPEN", "CLOSE",
+    "END",   "LINE_START", "LINE_END", "ANY",      "CLASS",   "COUNT",   "ALT",      "LOOP",
+    "TEXT",  "EMPTY",      "STAR",     "PLUS",     "WORD",    "NONWORD", "BOUNDARY", "NONBOUNDARY",
+    "SPACE", "NONSPACE",   "DIGIT",    "NONDIGIT", "BACKREF", "OPEN",    "CLOSE",
 };
 
-void append(STRVAL* out, const char* text) { str_append_text(out, text); }
+void append(STRVAL* out, const char* text) {
+  str_append_text(out, text);
+}
 
 void append_number(STRVAL* out, long n) {
   char buf[24];
@@ -48,7 +52,8 @@ void append_text(STRVAL* out, const char* text, uint32_t len) {
 // the bytes it rejects ("[^\x0A]").
 void append_class(STRVAL* out, const uint8_t* bits) {
   int admitted = 0;
-  for (int c = 0; c < 256; ++c) admitted += class_rejects(bits, static_cast<unsigned char>(c)) ? 0 : 1;
+  for (int c = 0; c < 256; ++c)
+    admitted += class_rejects(bits, static_cast<unsigned char>(c)) ? 0 : 1;
   bool show_rejected = admitted > 128;
   append(out, show_rejected ? "[^" : "[");
   for (int c = 0; c < 256;) {
@@ -73,13 +78,18 @@ void append_class(STRVAL* out, const uint8_t* bits) {
 // The size of the node at pos, without the filler that may follow it.
 uint32_t node_size(const uint8_t* prog, uint32_t pos) {
   switch (prog[pos]) {
-    case RX_TEXT: return 5u + prog[pos + 3];
-    case RX_CLASS: return 35;
-    case RX_COUNT: return 7;
+    case RX_TEXT:
+      return 5u + prog[pos + 3];
+    case RX_CLASS:
+      return 35;
+    case RX_COUNT:
+      return 7;
     case RX_BACKREF:
     case RX_OPEN:
-    case RX_CLOSE: return 5;
-    default: return 3;
+    case RX_CLOSE:
+      return 5;
+    default:
+      return 3;
   }
 }
 
@@ -119,6 +129,10 @@ STRVAL* dump_program(const REGEXP* rx) {
   uint32_t size = rx->program_size;
   uint32_t pos = 1;
   while (pos + 3 <= size) {
+    if (out->length > DUMP_LIMIT) {  // a value holds at most one block
+      append(out, "...\n");
+      break;
+    }
     uint8_t kind = prog[pos];
     append_number(out, pos);
     append(out, " ");

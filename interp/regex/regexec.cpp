@@ -21,10 +21,10 @@ constexpr int WORK_SLOTS = RX_MAX_GROUPS + 1;
 
 // A choice point, or an undo record for a group position.
 enum : uint8_t {
-  FRAME_ALT,          // node: the next RX_ALT to try; pos: where the alternation started
-  FRAME_REPEAT,       // node: the repeat; pos: where it started; count: the count tried last
-  FRAME_UNDO_START,   // node: the group; pos: the working start to put back
-  FRAME_UNDO_END,     // node: the group; pos: the working end to put back
+  FRAME_ALT,         // node: the next RX_ALT to try; pos: where the alternation started
+  FRAME_REPEAT,      // node: the repeat; pos: where it started; count: the count tried last
+  FRAME_UNDO_START,  // node: the group; pos: the working start to put back
+  FRAME_UNDO_END,    // node: the group; pos: the working end to put back
 };
 
 struct Frame {
@@ -38,8 +38,8 @@ struct Frame {
 // kept from one match to the next. Its total is bounded: a walk that needs more than that has
 // run out of memory.
 constexpr uint32_t SEGMENT_FRAMES = 3990;
-constexpr uint32_t MAX_SEGMENTS = 4096;     // about 16 million choice points (256 MB)
-constexpr uint32_t KEPT_SEGMENTS = 16;      // what stays allocated after a deep walk
+constexpr uint32_t MAX_SEGMENTS = 4096;  // about 16 million choice points (256 MB)
+constexpr uint32_t KEPT_SEGMENTS = 16;   // what stays allocated after a deep walk
 
 struct Segment {
   Segment* prev;
@@ -61,16 +61,19 @@ struct Matcher {
   char* work_start[WORK_SLOTS];
   char* work_end[WORK_SLOTS];
   Segment* first_segment;
-  Segment* segment;        // the segment that holds the top
-  uint32_t top;            // frames used in that segment
-  uint32_t segments;       // segments allocated
+  Segment* segment;   // the segment that holds the top
+  uint32_t top;       // frames used in that segment
+  uint32_t segments;  // segments allocated
   char* fold_buffer;
   uint32_t fold_capacity;
+  bool walking;  // set while candidates are tried (a fatal error leaves it set)
 };
 
 Matcher m;
 
-[[noreturn]] void match_fail(const char* message) { fatal("/%s/: %s", m.source, message); }
+[[noreturn]] void match_fail(const char* message) {
+  fatal("/%s/: %s", m.source, message);
+}
 
 // ---- The backtracking stack ----
 
@@ -135,7 +138,9 @@ void stack_trim() {
 
 // ---- Single-character tests ----
 
-inline bool at_end(const char* p) { return p >= m.end; }
+inline bool at_end(const char* p) {
+  return p >= m.end;
+}
 
 inline bool word_before(const char* p) {
   return is_word_char(p == m.line_limit ? m.prev_char : static_cast<unsigned char>(p[-1]));
@@ -149,15 +154,24 @@ inline bool word_at(const char* p) {
 inline bool one_char_matches(const uint8_t* node, const char* p) {
   unsigned char c = static_cast<unsigned char>(*p);
   switch (node[0]) {
-    case RX_ANY: return c != '\n';
-    case RX_CLASS: return !class_rejects(node + 3, c);
-    case RX_WORD: return is_word_char(c);
-    case RX_NONWORD: return !is_word_char(c);
-    case RX_SPACE: return is_space_char(c);
-    case RX_NONSPACE: return c != 0 && !is_space_char(c);  // a NUL fails anywhere
-    case RX_DIGIT: return is_digit_char(c);
-    case RX_NONDIGIT: return !is_digit_char(c);
-    default: return false;
+    case RX_ANY:
+      return c != '\n';
+    case RX_CLASS:
+      return !class_rejects(node + 3, c);
+    case RX_WORD:
+      return is_word_char(c);
+    case RX_NONWORD:
+      return !is_word_char(c);
+    case RX_SPACE:
+      return is_space_char(c);
+    case RX_NONSPACE:
+      return c != 0 && !is_space_char(c);  // a NUL fails anywhere
+    case RX_DIGIT:
+      return is_digit_char(c);
+    case RX_NONDIGIT:
+      return !is_digit_char(c);
+    default:
+      return false;
   }
 }
 
@@ -237,6 +251,18 @@ inline RepeatBounds repeat_bounds(uint32_t node) {
   return b;
 }
 
+// The first alternative from alt on (RX_ALT nodes along the links) worth walking at pos: one
+// whose operand is a literal with another first character would fail at once. 0 when none.
+inline uint32_t viable_alternative(uint32_t alt, const char* pos) {
+  const uint8_t* prog = m.prog;
+  for (; alt != 0 && prog[alt] == RX_ALT; alt = next_node(prog, alt)) {
+    const uint8_t* operand = prog + alt + 4;
+    if (operand[0] != RX_TEXT) return alt;
+    if (pos < m.end && static_cast<unsigned char>(*pos) == operand[4]) return alt;
+  }
+  return 0;
+}
+
 // Walks the program from node with the input at p. On success m.input is where the match
 // ends and the working arrays hold the groups of the successful path.
 bool walk(uint32_t node, const char* p) {
@@ -293,7 +319,12 @@ bool walk(uint32_t node, const char* p) {
         break;
       case RX_ALT: {
         uint32_t next = next_node(prog, node);
-        if (next != 0 && prog[next] == RX_ALT) push(FRAME_ALT, next, pos, 0);
+        if (next != 0 && prog[next] == RX_ALT) {
+          node = viable_alternative(node, pos);
+          if (node == 0) goto fail;
+          uint32_t later = viable_alternative(next_node(prog, node), pos);
+          if (later != 0) push(FRAME_ALT, later, pos, 0);
+        }
         node += 4;
         continue;
       }
@@ -365,8 +396,8 @@ bool walk(uint32_t node, const char* p) {
       } else if (f->kind == FRAME_ALT) {
         node = f->node;
         pos = f->pos;
-        uint32_t next = next_node(prog, node);
-        if (next != 0 && prog[next] == RX_ALT) push(FRAME_ALT, next, pos, 0);
+        uint32_t later = viable_alternative(next_node(prog, node), pos);
+        if (later != 0) push(FRAME_ALT, later, pos, 0);
         node += 4;
         break;
       } else {
@@ -396,11 +427,18 @@ bool walk(uint32_t node, const char* p) {
 
 struct Search {
   REGEXP* rx;
-  const char* start;   // where the search begins (in the folded copy when folding)
-  const char* from;    // where the candidate search starts
+  const char* start;  // where the search begins (in the folded copy when folding)
+  const char* from;   // where the candidate search starts
   const char* end;
   uint32_t local_min;  // L: the minimum length the must string implies
 };
+
+void clear_working_arrays(int last) {
+  for (int n = 1; n <= last; ++n) {
+    m.work_start[n] = nullptr;
+    m.work_end[n] = nullptr;
+  }
+}
 
 bool attempt(Search& s, const char* p) {
   if (!walk(1, p)) return false;
@@ -419,6 +457,7 @@ bool attempt(Search& s, const char* p) {
     }
   }
   rx->last_group = static_cast<int8_t>(last);
+  clear_working_arrays(rx->group_count);
   return true;
 }
 
@@ -454,19 +493,39 @@ bool try_run_starts(Search& s) {
   return false;
 }
 
+// The first occurrence of a literal of the pattern in [start, end): what the skip-table search
+// answers, found by the C library's searches unless the literal must end the subject. (A folded
+// pattern's literals and its subject copy are both lower case, so no folding is needed.)
+const char* find_literal(const char* start, const char* end, STRVAL* lit) {
+  if ((lit->flags & TAIL) && !m.multiline) return skip_search(start, end, lit);
+  uint32_t len = lit->length;
+  if (len == 1) {
+    return static_cast<const char*>(
+        std::memchr(start, lit->text[0], static_cast<size_t>(end - start)));
+  }
+  if (!(lit->flags & SKIPTAB)) return find_in_range(start, end, lit->text, lit->text + len);
+  // A compiled literal knows its rarest byte: look for that, then compare the whole.
+  uint32_t offset = lit->rare_offset;
+  if (static_cast<uint32_t>(end - start) < len || offset >= len) {
+    return find_in_range(start, end, lit->text, lit->text + len);
+  }
+  char rare = lit->text[offset];
+  const char* p = start + offset;
+  const char* last = end - (len - offset);  // the last place the rarest byte can lie
+  while (p <= last) {
+    p = static_cast<const char*>(std::memchr(p, rare, static_cast<size_t>(last - p) + 1));
+    if (!p) return nullptr;
+    if (std::memcmp(p - offset, lit->text, len) == 0) return p - offset;
+    ++p;
+  }
+  return nullptr;
+}
+
 bool try_literal_starts(Search& s) {
   STRVAL* lit = s.rx->start_literal;
-  bool skip_table = lit->flags == (TEXT_OK | SKIPTAB);
   const char* p = s.from;
   while (p <= s.end) {
-    const char* hit;
-    if (skip_table) {
-      hit = skip_search(p, s.end, lit);
-    } else if (lit->length == 1) {
-      hit = static_cast<const char*>(std::memchr(p, lit->text[0], static_cast<size_t>(s.end - p)));
-    } else {
-      hit = find_in_range(p, s.end, lit->text, lit->text + lit->length);
-    }
+    const char* hit = find_literal(p, s.end, lit);
     if (!hit) return false;
     if (attempt(s, hit)) return true;
     p = hit + 1;
@@ -555,10 +614,7 @@ const char* find_must(REGEXP* rx, const char* start, const char* end, bool from_
     const char* found = studied_search(studied, must);
     return found ? start + (found - studied->text) : nullptr;
   }
-  if (!(must->flags & SKIPTAB) && must->length == 1) {
-    return static_cast<const char*>(std::memchr(start, must->text[0], static_cast<size_t>(end - start)));
-  }
-  return skip_search(start, end, must);
+  return find_literal(start, end, must);
 }
 
 // The must-string check: false when the subject cannot match. Sets where the candidate search
@@ -586,6 +642,22 @@ bool check_must_string(Search& s, bool from_beginning, STRVAL* studied) {
   return true;
 }
 
+// With top-level alternatives: the earliest place a match can start, judged by the literal of
+// every branch; null when the subject holds none of them.
+const char* earliest_branch_start(const REGEXP* rx, const char* start, const char* end) {
+  const char* earliest = nullptr;
+  for (int i = 0; i < rx->branch_count; ++i) {
+    STRVAL* lit = rx->branch_literals[i];
+    const char* found = find_literal(start, end, lit);
+    if (!found) continue;
+    int offset = rx->branch_offsets[i];
+    const char* from = offset >= 0 && found - start >= offset ? found - offset : start;
+    if (!earliest || from < earliest) earliest = from;
+    if (earliest == start) break;
+  }
+  return earliest;
+}
+
 // Lower-cases [start, end) into the fold buffer; returns the copy. The walk never reads the
 // byte at the end, so a subject of the largest block size still fits.
 char* fold_copy(const char* start, const char* end) {
@@ -598,7 +670,7 @@ char* fold_copy(const char* start, const char* end) {
   char* copy = m.fold_buffer;
   for (uint32_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(start[i]);
-    copy[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    copy[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26u) << 5));
   }
   return copy;
 }
@@ -642,8 +714,8 @@ void clear_results(REGEXP* rx) {
 
 }  // namespace
 
-int match_pattern(REGEXP* rx, char* search_start, char* subject_end, char* true_begin,
-                  int min_end, STRVAL* studied, bool safe_base) {
+int match_pattern(REGEXP* rx, char* search_start, char* subject_end, char* true_begin, int min_end,
+                  STRVAL* studied, bool safe_base) {
   if (!rx || !search_start) fatal("NULL regexp parameter");
   m.multiline = interp.values.multiline;
   if (search_start == true_begin) {
@@ -671,12 +743,18 @@ int match_pattern(REGEXP* rx, char* search_start, char* subject_end, char* true_
   m.end = end;
   m.line_limit = start;
   m.min_end = start + (min_end ? 1 : 0);
-  for (int n = 0; n <= rx->group_count && n < WORK_SLOTS; ++n) {
-    m.work_start[n] = nullptr;
-    m.work_end[n] = nullptr;
-  }
+  // A failed walk puts back every working entry it set and a successful attempt clears its
+  // groups, so the entries stay clear between walks, unless a fatal error stopped one.
+  if (m.walking) clear_working_arrays(WORK_SLOTS - 1);
   clear_results(rx);
+  if (rx->branch_count > 0) {
+    const char* earliest = earliest_branch_start(rx, start, end);
+    if (!earliest) return 0;
+    if (earliest > s.from) s.from = earliest;
+  }
+  m.walking = true;
   bool found = try_candidates(s);
+  m.walking = false;
   if (m.segments > KEPT_SEGMENTS) stack_trim();
   if (!found) return 0;
   bool copy = (!safe_base && (rx->group_count > 0 || interp.values.saw_match_vars)) || rx->folded;

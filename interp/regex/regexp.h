@@ -10,29 +10,29 @@ struct STRVAL;
 
 // Node kinds of a compiled program. ORDER RX_KIND: kind_names in regdump.cpp follows it.
 enum : uint8_t {
-  RX_END = 0,          // end of the program: success
-  RX_LINE_START = 1,   // ^
-  RX_LINE_END = 2,     // $
-  RX_ANY = 3,          // .
-  RX_CLASS = 4,        // [...]: 32-byte bitmap, a set bit rejects the byte
-  RX_COUNT = 5,        // {n,m} of a one-character atom: 16-bit minimum, 16-bit maximum
-  RX_ALT = 6,          // one alternative; its operand node follows 4 bytes on
-  RX_LOOP = 7,         // no-op whose link points backwards
-  RX_TEXT = 8,         // literal: length byte, the characters, a NUL
-  RX_EMPTY = 9,        // the empty string
-  RX_STAR = 10,        // one-character atom, 0 or more times
-  RX_PLUS = 11,        // one-character atom, 1 or more times
-  RX_WORD = 12,        // \w
-  RX_NONWORD = 13,     // \W
-  RX_BOUNDARY = 14,    // \b
-  RX_NONBOUNDARY = 15, // \B
-  RX_SPACE = 16,       // \s
-  RX_NONSPACE = 17,    // \S
-  RX_DIGIT = 18,       // \d
-  RX_NONDIGIT = 19,    // \D
-  RX_BACKREF = 20,     // \1...: 16-bit group number
-  RX_OPEN = 21,        // start of a group: 16-bit group number
-  RX_CLOSE = 22,       // end of a group: 16-bit group number
+  RX_END = 0,           // end of the program: success
+  RX_LINE_START = 1,    // ^
+  RX_LINE_END = 2,      // $
+  RX_ANY = 3,           // .
+  RX_CLASS = 4,         // [...]: 32-byte bitmap, a set bit rejects the byte
+  RX_COUNT = 5,         // {n,m} of a one-character atom: 16-bit minimum, 16-bit maximum
+  RX_ALT = 6,           // one alternative; its operand node follows 4 bytes on
+  RX_LOOP = 7,          // no-op whose link points backwards
+  RX_TEXT = 8,          // literal: length byte, the characters, a NUL
+  RX_EMPTY = 9,         // the empty string
+  RX_STAR = 10,         // one-character atom, 0 or more times
+  RX_PLUS = 11,         // one-character atom, 1 or more times
+  RX_WORD = 12,         // \w
+  RX_NONWORD = 13,      // \W
+  RX_BOUNDARY = 14,     // \b
+  RX_NONBOUNDARY = 15,  // \B
+  RX_SPACE = 16,        // \s
+  RX_NONSPACE = 17,     // \S
+  RX_DIGIT = 18,        // \d
+  RX_NONDIGIT = 19,     // \D
+  RX_BACKREF = 20,      // \1...: 16-bit group number
+  RX_OPEN = 21,         // start of a group: 16-bit group number
+  RX_CLOSE = 22,        // end of a group: 16-bit group number
 };
 constexpr uint8_t RX_LAST_KIND = RX_CLOSE;
 
@@ -54,33 +54,41 @@ enum : unsigned {
 };
 
 // Limits taken from pattern text.
-constexpr int RX_MAX_GROUPS = 127;        // groups in one pattern
-constexpr int RX_MAX_COUNT = 32767;       // a count of {n,m}
-constexpr uint32_t RX_SIZE_LIMIT = 32767; // program bytes (links are signed 16-bit)
+constexpr int RX_MAX_GROUPS = 127;         // groups in one pattern
+constexpr int RX_MAX_COUNT = 32767;        // a count of {n,m}
+constexpr uint32_t RX_SIZE_LIMIT = 32767;  // program bytes (links are signed 16-bit)
+
+// Top-level alternatives whose literals the matcher looks for before any walk.
+constexpr int RX_BRANCH_LITERALS = 4;
 
 // One compiled pattern. The record and its program are one allocation; the REGEXP owns
 // source, saved_subject, must_string, start_literal and the two group arrays.
 struct REGEXP {
-  char** group_start;       // group_count + 1 entries: where each capture begins (null: none)
-  char** group_end;         // where each capture ends
-  STRVAL* start_literal;    // text every match begins with, or null
+  char** group_start;         // group_count + 1 entries: where each capture begins (null: none)
+  char** group_end;           // where each capture ends
+  STRVAL* start_literal;      // text every match begins with, or null
   const uint8_t* start_node;  // first node when it is a one-character or boundary test, or null
-  STRVAL* must_string;      // text every match contains (u.score: its usefulness), or null
-  int16_t must_offset;      // distance from a match's start to must_string, -1 when it varies
-  int16_t min_length;       // lower bound on the length of any match
+  STRVAL* must_string;        // text every match contains (u.score: its usefulness), or null
+  int16_t must_offset;        // distance from a match's start to must_string, -1 when it varies
+  int16_t min_length;         // lower bound on the length of any match
   uint16_t source_length;
-  char* source;             // private NUL-terminated copy of the pattern text
-  char* saved_subject;      // private copy of the last subject (made by match_pattern)
-  char* subject_begin;      // the subject text the group positions refer to
+  char* source;         // private NUL-terminated copy of the pattern text
+  char* saved_subject;  // private copy of the last subject (made by match_pattern)
+  char* subject_begin;  // the subject text the group positions refer to
   char* subject_end;
-  uint8_t anchor;           // ANCHORED, RUN_START, AFTER_NEWLINES
-  uint8_t folded;           // 1 when compiled case-insensitive
-  int8_t last_group;        // highest group that closed in the last match
+  uint8_t anchor;     // ANCHORED, RUN_START, AFTER_NEWLINES
+  uint8_t folded;     // 1 when compiled case-insensitive
+  int8_t last_group;  // highest group that closed in the last match
   uint8_t group_count;
   uint16_t program_size;    // bytes in program
   bool first_known;         // first_bytes bounds the byte a match can begin with
   uint8_t first_bytes[32];  // bit (c % 8) of byte c / 8 set: a match can begin with byte c
-  uint8_t* program;         // RX_MAGIC, then the nodes (right after this record)
+  // Alternatives at the top level: each contains its literal (at branch_offsets from the
+  // match's start, or -1), so a subject holding none of them cannot match.
+  uint8_t branch_count;
+  int16_t branch_offsets[RX_BRANCH_LITERALS];
+  STRVAL* branch_literals[RX_BRANCH_LITERALS];
+  uint8_t* program;  // RX_MAGIC, then the nodes (right after this record)
 };
 
 // Compiles the pattern [text, end) (it may contain NUL bytes); flags are COMPILE_*. Returns a
@@ -96,8 +104,8 @@ void release_pattern(REGEXP* rx);
 // at search_start; studied is the value last studied when the subject is that value, else
 // null; safe_base says the subject stays valid and unchanged while the results are used.
 // Returns 1 on a match (groups, last_group and maybe saved_subject set in rx), else 0.
-int match_pattern(REGEXP* rx, char* search_start, char* subject_end, char* true_begin,
-                  int min_end, STRVAL* studied, bool safe_base);
+int match_pattern(REGEXP* rx, char* search_start, char* subject_end, char* true_begin, int min_end,
+                  STRVAL* studied, bool safe_base);
 
 // Whether group n (0: the whole match) took part in the last match; *begin and *end receive
 // its text, which lies in the subject or in rx->saved_subject.

@@ -31,18 +31,28 @@ inline uint32_t operand_node(const uint8_t* prog, uint32_t node) {
 }
 
 // Minimum and maximum of an RX_COUNT node (maximum 0: none).
-inline int count_min(const uint8_t* prog, uint32_t node) { return read16(prog, node + 3); }
-inline int count_max(const uint8_t* prog, uint32_t node) { return read16(prog, node + 5); }
+inline int count_min(const uint8_t* prog, uint32_t node) {
+  return read16(prog, node + 3);
+}
+inline int count_max(const uint8_t* prog, uint32_t node) {
+  return read16(prog, node + 5);
+}
 
 // The 16-bit group number of RX_OPEN, RX_CLOSE and RX_BACKREF.
-inline int node_number(const uint8_t* prog, uint32_t node) { return read16(prog, node + 3); }
+inline int node_number(const uint8_t* prog, uint32_t node) {
+  return read16(prog, node + 3);
+}
 
 // Character tests: bytes from 128 up are never letters, digits or space.
 inline bool is_word_char(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
-inline bool is_space_char(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-inline bool is_digit_char(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool is_space_char(unsigned char c) {
+  return c == ' ' || (c >= 9 && c <= 13);
+}
+inline bool is_digit_char(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Whether a class bitmap rejects byte c (a set bit rejects).
 inline bool class_rejects(const uint8_t* bits, unsigned char c) {
@@ -51,8 +61,8 @@ inline bool class_rejects(const uint8_t* bits, unsigned char c) {
 
 // The one-character kinds: RX_ANY, RX_CLASS and the six escapes \w \W \s \S \d \D.
 inline bool is_one_char_kind(uint8_t kind) {
-  return kind == RX_ANY || kind == RX_CLASS || (kind >= RX_WORD && kind <= RX_NONDIGIT &&
-                                                kind != RX_BOUNDARY && kind != RX_NONBOUNDARY);
+  return kind == RX_ANY || kind == RX_CLASS ||
+         (kind >= RX_WORD && kind <= RX_NONDIGIT && kind != RX_BOUNDARY && kind != RX_NONBOUNDARY);
 }
 
 // The kinds whose width or position varies: RX_ALT, RX_LOOP, RX_STAR, RX_PLUS, RX_COUNT,

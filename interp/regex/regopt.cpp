@@ -20,7 +20,9 @@ constexpr int32_t UNKNOWN_OFFSET = -1000000000;
 constexpr int FIRST_SCAN_BUDGET = 4000;
 constexpr int FIRST_SCAN_DEPTH = 300;
 
-void set_bit(uint8_t* set, unsigned c) { set[c >> 3] |= static_cast<uint8_t>(1u << (c & 7)); }
+void set_bit(uint8_t* set, unsigned c) {
+  set[c >> 3] |= static_cast<uint8_t>(1u << (c & 7));
+}
 
 // Adds the bytes that the one-character node (or one-character RX_TEXT) can match; false
 // when the node is no such node.
@@ -35,15 +37,32 @@ bool add_one_char(const uint8_t* prog, uint32_t node, uint8_t* set) {
     unsigned char b = static_cast<unsigned char>(c);
     bool in = false;
     switch (kind) {
-      case RX_ANY: in = b != '\n'; break;
-      case RX_CLASS: in = !class_rejects(prog + node + 3, b); break;
-      case RX_WORD: in = is_word_char(b); break;
-      case RX_NONWORD: in = !is_word_char(b); break;
-      case RX_SPACE: in = is_space_char(b); break;
-      case RX_NONSPACE: in = !is_space_char(b); break;
-      case RX_DIGIT: in = is_digit_char(b); break;
-      case RX_NONDIGIT: in = !is_digit_char(b); break;
-      default: break;
+      case RX_ANY:
+        in = b != '\n';
+        break;
+      case RX_CLASS:
+        in = !class_rejects(prog + node + 3, b);
+        break;
+      case RX_WORD:
+        in = is_word_char(b);
+        break;
+      case RX_NONWORD:
+        in = !is_word_char(b);
+        break;
+      case RX_SPACE:
+        in = is_space_char(b);
+        break;
+      case RX_NONSPACE:
+        in = !is_space_char(b);
+        break;
+      case RX_DIGIT:
+        in = is_digit_char(b);
+        break;
+      case RX_NONDIGIT:
+        in = !is_digit_char(b);
+        break;
+      default:
+        break;
     }
     if (in) set_bit(set, c);
   }
@@ -180,11 +199,11 @@ struct MustScan {
   const uint8_t* prog;
   Run run;
   Run best;
-  int32_t pos;       // offset of the current point from a match's start
+  int32_t pos;  // offset of the current point from a match's start
   int32_t run_pos;
   int32_t best_pos;
   int32_t min;
-  uint32_t after;    // the node that follows the run
+  uint32_t after;  // the node that follows the run
 };
 
 void keep_longer_run(MustScan& m) {
@@ -266,8 +285,8 @@ void choose_must_string(REGEXP* rx, MustScan& m, bool fold, bool studied) {
   }
   if (m.best.length == 0) return;
   STRVAL* lit = rx->start_literal;
-  if (lit && find_in_range(lit->text, lit->text + lit->length, m.best.text,
-                           m.best.text + m.best.length)) {
+  if (lit &&
+      find_in_range(lit->text, lit->text + lit->length, m.best.text, m.best.text + m.best.length)) {
     return;  // the literal start already checks it
   }
   STRVAL* must = str_make(m.best.text, m.best.length);
@@ -284,6 +303,52 @@ void choose_must_string(REGEXP* rx, MustScan& m, bool fold, bool studied) {
   if (before_line_end && m.run.length > 0) must->flags |= TAIL;
 }
 
+// For a top-level alternation of at most RX_BRANCH_LITERALS branches that each contain a
+// literal, keeps the literals: the matcher rejects a subject that holds none of them.
+void find_branch_literals(REGEXP* rx) {
+  const uint8_t* prog = rx->program;
+  uint32_t branches[RX_BRANCH_LITERALS];
+  int count = 0;
+  for (uint32_t alt = 1; alt != 0 && prog[alt] == RX_ALT; alt = next_node(prog, alt)) {
+    if (count == RX_BRANCH_LITERALS) return;
+    branches[count++] = alt;
+  }
+  MustScan m{};
+  m.prog = prog;
+  m.run.text = static_cast<char*>(mem_alloc(rx->program_size));
+  m.best.text = static_cast<char*>(mem_alloc(rx->program_size));
+  STRVAL* found[RX_BRANCH_LITERALS];
+  int16_t offsets[RX_BRANCH_LITERALS];
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    m.run.length = m.best.length = 0;
+    m.pos = m.run_pos = m.best_pos = 0;
+    m.after = 0;
+    scan_must(m, branches[i] + 4);
+    if (m.run.length > m.best.length) {
+      std::memcpy(m.best.text, m.run.text, m.run.length);
+      m.best.length = m.run.length;
+      m.best_pos = m.run_pos;
+    }
+    if (m.best.length == 0) break;
+    // Both the literal and a folded subject are lower case: no folding search is needed.
+    found[kept] = str_make(m.best.text, m.best.length);
+    if (m.best.length > 1) compile_for_search(found[kept], false);
+    offsets[kept++] = static_cast<int16_t>(m.best_pos >= 0 ? m.best_pos : -1);
+  }
+  mem_free(m.run.text);
+  mem_free(m.best.text);
+  if (kept < count) {
+    for (int i = 0; i < kept; ++i) str_release(found[i]);
+    return;
+  }
+  rx->branch_count = static_cast<uint8_t>(count);
+  for (int i = 0; i < count; ++i) {
+    rx->branch_literals[i] = found[i];
+    rx->branch_offsets[i] = offsets[i];
+  }
+}
+
 }  // namespace
 
 void analyse_program(REGEXP* rx, bool fold, bool studied, bool saw_backref) {
@@ -293,7 +358,10 @@ void analyse_program(REGEXP* rx, bool fold, bool studied, bool saw_backref) {
   compute_first_bytes(rx);
   uint32_t top = 1;
   uint32_t after_top = next_node(prog, top);
-  if (after_top == 0 || prog[after_top] != RX_END) return;  // alternatives at the top level
+  if (after_top == 0 || prog[after_top] != RX_END) {  // alternatives at the top level
+    find_branch_literals(rx);
+    return;
+  }
 
   bool saw_group = false;
   bool saw_plus = false;

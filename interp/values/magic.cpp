@@ -9,6 +9,7 @@
 #include "driver/memory.h"
 #include "driver/search.h"
 #include "driver/state.h"
+#include "front/build_cmd.h"
 #include "front/cmd.h"
 #include "host/host.h"
 #include "io/fileio.h"
@@ -129,7 +130,10 @@ bool read_handle_variable(STRVAL* v, char name) {
     case '=': str_set_num(v, io ? io->page_length : 60); return true;
     case '-': str_set_num(v, io ? io->page_room : 0); return true;
     case '%': str_set_num(v, io ? io->page_number : 0); return true;
-    case '|': str_set_num(v, io && (io->handle_flags & AUTOFLUSH) ? 1 : 0); return true;
+    case '|':
+      io = interp.io.cur_out ? handle_fileio(interp.io.cur_out) : nullptr;
+      str_set_num(v, io && (io->handle_flags & AUTOFLUSH) ? 1 : 0);
+      return true;
     default: return false;
   }
 }
@@ -147,10 +151,8 @@ void set_format_name(FILEIO* io, STRVAL* value, bool top) {
 bool set_handle_variable(STRVAL* value, char name) {
   if (name == '.') return true;
   if (!name || !std::strchr("^~=-%|", name)) return false;
-  // A handle without state has nothing to set yet; the file-handle code gives every opened
-  // handle (and the standard ones) its state.
-  FILEIO* io = handle_state(interp.io.cur_out);
-  if (!io) return true;
+  if (!interp.io.cur_out) return true;
+  FILEIO* io = handle_fileio(interp.io.cur_out);
   switch (name) {
     case '^': set_format_name(io, value, true); break;
     case '~': set_format_name(io, value, false); break;
@@ -312,7 +314,7 @@ void special_set(STRVAL* key, STRVAL* value) {
       set_program_name(value);
       break;
     case 6:  // $^F
-      settings.max_sys_fd = static_cast<int>(str_num(value));
+      fileio_state.max_system_fd = static_cast<int>(str_num(value));
       break;
     case 9:  // $^I
       mem_free(settings.inplace);
@@ -347,7 +349,7 @@ void debugger_line_set(STRVAL* key, STRVAL* value) {
   STAB* file = key->u.owner;
   if (!file || !stab_rec(file) || !stab_rec(file)->array || !key->text) return;
   STRVAL* line = array_fetch(stab_rec(file)->array, std::atoi(key->text), false);
-  CMD* cmd = line == &str_undef ? nullptr : line_command(line);
+  CMD* cmd = line == &str_undef ? nullptr : debugger_line_command(line);
   if (!cmd) return;
   cmd->flags = static_cast<uint16_t>((cmd->flags & ~TEST_KIND_MASK) |
                                      (str_true(value) ? TEST_BREAK : TEST_DEBUG));
@@ -415,7 +417,7 @@ STRVAL* special_get(STRVAL* key) {
       str_set_text(v, number);
       break;
     case 6:  // $^F
-      str_set_num(v, settings.max_sys_fd);
+      str_set_num(v, fileio_state.max_system_fd);
       break;
     case 9:  // $^I
       if (settings.inplace) {
@@ -472,9 +474,8 @@ void magic_set(STRVAL* key, STRVAL* value) {
       special_set(key, value);
       break;
     case '*':
-      // Run after an assignment to the entry itself there is nothing left to do; with another
-      // value this is the typeglob assignment.
-      if (value != key->u.owner) stab_assign(key->u.owner, value);
+      // Either the value being assigned, or the entry itself after a plain assignment.
+      stab_assign(key->u.owner, value);
       break;
     case '#': {
       STAB* s = key->u.owner;

@@ -9,14 +9,15 @@
 #include "driver/memory.h"
 #include "driver/search.h"
 #include "driver/state.h"
+#include "exec/savestack.h"
+#include "front/build_cmd.h"
 #include "front/cmd.h"
 #include "front/spat.h"
+#include "io/fileio.h"
 #include "values/array.h"
 #include "values/hash.h"
 
 namespace vesk {
-
-void (*schedule_stab_clearing)(STAB* s) = nullptr;
 
 namespace {
 
@@ -131,6 +132,12 @@ HASH* package_table(const char* pkg, uint32_t n, int create) {
   return table;
 }
 
+// e shares the source's parts from now on; they remain the source's to free.
+void alias_record(STAB* e, STAB* source) {
+  std::memcpy(e->text, source->text, sizeof(StabRecord));
+  stab_rec(e)->stab_flags &= static_cast<uint8_t>(~LOCAL_FRESH);
+}
+
 }  // namespace
 
 bool is_stab(STRVAL* v) {
@@ -212,12 +219,24 @@ HASH* stab_hash(STAB* s) {
 void stab_clear(STAB* s) {
   if (!is_entry(s)) return;
   StabRecord* r = stab_rec(s);
-  array_free(r->array);
-  hash_free(r->hash, false);
-  str_release(r->scalar);
-  // The handle state, the format and the subroutine's tree are freed by their owners' code
-  // (file handles, formats, the command builders); the subroutine record goes here.
-  mem_free(r->sub);
+  // A record that became an alias of another entry holds that entry's parts: they stay.
+  if (r->stab_flags & LOCAL_FRESH) {
+    array_free(r->array);
+    hash_free(r->hash, false);
+    str_release(r->scalar);
+    if (FILEIO* io = r->io) {
+      do_close(s, false);
+      mem_free(io->top_format_name);
+      mem_free(io->format_name);
+      mem_free(io);
+    }
+    free_format_lines(r->format);
+    if (SUBR* sub = r->sub) {
+      free_command_list(sub->cmd);
+      array_free(sub->save_list);
+      mem_free(sub);
+    }
+  }
   mem_free(s->text);
   s->text = nullptr;
   s->capacity = 0;
@@ -225,27 +244,64 @@ void stab_clear(STAB* s) {
   s->flags = 0;
 }
 
-void stab_assign(STAB* e, STRVAL* v) {
-  if (!is_entry(e)) return;
-  if (is_stab(v)) {
-    STAB* source = v->link->u.owner;
-    if (source != e) std::memcpy(e->text, source->text, sizeof(StabRecord));
-    return;
-  }
-  bool has_text = v && (v->flags & TEXT_OK) && v->length > 0;
-  if (!has_text && !(v && v->num_ok)) {
+namespace {
+
+// *e = the n-byte text: an empty text gives e a fresh record for the current scope, a name
+// makes e an alias of that entry.
+void glob_from_text(STAB* e, const char* text, uint32_t n) {
+  if (n == 0) {
+    // The old record lives on in the copy `local` saved; the fresh one is cleared when the
+    // scope ends.
     init_record(e, lookup_package());
-    if (schedule_stab_clearing) schedule_stab_clearing(e);
+    stab_rec(e)->stab_flags |= LOCAL_FRESH;
+    schedule_symbol_clearing(e);
     return;
   }
-  // The text is a name; copy it first, since the lookup may create values.
-  char* name = mem_save_bytes(str_text(v), str_length(v));
+  // Copied first: the lookup may create values, and the text may lie in e's own buffer.
+  char* name = mem_save_bytes(text, n);
   STAB* target = stab_lookup(name, 1);
   mem_free(name);
   stab_array(target);
   stab_hash(target);
-  // The handle state is given with the file-handle code: if (!r->io) r->io = new_fileio();
-  if (target != e) std::memcpy(e->text, target->text, sizeof(StabRecord));
+  handle_fileio(target);
+  if (target != e) alias_record(e, target);
+}
+
+// The assignment has already put the value's bytes into e's buffer: a copied entry brought its
+// whole record along; anything else was a name (or nothing), and the record it overwrote is
+// rebuilt from it.
+void glob_assigned_in_place(STAB* e) {
+  if (e->length == STAB_MODEL_SIZE && std::memcmp(e->text, "StB", 4) == 0) {
+    stab_rec(e)->stab_flags &= static_cast<uint8_t>(~LOCAL_FRESH);
+    return;
+  }
+  uint32_t n = e->length;
+  char* name = mem_save_bytes(e->text, n);
+  init_record(e, lookup_package());
+  glob_from_text(e, name, n);
+  mem_free(name);
+}
+
+}  // namespace
+
+void stab_assign(STAB* e, STRVAL* v) {
+  if (!e || !e->text || !e->link || e->link->kind != '*' || e->link->u.owner != e) return;
+  if (v == e) {
+    glob_assigned_in_place(e);
+    return;
+  }
+  if (is_stab(v)) {
+    STAB* source = v->link->u.owner;
+    if (source != e) alias_record(e, source);
+    return;
+  }
+  bool has_text = v && (v->flags & TEXT_OK) && v->length > 0;
+  if (!has_text && !(v && v->num_ok)) {
+    glob_from_text(e, "", 0);
+    return;
+  }
+  const char* text = str_text(v);
+  glob_from_text(e, text, str_length(v));
 }
 
 void check_names(int first, int last) {
@@ -308,10 +364,12 @@ void stab_reset(const char* letters, HASH* table) {
   }
 }
 
+bool all_symbols_wanted() { return interp.front.all_symbols || interp.sym.all_symbols; }
+
 void make_special(const char* names) {
   for (const char* p = names; *p; p++) {
     char name[2] = {*p, '\0'};
-    STAB* s = stab_lookup(name, interp.front.all_symbols ? 1 : 0);
+    STAB* s = stab_lookup(name, all_symbols_wanted() ? 1 : 0);
     if (!s) continue;
     stab_rec(s)->stab_flags |= VMAGIC;
     str_attach_magic(stab_scalar(s), s, 0, name, 1);

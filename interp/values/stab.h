@@ -36,7 +36,11 @@ struct StabRecord {
 };
 constexpr uint16_t STAB_MODEL_SIZE = 38;
 
-enum : uint8_t { VMAGIC = 0x01 };  // the scalar is a special variable read through the getter
+// Bits of StabRecord::stab_flags.
+enum : uint8_t {
+  VMAGIC = 0x01,       // the scalar is a special variable read through the getter
+  LOCAL_FRESH = 0x02,  // a record made by `local *name`: its parts go when the scope ends
+};
 
 inline StabRecord* stab_rec(STAB* s) { return reinterpret_cast<StabRecord*>(s->text); }
 inline STRVAL* stab_scalar(STAB* s) { return stab_rec(s)->scalar; }
@@ -63,21 +67,22 @@ ARRAY* stab_array(STAB* s);
 HASH* stab_hash(STAB* s);
 // A zeroed FILEIO with its page length 60 (the I/O code owns the fields).
 FILEIO* new_fileio();
-// Empties a localized entry when it is put back: frees all its parts and the record. The entry
-// keeps its name; a later lookup gives it a fresh record.
+// Empties a localized entry when it is put back: frees the record and, when the record is still
+// the one `local` made (not an alias of another entry since), all its parts. The entry keeps
+// its name; a later lookup gives it a fresh record.
 void stab_clear(STAB* s);
 // Typeglob assignment *e = v: v a symbol entry (or a value copied from one) makes e its alias;
-// an empty v gives e a fresh record (the old one is the caller's, saved by `local`); any other
-// text names the entry that e becomes an alias of. The evaluator calls this for a symbol-entry
-// target instead of str_assign, which must never copy bytes into a record.
+// an empty v gives e a fresh record, cleared again when the enclosing scope ends (the old one
+// is in the copy `local` saved); any other text names the entry that e becomes an alias of.
+// The evaluator should call this for a symbol-entry target instead of str_assign; with v = e
+// (the setter run after a plain assignment) the bytes now in e's buffer are taken as the value.
 void stab_assign(STAB* e, STRVAL* v);
-// Set by the save-stack code: schedules the clearing of an entry's fresh record when the
-// enclosing scope ends (`local *name`). Null until that code is linked in.
-extern void (*schedule_stab_clearing)(STAB* s);
 // -w: "Possible typo" for names of the main table's buckets first..last used only once.
 void check_names(int first, int last);
 // reset(letters) over the table.
 void stab_reset(const char* letters, HASH* table);
+// Whether the front end wants every symbol the start-up may need created (eval, require, format).
+bool all_symbols_wanted();
 // Makes the listed one-character names special (VMAGIC and a kind-0 key).
 void make_special(const char* names);
 
@@ -96,11 +101,7 @@ inline void str_set_magic(STRVAL* v) {
 void set_input_separator(const char* text, uint32_t n, int last);
 // The output record separator ($\) becomes a private copy of the n bytes (null text: none).
 void set_output_separator(const char* text, uint32_t n);
-// The debugger hook command recorded on a source line's value of a file entry's line array
-// (in the line value's magic key), or null.
-inline CMD* line_command(STRVAL* line) {
-  return line && line->link ? static_cast<CMD*>(line->link->u.parts) : nullptr;
-}
+
 
 // The 23 signal names by number ("ZERO", "HUP", ... "ABRT").
 extern const char* const signal_names[23];

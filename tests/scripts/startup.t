@@ -84,24 +84,28 @@ Can't open vesk script "-x": No such file or directory
 === with no script name and standard input redirected the script is read from it
 --- stdin
 print "hi\n";
---- status
-0
-=== - names standard input
+--- stdout
+hi
+=== - names standard input; the arguments after it are the script's
 --- args
--w -
+-w - a b
 --- stdin
-1;
+print join(",", @ARGV), "\n";
+--- stdout
+a,b
 === -e lines make the script; the arguments after them are not taken as the script
 --- args
--e 'print 1' -e 'print 2' nosuch.vk
---- status
-0
+-e 'print 1;' -e 'print 2, ":", join(",", @ARGV), "\n";' nosuch.vk b
+--- stdout
+12:nosuch.vk,b
 === -e alone makes a script of one empty line
 --- args
 -e
 === letters after e are ignored
 --- args
--eq 'print 1'
+-eq 'print 1;'
+--- stdout nonl
+1
 === the -e file lands in TMP (a fatal error still removes it)
 --- file tmp/keep
 x
@@ -120,11 +124,16 @@ x
 -Ia -I b -I
 --- stdin
 1;
-=== -i.bak and -n in separate arguments; -i takes the rest of its argument
+=== -i takes the rest of its argument as the in-place extension
 --- args
--i.bak -n -i.bakn
---- stdin
-1;
+-i.bak -i.bakn -e 'print $^I, "\n";'
+--- stdout
+.bakn
+=== without -i there is no in-place extension
+--- args
+-e 'print defined($^I) ? "on\n" : "off\n";'
+--- stdout
+off
 === -D warns and skips its digits
 --- args
 -D15w
@@ -155,6 +164,17 @@ garbage
 #!/bin/sh -v
 #!/usr/bin/vesk
 print 1;
+--- stdout nonl
+1
+=== -x takes the switches on the #! line
+--- args
+-x
+--- script
+garbage
+#!/usr/bin/vesk -l
+print "a";
+--- stdout
+a
 === -x runs the switches of the #! line
 --- args
 -x
@@ -316,3 +336,202 @@ PATH={dir}/bin
 Can't open vesk script "./x.vk": No such file or directory
 --- status
 2
+=== the script name is $0
+--- script
+print $0, "\n";
+--- stdout
+test.vk
+=== the script name names the script in messages
+--- script
+
+die "stop";
+--- stderr
+stop at test.vk line 2.
+--- status
+255
+=== the -e script is a fresh file in TMP, removed before the script runs
+--- file tmp/keep
+x
+--- env
+TMP={dir}/tmp
+--- args
+-e 'print substr($0, 0, length($ENV{"TMP"}) + 3) eq $ENV{"TMP"} . "/vk" ? "in TMP\n" : "elsewhere\n";' -e 'print length($0) - length($ENV{"TMP"}), "\n";'
+--- stdout
+in TMP
+9
+=== -s turns leading -name and -name=value arguments into variables up to --
+--- script
+print $foo, " ", $bar, " ", join(",", @ARGV), "\n";
+--- args
+-s
+--- after
+-foo -bar=3 -- -baz x
+--- stdout
+1 3 -baz,x
+=== -s stops at a lone -, which stays an argument
+--- script
+print $foo, " ", join(",", @ARGV), "\n";
+--- args
+-s
+--- after
+-foo=a=b - x
+--- stdout
+a=b -,x
+=== without -s the arguments stay arguments
+--- script
+print defined($foo) ? "set" : "unset", " ", join(",", @ARGV), "\n";
+--- after
+-foo x
+--- stdout
+unset -foo,x
+=== @INC: the -I directories, then VESKLIB's entries, then the two built-in ones
+--- env
+VESKLIB=b;;c;
+--- args
+-I a -Id -e 'print join(" ", @INC), "\n";'
+--- stdout
+a d b c /usr/local/lib/vesk .
+=== a VESKLIB without entries adds nothing
+--- env
+VESKLIB=;;
+--- args
+-e 'print join(" ", @INC), "\n";'
+--- stdout
+/usr/local/lib/vesk .
+=== -c checks the script without running it
+--- args
+-c
+--- script
+print "ran\n";
+--- stderr
+test.vk syntax OK
+=== -c on a script with errors
+--- args
+-c
+--- script
+$x = ;
+--- stderr
+syntax error in file test.vk at line 1, next 2 tokens "= ;"
+test.vk had compilation errors.
+--- status
+255
+=== compilation errors stop the run
+--- script
+print "ran\n";
+$x = ;
+--- stderr
+syntax error in file test.vk at line 2, next 2 tokens "= ;"
+Execution of test.vk aborted due to compilation errors.
+--- status
+255
+=== -u ends after compiling with status 3
+--- args
+-u
+--- script
+print "ran\n";
+--- status
+3
+=== -w names the variables used only once, upper case first
+--- args
+-w
+--- script
+$zed = 1;
+$Alpha = 2;
+$twice = 1;
+print $twice;
+--- stdout nonl
+1
+--- stderr
+Possible typo: "Alpha" at test.vk line 2.
+Possible typo: "zed" at test.vk line 1.
+=== -l chops input and ends every print with the separator
+--- args
+-l -e 'print "a"; print "b";'
+--- stdout
+a
+b
+=== -l with an octal code; -0 before -l sets what -l copies
+--- args
+-l0101 -e 'print "a";' -e 'print "b";'
+--- stdout nonl
+aAbA
+=== -l copies the separator -0 set before it
+--- args
+-0102 -l -e 'print "a";'
+--- stdout nonl
+aB
+=== the record separators the switches set
+--- script
+print length($/), ord($/), " ";
+--- args
+-0
+--- stdout nonl
+10 
+=== -00 is paragraph mode and -0777 reads everything at once
+--- args
+-00 -e 'print length($/), " ";' -e 'print ord($/), "\n";'
+--- stdout
+2 10
+=== -0777 leaves $/ empty without turning it into paragraph mode
+--- args
+-0777 -e 'print length($/), "\n";'
+--- stdout
+0
+=== start-up values: $] $; $: and $$
+--- script
+print $], "\n";
+print $] == 4.019 ? "number ok\n" : "number wrong\n";
+print ord($;), " ", length($:), " ", $$ > 0 ? "pid" : "no pid", "\n";
+--- stdout
+$RCSfile: vesk,v $$Revision: 4.0.1.6 $$Date: 91/11/11 16:38:45 $
+Patch level: 19
+
+number ok
+28 3 pid
+=== %ENV holds the environment, names case-sensitive; an A=B=C entry keeps B=C
+--- env
+VESK_T=upper
+vesk_t=lower
+VESK_EQ=B=C
+--- args
+-e 'print $ENV{"VESK_T"}, " ", $ENV{"vesk_t"}, " ", $ENV{"VESK_EQ"}, "\n";'
+--- stdout
+upper lower B=C
+=== TMPDIR stands for TMP when TMP is unset
+--- env
+TMPDIR=/var/tmp
+--- args
+-e 'print $ENV{"TMP"}, "\n";'
+--- stdout
+/var/tmp
+=== %SIG handler names go to main unless qualified; ALARM is not a signal name
+--- script
+$SIG{"INT"} = "handler";
+$SIG{"QUIT"} = "other'h";
+$SIG{"ALARM"} = "h";
+print $SIG{"INT"}, " ", $SIG{"QUIT"}, "\n";
+--- stdout
+main'handler other'h
+--- stderr
+No such signal: SIGALARM at test.vk line 3.
+=== the ids read 0
+--- script
+print $<, $>, $(, $), "\n";
+--- stdout
+0000
+=== setting a user id this host cannot take is fatal, 0 it can
+--- script
+$< = 0;
+$> = 0;
+$< = 5;
+--- stderr
+setruid() not implemented at test.vk line 3.
+--- status
+255
+=== setting a group id outside a list assignment is fatal
+--- script
+$( = 0;
+--- stderr
+setrgid() not implemented at test.vk line 1.
+--- status
+255

@@ -10,14 +10,36 @@ namespace {
 
 using Builder = std::function<ARG*()>;
 
-ARG* binary(int op, ARG* l, ARG* r) { return new_node(op, 2, l, r); }
-ARG* unary(int op, ARG* a) { return new_node(op, 1, a); }
+ARG* binary(int op, ARG* l, ARG* r) {
+  return new_node(op, 2, l, r);
+}
+ARG* unary(int op, ARG* a) {
+  return new_node(op, 1, a);
+}
 
 struct FoldCase {
   const char* what;
   Builder build;
   const char* dump;
 };
+
+TEST(OpTables, NamesAndEvaluationCodesFollowTheOpOrder) {
+  EXPECT_STREQ(op_names[O_NULL], "NULL");
+  EXPECT_STREQ(op_names[O_FLIP_OR_RANGE], "FLIP_OR_RANGE");
+  EXPECT_STREQ(op_names[O_EVALONCE], "EVALONCE");
+  EXPECT_STREQ(op_names[MAX_OP], "269");
+  EXPECT_STREQ(kind_names[A_NULL], "A_NULL");
+  EXPECT_STREQ(kind_names[A_LENSTAB], "LENSTAB");
+  EXPECT_STREQ(kind_names[MAX_KIND], "22");
+  // SPLIT 101, LSLICE 033, MSGRCV 11111, LIST 3 for every operand.
+  EXPECT_EQ(eval_code(O_SPLIT, 1), 1);
+  EXPECT_EQ(eval_code(O_SPLIT, 2), 0);
+  EXPECT_EQ(eval_code(O_SPLIT, 3), 1);
+  EXPECT_EQ(eval_code(O_LSLICE, 1), 0);
+  EXPECT_EQ(eval_code(O_LSLICE, 3), 3);
+  EXPECT_EQ(eval_code(O_MSGRCV, 5), 1);
+  EXPECT_EQ(eval_code(O_LIST, 40), 3);
+}
 
 class FoldTest : public BuildTest {};
 
@@ -30,16 +52,14 @@ TEST_F(FoldTest, ConstantsFoldToWhatTheOperatorGives) {
        "ITEM(SINGLE:1)"},
       {"7 % -3", [] { return binary(O_MODULO, num(7), num(-3)); }, "ITEM(SINGLE:7)"},
       {"1 << 4", [] { return binary(O_LEFT_SHIFT, num(1), num(4)); }, "ITEM(SINGLE:16)"},
-      {"'ab' x 3", [] { return binary(O_REPEAT, text("ab"), num(3)); },
-       "ITEM(SINGLE:\"ababab\")"},
+      {"'ab' x 3", [] { return binary(O_REPEAT, text("ab"), num(3)); }, "ITEM(SINGLE:\"ababab\")"},
       {"'ab' x 0", [] { return binary(O_REPEAT, text("ab"), num(0)); }, "ITEM(SINGLE:\"\")"},
       {"2 ** 10", [] { return binary(O_POW, num(2), num(10)); }, "ITEM(SINGLE:1024)"},
       {"5 <=> 3", [] { return binary(O_NCMP, num(5), num(3)); }, "ITEM(SINGLE:1)"},
       {"2 < 1", [] { return binary(O_LT, num(2), num(1)); }, "ITEM(SINGLE:0)"},
       {"'a' lt 'b'", [] { return binary(O_SLT, text("a"), text("b")); }, "ITEM(SINGLE:1)"},
       {"'b' cmp 'a'", [] { return binary(O_SCMP, text("b"), text("a")); }, "ITEM(SINGLE:1)"},
-      {"'10' eq '10.0'", [] { return binary(O_SEQ, text("10"), text("10.0")); },
-       "ITEM(SINGLE:0)"},
+      {"'10' eq '10.0'", [] { return binary(O_SEQ, text("10"), text("10.0")); }, "ITEM(SINGLE:0)"},
       {"1 && 'x'", [] { return binary(O_AND, num(1), text("x")); }, "ITEM(SINGLE:\"x\")"},
       {"0 || 7", [] { return binary(O_OR, num(0), num(7)); }, "ITEM(SINGLE:7)"},
       {"0 ? 1 : 2", [] { return new_node(O_COND_EXPR, 3, num(0), num(1), num(2)); },
@@ -164,7 +184,9 @@ ARG* assign(ARG* left, ARG* right) {
   return lvalue(new_node(O_ASSIGN, 2, left, right));
 }
 
-ARG* pair(ARG* a, ARG* b) { return make_list(binary(O_COMMA, a, b)); }
+ARG* pair(ARG* a, ARG* b) {
+  return make_list(binary(O_COMMA, a, b));
+}
 
 TEST_F(LvalueTest, PlacesAreMarked) {
   EXPECT_EQ(dump(assign(var("x"), num(1))), "ASSIGN{SHARED}(LVAL:x, SINGLE:1)");
@@ -172,9 +194,8 @@ TEST_F(LvalueTest, PlacesAreMarked) {
   EXPECT_EQ(dump(incr), "ITEM{SHARED}(LVAL{POST,UP}:i)");
   ARG* elem = assign(binary(O_AELEM, var("a"), var("i")), num(1));
   EXPECT_EQ(dump(elem), "ASSIGN{SHARED}(LEXPR:LAELEM(STAB{D}:a, STAB:i), SINGLE:1)");
-  ARG* defined_elem = lvalue(new_node(O_DEFINED, 1,
-                                      fix_lvalue_function(O_DEFINED,
-                                                          binary(O_HELEM, var("h"), text("k")))));
+  ARG* defined_elem = lvalue(
+      new_node(O_DEFINED, 1, fix_lvalue_function(O_DEFINED, binary(O_HELEM, var("h"), text("k")))));
   EXPECT_EQ(dump(defined_elem), "DEFINED{SHARED}(LEXPR:HELEM(STAB{D}:h, SINGLE:\"k\"))");
   ARG* call = new_node(O_SUBR, 2, symbol_operand(A_WORD, sym("f")), make_list(nullptr));
   ARG* defined_sub = lvalue(new_node(O_DEFINED, 1, fix_lvalue_function(O_DEFINED, call)));

@@ -32,47 +32,70 @@ class BuildTest : public ::testing::Test {
     // Compile errors go to $@ so that the tests can read them.
     interp.front.compiling_string = true;
   }
-
-  static void at_line(int line) { interp.exec.cur_cmd->line = static_cast<uint16_t>(line); }
-
-  static STAB* sym(const char* name) { return stab_lookup(name, 1); }
-  static ARG* var(const char* name) { return symbol_operand(A_STAB, sym(name)); }
-  static ARG* num(double x) { return constant_item(str_make_num(x)); }
-  static ARG* text(const char* s) { return constant_item(str_make(s, 0)); }
-
-  // The messages reported so far (compile errors collect in $@).
-  static std::string errors() { return value_text(stab_scalar(interp.sym.eval_error)); }
-
-  static std::string value_text(STRVAL* v) { return std::string(str_text(v), str_length(v)); }
-
-  static std::string dump(ARG* node) {
-    STRVAL* out = str_make("", 0);
-    dump_node(out, node);
-    std::string s = value_text(out);
-    str_release(out);
-    return s;
-  }
-
-  static std::string dump(CMD* cmd) {
-    STRVAL* out = str_make("", 0);
-    dump_commands(out, cmd);
-    std::string s = value_text(out);
-    str_release(out);
-    return s;
-  }
-
-  // A plain statement: its expression is its condition.
-  static CMD* statement(ARG* expr) { return expr_command(C_EXPR, nullptr, expr, nullptr); }
-  // `body if cond;`
-  static CMD* guarded(ARG* body, ARG* cond) {
-    return add_condition(expr_command(C_EXPR, nullptr, nullptr, body), cond);
-  }
-  // A block of statements (already finished), as the grammar's block rule gives it.
-  static CMD* block(std::initializer_list<CMD*> cmds) {
-    CMD* last = nullptr;
-    for (CMD* c : cmds) last = append_command(last, c);
-    return finish_list(last);
-  }
 };
+
+// Builders of operands and statements, and the dump as a string.
+namespace build_helpers {
+
+inline void at_line(int line) {
+  interp.exec.cur_cmd->line = static_cast<uint16_t>(line);
+}
+
+inline STAB* sym(const char* name) {
+  return stab_lookup(name, 1);
+}
+inline ARG* var(const char* name) {
+  return symbol_operand(A_STAB, sym(name));
+}
+inline ARG* num(double x) {
+  return constant_item(str_make_num(x));
+}
+inline ARG* text(const char* s) {
+  return constant_item(str_make(s, 0));
+}
+
+inline std::string value_text(STRVAL* v) {
+  return std::string(str_text(v), str_length(v));
+}
+
+// The messages reported so far (compile errors collect in $@).
+inline std::string errors() {
+  return value_text(stab_scalar(interp.sym.eval_error));
+}
+
+inline std::string dump(ARG* node) {
+  STRVAL* out = str_make("", 0);
+  dump_node(out, node);
+  std::string s = value_text(out);
+  str_release(out);
+  return s;
+}
+
+inline std::string dump(CMD* cmd) {
+  STRVAL* out = str_make("", 0);
+  dump_commands(out, cmd);
+  std::string s = value_text(out);
+  str_release(out);
+  return s;
+}
+
+// A plain statement: its expression is its condition.
+inline CMD* statement(ARG* expr) {
+  return expr_command(C_EXPR, nullptr, expr, nullptr);
+}
+// `body if cond;`
+inline CMD* guarded(ARG* body, ARG* cond) {
+  return add_condition(expr_command(C_EXPR, nullptr, nullptr, body), cond);
+}
+// A block of statements (already finished), as the grammar's block rule gives it.
+inline CMD* block(std::initializer_list<CMD*> cmds) {
+  CMD* last = nullptr;
+  for (CMD* c : cmds) last = append_command(last, c);
+  return finish_list(last);
+}
+
+}  // namespace build_helpers
+
+using namespace build_helpers;
 
 }  // namespace vesk

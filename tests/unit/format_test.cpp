@@ -218,6 +218,9 @@ TEST(Pack, MissingArgumentsAreFalse) {
 }
 
 TEST(Pack, FatalLetters) {
+  // Messages name no script position here (other tests may leave a command behind).
+  CMD* saved_cmd = interp.exec.cur_cmd;
+  interp.exec.cur_cmd = nullptr;
   interp.settings.eval_count = 1;
   EXPECT_THROW(pack_of("X", {}), FatalError);
   EXPECT_THROW(pack_of("%", {}), FatalError);
@@ -225,6 +228,7 @@ TEST(Pack, FatalLetters) {
   EXPECT_THROW(unpack_of("X", "ab"), FatalError);
   EXPECT_THROW(unpack_of("@3", "ab"), FatalError);
   interp.settings.eval_count = 0;
+  interp.exec.cur_cmd = saved_cmd;
 }
 
 TEST(Pack, Uuencode) {
@@ -378,6 +382,40 @@ TEST(StringBitops, AssignedToTheLongerOperand) {
   STRVAL* c = make("ABCD");
   do_string_bitop(O_XOR, c, b, c);
   EXPECT_EQ(text(c), "abCD");
+}
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// The formatter's own %d, %u and %f agree with the host's printf on many values.
+TEST(Sprintf, OwnNumberFormattingMatchesTheHost) {
+  const char* formats[] = {"%d", "%5d", "%-5d|", "%05d", "%u", "%f", "%.2f", "%8.3f", "%-9.1f|",
+                           "%09.4f", "%.0f", "%.9f", "%12f"};
+  unsigned seed = 7;
+  for (int i = 0; i < 20000; i++) {
+    seed = seed * 1103515245 + 12345;
+    double x = (static_cast<int>(seed >> 8) % 2000001 - 1000000) / 64.0;
+    if (i % 3 == 0) x = (seed >> 4) * 0.001;
+    if (i % 7 == 0) x = (static_cast<int>(seed >> 16) - 32768) / 8.0 + 0.005;
+    for (const char* f : formats) {
+      char expected[128];
+      std::string fs(f);
+      bool integer = fs.find('d') != std::string::npos || fs.find('u') != std::string::npos;
+      if (integer) {
+        long long v = static_cast<int16_t>(to_uint32(x) & 0xFFFF);
+        if (fs.find('u') != std::string::npos) v = to_uint32(x) & 0xFFFF;
+        std::string host = fs.substr(0, fs.size() - (fs.back() == '|' ? 2 : 1)) + "ll" +
+                           (fs.back() == '|' ? fs.substr(fs.size() - 2) : fs.substr(fs.size() - 1));
+        std::snprintf(expected, sizeof expected, host.c_str(), v);
+      } else {
+        std::snprintf(expected, sizeof expected, f, x);
+      }
+      ASSERT_EQ(sprintf_of(f, {num(x)}), expected) << f << " of " << x;
+    }
+  }
 }
 
 }  // namespace

@@ -99,7 +99,9 @@ TEST_F(MagicTest, NumericSettings) {
   assign_num(start, 1234);
   EXPECT_EQ(str_num(read(start)), 1234);
   STRVAL* fd = special("\006");
-  interp.settings.max_sys_fd = 2;
+  assign_num(fd, 5);
+  EXPECT_EQ(fileio_state.max_system_fd, 5);
+  fileio_state.max_system_fd = 2;
   EXPECT_EQ(str_num(read(fd)), 2);
 }
 
@@ -298,7 +300,7 @@ TEST_F(MagicTest, DebuggerLineSetsAndClearsABreakpoint) {
   CMD hook{};
   hook.flags = HAS_COND | DEBUG_HOOK | TEST_DEBUG;
   STRVAL* line = str_make("print 3;\n", 0);
-  str_attach_magic(line, file, 0, nullptr, 0);
+  str_attach_magic(line, file, 'l', nullptr, 0);
   line->link->u.parts = &hook;
   array_store(stab_rec(file)->array, 3, line);
   STRVAL* breakpoint = str_new(0);

@@ -53,7 +53,8 @@ const ErrorCase error_cases[] = {
     {"\\1*", "/\\1*/: regexp *+ operand could be empty"},
     {"a{32768}", "/a{32768}/: count too big in regexp"},
     {"(a){1,40000}", "/(a){1,40000}/: count too big in regexp"},
-    {"((((((((((a){9}){9}){9}){9}){9}){9}){9}){9}){9}){9}", "/((((((((((a){9}){9}){9}){9}){9}){9}){9}){9}){9}){9}/: regexp too big"},
+    {"((((((((((a){9}){9}){9}){9}){9}){9}){9}){9}){9}){9}",
+     "/((((((((((a){9}){9}){9}){9}){9}){9}){9}){9}){9}){9}/: regexp too big"},
 };
 
 TEST(RegexCompile, Errors) {
@@ -217,9 +218,9 @@ TEST(RegexCompile, NodesAtOddPositions) {
   std::string dump = take_text(dump_program(rx));
   EXPECT_NE(dump.find("5 TEXT \"" + std::string(127, 'q') + "\""), std::string::npos);
   EXPECT_NE(dump.find(" TEXT \"" + std::string(73, 'q') + "\""), std::string::npos);
-  EXPECT_EQ(take_text(dump_literal_data(rx)),
-            "anchor 0 literal \"" + std::string(127, 'q') + "\" skip must \"" + literal +
-                "\" offset 0 skip min 200 groups 0");
+  EXPECT_EQ(take_text(dump_literal_data(rx)), "anchor 0 literal \"" + std::string(127, 'q') +
+                                                  "\" skip must \"" + literal +
+                                                  "\" offset 0 skip min 200 groups 0");
   release_pattern(rx);
 }
 

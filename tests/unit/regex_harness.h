@@ -25,7 +25,8 @@ struct CatchFatal {
 // The last fatal message without its ".\n" ending.
 inline std::string last_message() {
   std::string text = message_buffer;
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".\n") == 0) text.resize(text.size() - 2);
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".\n") == 0)
+    text.resize(text.size() - 2);
   return text;
 }
 

@@ -56,9 +56,8 @@ TEST(RegexLimit, LongestSubjects) {
       int last = rx->group_count;
       ASSERT_NE(rx->group_start[last], nullptr) << c.pattern;
       std::string got(rx->group_start[last], rx->group_end[last]);
-      EXPECT_TRUE(got == c.last_group_text)
-          << c.pattern << ": group " << last << " has " << got.size() << " bytes: "
-          << got.substr(0, 40);
+      EXPECT_TRUE(got == c.last_group_text) << c.pattern << ": group " << last << " has "
+                                            << got.size() << " bytes: " << got.substr(0, 40);
     }
     release_pattern(rx);
   }

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "driver/search.h"
 #include "regex/regexp.h"
 #include "regex_harness.h"
 #include "values/strval.h"
@@ -66,7 +68,16 @@ const MatchCase match_cases[] = {
     {"\\x41\\x4a", "", "AJ", "0|AJ"},
     {"a\\x", "", "a\0"s, "0|a\\0"},
     {"\\0a", "", "\0a"s, "0|\\0a"},
-    {"\\89", "", "\0"s "89", "0|\\089"},
+    {"\\89", "",
+     "\0"s
+     "89",
+     "0|\\089"},
+    {"a\\0", "", "xa\0"s, "1|a\\0"},
+    {"a\\x4", "", "a\x04"s, "0|a\\x04"},
+    {"(a)\\99999", "",
+     "a\0"s
+     "99999",
+     "0|a\\099999|a"},
     {"\\cA\\e\\t", "", "\x01\x1b\t", "0|\\x01\\x1B\\x09"},
     {"a\\.b", "", "axb a.b", "4|a.b"},
     {"x\\1", "", "x\x01", "no"},
@@ -205,7 +216,8 @@ TEST(RegexMatch, SavedCopyOutlivesTheSubject) {
   REGEXP* rx;
   ASSERT_EQ(compile_or_error("(b+)", 0, &rx), "");
   std::string subject = "abbc";
-  ASSERT_EQ(match_pattern(rx, subject.data(), subject.data() + 4, subject.data(), 0, nullptr, false), 1);
+  ASSERT_EQ(
+      match_pattern(rx, subject.data(), subject.data() + 4, subject.data(), 0, nullptr, false), 1);
   subject = "zzzz";
   ASSERT_NE(rx->saved_subject, nullptr);
   EXPECT_EQ(std::string(rx->group_start[1], rx->group_end[1]), "bb");
@@ -222,7 +234,8 @@ TEST(RegexMatch, SafeBaseLeavesPositionsInTheSubject) {
   REGEXP* rx;
   ASSERT_EQ(compile_or_error("(b+)", 0, &rx), "");
   std::string subject = "abbc";
-  ASSERT_EQ(match_pattern(rx, subject.data(), subject.data() + 4, subject.data(), 0, nullptr, true), 1);
+  ASSERT_EQ(match_pattern(rx, subject.data(), subject.data() + 4, subject.data(), 0, nullptr, true),
+            1);
   EXPECT_EQ(rx->saved_subject, nullptr);
   EXPECT_EQ(rx->group_start[1], subject.data() + 1);
   EXPECT_EQ(rx->last_group, 1);
@@ -233,7 +246,8 @@ TEST(RegexMatch, LastGroupIsTheHighestThatClosed) {
   REGEXP* rx;
   ASSERT_EQ(compile_or_error("(a)|(b)(c)?", 0, &rx), "");
   std::string subject = "b";
-  ASSERT_EQ(match_pattern(rx, subject.data(), subject.data() + 1, subject.data(), 0, nullptr, true), 1);
+  ASSERT_EQ(match_pattern(rx, subject.data(), subject.data() + 1, subject.data(), 0, nullptr, true),
+            1);
   EXPECT_EQ(rx->last_group, 2);
   release_pattern(rx);
 }
@@ -259,6 +273,113 @@ TEST(RegexMatch, MustStringRetires) {
   ASSERT_EQ(match_pattern(other, miss.data(), miss.data() + 3, miss.data(), 0, nullptr, true), 0);
   EXPECT_EQ(other->must_string->u.score, 101);
   release_pattern(other);
+  release_pattern(rx);
+}
+
+// A back-reference to a group the pattern lacks never sees the groups of an earlier match.
+TEST(RegexMatch, NoGroupsLeftFromAnEarlierPattern) {
+  REGEXP* nine;
+  REGEXP* ref;
+  ASSERT_EQ(compile_or_error("(a)(b)(c)(d)(e)(f)(g)(h)(i)", 0, &nine), "");
+  ASSERT_EQ(compile_or_error("x\\9", 0, &ref), "");
+  std::string first = "abcdefghi";
+  std::string second = "xi";
+  ASSERT_EQ(match_pattern(nine, first.data(), first.data() + 9, first.data(), 0, nullptr, true), 1);
+  EXPECT_EQ(match_pattern(ref, second.data(), second.data() + 2, second.data(), 0, nullptr, true),
+            0);
+  release_pattern(nine);
+  release_pattern(ref);
+}
+
+// A fatal error in the middle of a walk leaves no group behind for the next match.
+TEST(RegexMatch, NoGroupsLeftByAFatalWalk) {
+  REGEXP* bad;
+  REGEXP* ref;
+  ASSERT_EQ(compile_or_error("(a)\\1{2}", 0, &bad), "");
+  ASSERT_EQ(compile_or_error("x\\1", 0, &ref), "");
+  std::string subject = "xa";
+  char* s = subject.data();
+  {
+    CatchFatal guard;
+    EXPECT_THROW(match_pattern(bad, s, s + 2, s, 0, nullptr, true), FatalError);
+  }
+  EXPECT_EQ(match_pattern(ref, s, s + 2, s, 0, nullptr, true), 0);
+  release_pattern(bad);
+  release_pattern(ref);
+}
+
+// Study tables of a subject: the first offset of each byte and the distance to its next one.
+struct Studied {
+  std::vector<int16_t> next;
+  explicit Studied(const std::string& text) : next(text.size() + 1, 0) {
+    for (int16_t& f : study_tables.first) f = -1;
+    for (int i = static_cast<int>(text.size()) - 1; i >= 0; --i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      if (study_tables.first[c] >= 0) next[i] = static_cast<int16_t>(study_tables.first[c] - i);
+      study_tables.first[c] = static_cast<int16_t>(i);
+    }
+    study_tables.next = next.data();
+    study_tables.next_size = static_cast<uint32_t>(next.size());
+  }
+  ~Studied() {
+    study_tables.next = nullptr;
+    study_tables.next_size = 0;
+  }
+};
+
+// The must string of a studied subject is looked up in the study tables.
+TEST(RegexMatch, StudiedSubjects) {
+  const struct {
+    const char* pattern;
+    unsigned flags;
+    const char* subject;
+    const char* expected;
+  } cases[] = {
+      {"a.*xyz", 0, "qa..xyz", "1|a..xyz"},
+      {"a.*xyz", 0, "qa..xy", "no"},
+      // One-byte must strings, with and without a skip table.
+      {"[ab].*q", COMPILE_STUDIED, "xa..xy", "no"},
+      {"[ab].*q", COMPILE_STUDIED, "xa..qy", "1|a..q"},
+      {"[ab].*q", 0, "xa..qy", "1|a..q"},
+      {"A.*XYZ", COMPILE_FOLD, "qa..xYz", "1|a..xYz"},
+  };
+  for (const auto& c : cases) {
+    REGEXP* rx;
+    ASSERT_EQ(compile_or_error(c.pattern, c.flags, &rx), "");
+    ASSERT_NE(rx->must_string, nullptr) << c.pattern;
+    std::string subject = c.subject;
+    Studied tables(subject);
+    STRVAL* value = str_make(subject.data(), static_cast<uint32_t>(subject.size()));
+    char* s = value->text;
+    int r = match_pattern(rx, s, s + value->length, s, 0, value, true);
+    EXPECT_EQ(describe_match(rx, s, r), c.expected) << c.pattern << " on " << c.subject;
+    str_release(value);
+    release_pattern(rx);
+  }
+}
+
+// Top-level alternatives are looked for by their literals first; a branch literal at a known
+// offset moves the first candidate on, one at an unknown offset does not.
+TEST(RegexMatch, BranchLiterals) {
+  const MatchCase cases[] = {
+      {"apple|banana|cherry", "", "a fine banana", "7|banana"},
+      {"apple|banana|cherry", "", "a fine bananx", "no"},
+      {"xa*pple|b.*nana", "", "bnanana xpple", "0|bnanana"},
+      {"\\d+-x|ab", "", "12-x ab", "0|12-x"},
+      {"(a)(b)|(c)d", "", "xcd", "1|cd|~|~|c"},
+      {"A|BC", "i", "xbc", "1|bc"},
+      {"a|b|c|d|e", "", "xxe", "2|e"},
+  };
+  for (const MatchCase& c : cases) EXPECT_EQ(run_case(c), c.expected) << c.pattern;
+  REGEXP* rx;
+  ASSERT_EQ(compile_or_error("apple|ba+nana|c.*herry", 0, &rx), "");
+  EXPECT_EQ(rx->branch_count, 3);
+  EXPECT_EQ(rx->branch_offsets[0], 0);
+  EXPECT_EQ(rx->branch_offsets[1], -1);
+  EXPECT_EQ(std::string(rx->branch_literals[2]->text), "herry");
+  release_pattern(rx);
+  ASSERT_EQ(compile_or_error("apple|a*|cherry", 0, &rx), "");
+  EXPECT_EQ(rx->branch_count, 0);  // a branch without a literal
   release_pattern(rx);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/search.h"
+#include "exec/savestack.h"
 #include "front/cmd.h"
 #include "front/spat.h"
 #include "symbols_fixture.h"
@@ -173,22 +174,47 @@ TEST_F(SymbolsTest, TypeglobAssignmentMakesAliases) {
   EXPECT_NE(stab_scalar(a4), stab_scalar(b));
 }
 
-STAB* cleared = nullptr;
-void note_clearing(STAB* s) { cleared = s; }
+TEST_F(SymbolsTest, APlainAssignmentToAnEntryIsRepairedBySetter) {
+  // The evaluator's plain assignment writes the name into the record's buffer first.
+  STAB* cherry = stab_lookup("cherry", 1);
+  array_push(stab_array(cherry), str_make("7", 0));
+  STAB* a = stab_lookup("a", 1);
+  str_assign(a, str_make("cherry", 0));
+  str_set_magic(a);
+  EXPECT_EQ(stab_rec(a)->array, stab_rec(cherry)->array);
+  EXPECT_EQ(std::memcmp(a->text, "StB", 4), 0);
+  EXPECT_EQ(a->length, STAB_MODEL_SIZE);
+  // ... and an entry assigned that way is an alias.
+  STAB* b = stab_lookup("b", 1);
+  STAB* c = stab_lookup("c", 1);
+  str_assign(b, c);
+  str_set_magic(b);
+  EXPECT_EQ(stab_scalar(b), stab_scalar(c));
+  STAB* self = stab_lookup("self", 1);
+  str_assign(self, str_make("self", 0));
+  str_set_magic(self);
+  EXPECT_TRUE(is_stab(self));
+  EXPECT_NE(stab_scalar(self), nullptr);
+}
 
-TEST_F(SymbolsTest, AnEmptyGlobValueGivesAFreshRecord) {
+TEST_F(SymbolsTest, AnEmptyGlobValueGivesAFreshRecordUntilTheScopeEnds) {
   STAB* a = stab_lookup("a", 1);
   STRVAL* old_scalar = stab_scalar(a);
-  schedule_stab_clearing = note_clearing;
+  int depth = save_stack_fill();
   stab_assign(a, str_make("", 0));
-  schedule_stab_clearing = nullptr;
   EXPECT_NE(stab_scalar(a), old_scalar);
-  EXPECT_EQ(cleared, a);
   EXPECT_TRUE(is_stab(a));
+  EXPECT_FALSE(str_defined(stab_scalar(a)));
   // The setter run after an assignment to the entry itself changes nothing.
-  STRVAL* now = stab_scalar(a);
+  STRVAL* fresh = stab_scalar(a);
   magic_set(a->link, a);
-  EXPECT_EQ(stab_scalar(a), now);
+  EXPECT_EQ(stab_scalar(a), fresh);
+  // The fresh record is scheduled for clearing when the scope ends.
+  ASSERT_NE(interp.exec.save_stack, nullptr);
+  STRVAL* record = interp.exec.save_stack->items[depth + 1];
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->state, SAVE_CLEAR_SYMBOL);
+  EXPECT_EQ(record->link, a);
 }
 
 TEST_F(SymbolsTest, AClearedEntryComesBackOnLookup) {

@@ -2,6 +2,7 @@
 // variables, and the endings (-u, -c, compilation errors, a pending goto).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include "driver/startup.h"
 #include "driver/version.h"
 #include "front/cmd.h"
+#include "front/lexer.h"
+#include "io/fileio.h"
 #include "host/host.h"
 #include "io/stream.h"
 #include "symbols_fixture.h"
@@ -187,6 +190,38 @@ TEST_F(StartupTest, ALoneEMakesOneEmptyLine) {
   EXPECT_FALSE(host_file_exists(path.c_str()));
 }
 
+TEST_F(StartupTest, TheEScriptStaysReadableThroughDataUntilTheEnd) {
+  CommandLine line({"vesk", "-e", "print <DATA>;", "-e", "__END__", "-e", "data line"});
+  int script_arg = start(line);
+  locate_script(script_arg);
+  std::string path = interp.settings.script_name;
+  open_script();
+  create_parser_symbols();
+  parse_script();
+  init_after_parse();
+  EXPECT_TRUE(host_file_exists(path.c_str()));  // removed at exit, once DATA is done
+  FILEIO* data = stab_rec(stab_lookup("DATA", 0))->io;
+  ASSERT_NE(data, nullptr);
+  STRVAL* text = str_new(0);
+  ASSERT_NE(str_read_record(text, data->input, 0), nullptr);
+  EXPECT_EQ(text_of(text), "data line\n");
+  host_temp_remove_all();
+  EXPECT_FALSE(host_file_exists(path.c_str()));
+}
+
+TEST_F(StartupTest, TheEScriptGoesOnceParsed) {
+  CommandLine line({"vesk", "-e", "print 1;"});
+  int script_arg = start(line);
+  locate_script(script_arg);
+  std::string path = interp.settings.script_name;
+  open_script();
+  create_parser_symbols();
+  parse_script();
+  EXPECT_EQ(lex.script_file, nullptr);  // the lexer closed it at its end
+  init_after_parse();
+  EXPECT_FALSE(host_file_exists(path.c_str()));
+}
+
 std::vector<std::string> script_arguments(std::vector<std::string> words) {
   interp = Interp{};
   CommandLine line(std::move(words));
@@ -281,7 +316,7 @@ TEST_F(StartupTest, DebuggerPackage) {
   EXPECT_NE(stab_rec(interp.sym.db_sub)->hash, nullptr);
   EXPECT_EQ(interp.values.cur_package, interp.values.main_table);
   EXPECT_FALSE(interp.exec.stack->flags & OWNER);
-  EXPECT_TRUE(interp.exec.save_stack->flags & OWNER);
+  EXPECT_NE(interp.exec.save_stack, nullptr);
   EXPECT_EQ(array_last_index(interp.exec.stack), -1);
   EXPECT_NE(interp.sym.underscore, nullptr);
 }
@@ -296,6 +331,21 @@ void end_with(std::vector<std::string> words, void (*ending)()) {
   locate_script(script_arg);
   errno = 0;
   ending();
+}
+
+TEST(StartupEndings, NoScriptWithATerminalForInputPrintsTheVersion) {
+  EXPECT_EXIT(
+      {
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::_Exit(9);
+        int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (terminal < 0 || dup2(terminal, 0) < 0) std::_Exit(9);
+        int null_out = open("/dev/null", O_WRONLY);
+        dup2(null_out, 1);
+        end_with({"vesk"}, [] {});
+        std::_Exit(8);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StartupEndings, AbortAfterCompileExitsWithThree) {
@@ -319,6 +369,8 @@ TEST(StartupEndings, CompilationErrors) {
 TEST(StartupEndings, APendingGotoLabel) {
   EXPECT_EXIT(end_with({"vesk", "t.vk"},
                        [] {
+                         create_parser_symbols();
+                         init_after_parse();
                          interp.exec.goto_target = const_cast<char*>("DONE");
                          run_program();
                        }),

@@ -1,0 +1,88 @@
+#!/bin/sh
+# Times line counting, line copying and printf of a million records in vesk and in other tools
+# doing the same work with the same output, with wc -l and cat as the physical limit.
+# Usage: bench/io_compare.sh path/to/vesk   (needs gawk, mawk, lua5.4, python3)
+set -e
+VESK=${1:-build/interp/vesk}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+python3 - "$WORK/data.txt" <<'PY'
+import sys
+out = open(sys.argv[1], 'w')
+seed, size = 1, 0
+while size < 40 * 1024 * 1024:
+    seed = (seed * 1103515245 + 12345) % 2**32
+    n = 10 + (seed >> 16) % 61
+    line = ''.join(chr(97 + (i * 7 + n) % 26) for i in range(n)) + '\n'
+    out.write(line)
+    size += len(line)
+PY
+F="$WORK/data.txt"
+cat > "$WORK/count.vk" <<'VK'
+while (<>) { $n++; $b += length($_); } print "$n $b\n";
+VK
+cat > "$WORK/copy.vk" <<'VK'
+while (<>) { print; }
+VK
+cat > "$WORK/printf.vk" <<'VK'
+for ($i = 0; $i < 1000000; $i++) { printf("%6d %-10s %8.2f\n", $i, "name", $i * 0.25); }
+VK
+cat > "$WORK/count.lua" <<'LUA'
+local n, b = 0, 0
+for l in io.lines(arg[1], "L") do n = n + 1; b = b + #l end
+print(n .. " " .. b)
+LUA
+cat > "$WORK/copy.lua" <<'LUA'
+local out = io.stdout
+for l in io.lines(arg[1], "L") do out:write(l) end
+LUA
+cat > "$WORK/printf.lua" <<'LUA'
+local out = io.stdout
+for i = 0, 999999 do out:write(string.format("%6d %-10s %8.2f\n", i, "name", i * 0.25)) end
+LUA
+cat > "$WORK/count.py" <<'PY'
+import sys
+n = b = 0
+with open(sys.argv[1], 'rb') as f:
+    for l in f:
+        n += 1; b += len(l)
+print(n, b)
+PY
+cat > "$WORK/copy.py" <<'PY'
+import sys
+out = sys.stdout.buffer
+with open(sys.argv[1], 'rb') as f:
+    for l in f:
+        out.write(l)
+PY
+cat > "$WORK/printf.py" <<'PY'
+import sys
+w = sys.stdout.write
+for i in range(1000000):
+    w("%6d %-10s %8.2f\n" % (i, "name", i * 0.25))
+PY
+t() {  # label, command...
+  label=$1; shift
+  s=$(date +%s.%N); "$@" > "$WORK/out" 2>&1 || echo "($label failed)"; e=$(date +%s.%N)
+  printf '%-22s %6.2f s\n' "$label" "$(echo "$e - $s" | bc)"
+}
+echo "== count lines and bytes of 40 MB"
+t "vesk" "$VESK" "$WORK/count.vk" "$F"
+t "gawk" gawk '{ n++; b += length($0) + 1 } END { print n, b }' "$F"
+t "mawk" mawk '{ n++; b += length($0) + 1 } END { print n, b }' "$F"
+t "lua5.4" lua5.4 "$WORK/count.lua" "$F"
+t "python3" python3 "$WORK/count.py" "$F"
+t "wc -l" wc -l "$F"
+echo "== copy line by line"
+t "vesk" "$VESK" "$WORK/copy.vk" "$F"
+t "gawk" gawk '{ print }' "$F"
+t "mawk" mawk '{ print }' "$F"
+t "lua5.4" lua5.4 "$WORK/copy.lua" "$F"
+t "python3" python3 "$WORK/copy.py" "$F"
+t "cat > /dev/null" cat "$F"
+echo "== printf of a million records"
+t "vesk" "$VESK" "$WORK/printf.vk"
+t "gawk" gawk 'BEGIN { for (i = 0; i < 1000000; i++) printf("%6d %-10s %8.2f\n", i, "name", i * 0.25) }'
+t "mawk" mawk 'BEGIN { for (i = 0; i < 1000000; i++) printf("%6d %-10s %8.2f\n", i, "name", i * 0.25) }'
+t "lua5.4" lua5.4 "$WORK/printf.lua"
+t "python3" python3 "$WORK/printf.py"

@@ -1,0 +1,94 @@
+# Symbol entries and special variables as scripts see them: packages, typeglobs, reset, the
+# output and format variables.
+=== names go to the current package; some always live in main
+--- script
+$x = "main x";
+package foo;
+$x = "foo x";
+$_x = "underscore";
+$STDIN = "global";
+print $x, "|", $foo'x, "|", $main'x, "|", $'x, "|", $main'_x, "|", $main'STDIN, "\n";
+package main;
+print $x, "|", $foo'x, "\n";
+--- stdout
+foo x|foo x|main x|main x|underscore|global
+main x|foo x
+=== *a = *b makes $a the same variable as $b
+--- script
+$b = "bee";
+*a = *b;
+print $a, "\n";
+$a = "changed";
+print $b, "\n";
+--- stdout
+bee
+changed
+=== *a = "name" makes the arrays the same
+--- script
+push(@cherry, 7);
+*a = "cherry";
+print $a[0], "\n";
+push(@a, 8);
+print $cherry[1], "\n";
+--- stdout
+7
+8
+=== a symbol entry prints as its full name
+--- script
+$x = *STDOUT;
+print $x, "\n";
+--- stdout
+*main'STDOUT
+=== reset empties the variables whose names start with the letters
+--- script
+$apple = 1;
+$cherry = 3;
+$dog = 4;
+reset "a-c";
+print "[", $apple, "][", $cherry, "][", $dog, "]\n";
+--- stdout
+[][][4]
+=== $, and $\ go around and after print's list
+--- script
+$, = "-";
+$\ = "!\n";
+print "a", "b";
+$, = undef;
+print "c", "d";
+--- stdout
+a-b!
+cd!
+=== $| reads 0 for a new handle, and 1 once set to anything true
+--- script
+print $|;
+$| = 2;
+print $|;
+$| = 0;
+print $|, "\n";
+--- stdout
+010
+=== the format variables of the current output handle
+--- script
+print $=, " ", $-, " ", $%, " ", $~, " ", $^, "\n";
+$~ = "MINE";
+$^ = "HEAD";
+$= = 20;
+print $~, " ", $^, " ", $=, "\n";
+select(STDERR);
+print STDOUT $~, "\n";
+--- stdout
+60 0 0 STDOUT STDOUT_TOP
+MINE HEAD 20
+STDERR
+=== assigning $0
+--- script
+$0 = "renamed";
+print $0, "\n";
+--- stdout
+renamed
+=== $#array sets the last index
+--- script
+$#b = 3;
+print $#b, "\n";
+--- stdout
+3

@@ -1,0 +1,114 @@
+// The evaluator and executor internals no script reaches in this build: the native-stack
+// limit on deep trees, loop-stack searches and jumps, and the weighing of a bracketed part
+// after a variable in a pattern.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exec/evaluate.h"
+#include "exec/executor.h"
+#include "exec/savestack.h"
+#include "front/arg.h"
+#include "front/build_expr.h"
+#include "symbols_fixture.h"
+#include "values/interp_string.h"
+
+namespace vesk {
+namespace {
+
+class ExecTest : public SymbolsTest {
+ protected:
+  void SetUp() override {
+    SymbolsTest::SetUp();
+    save_stack_init();
+    interp.exec.stack = array_new(nullptr);
+    interp.exec.stack->flags = 0;
+    interp.exec.loop_top = -1;
+  }
+};
+
+// A left-deep chain of additions, depth nodes deep, over the variable x.
+ARG* deep_sum(STAB* x, int depth) {
+  ARG* node = symbol_operand(A_STAB, x);
+  for (int i = 0; i < depth; i++) node = new_node(O_ADD, 2, node, symbol_operand(A_STAB, x));
+  return node;
+}
+
+TEST_F(ExecTest, ADeepTreeEndsInAFatalErrorInsteadOfACrash) {
+  STAB* x = stab_lookup("x", 1);
+  str_set_num(stab_scalar(x), 1);
+  ARG* shallow = deep_sum(x, 100);
+  int sp = evaluate(shallow, SCALAR_CONTEXT, -1);
+  EXPECT_EQ(str_num(stack_base()[sp]), 101);
+  ARG* deep = deep_sum(x, 400000);
+  std::string message = fatal_message([&] { evaluate(deep, SCALAR_CONTEXT, -1); });
+  EXPECT_EQ(message, "Recursion too deep.\n");
+  // The interpreter goes on afterwards.
+  sp = evaluate(shallow, SCALAR_CONTEXT, -1);
+  EXPECT_EQ(str_num(stack_base()[sp]), 101);
+}
+
+TEST_F(ExecTest, LoopSearchesSkipEvalMarksOnlyWithoutALabel) {
+  loop_push("OUTER", 0);
+  loop_push(nullptr, 1);
+  loop_push("_EVAL_", 2);
+  EXPECT_EQ(loop_find(nullptr), 1);
+  EXPECT_EQ(loop_find("OUTER"), 0);
+  EXPECT_EQ(loop_find("_EVAL_"), 2);
+  EXPECT_EQ(loop_find("NONE"), -1);
+  // Nothing is discarded by a search.
+  EXPECT_EQ(interp.exec.loop_top, 2);
+  loop_pop_to(0);
+  EXPECT_EQ(loop_find(nullptr), 0);
+  loop_pop_to(-1);
+  EXPECT_EQ(loop_find(nullptr), -1);
+}
+
+TEST_F(ExecTest, TheLoopStackGrowsPastItsFirstBlock) {
+  for (int i = 0; i < 300; i++) EXPECT_EQ(loop_push("L", i), i);
+  EXPECT_EQ(interp.exec.loops[299].sp, 299);
+  EXPECT_EQ(loop_find("L"), 299);
+  loop_pop_to(-1);
+}
+
+TEST_F(ExecTest, ALastWithAListMovesTheValuesDownToTheLoop) {
+  int entry = loop_push(nullptr, 0);
+  stack_extend(0, 6);
+  STRVAL* a = str_make("a", 0);
+  STRVAL* b = str_make("b", 0);
+  stack_base()[4] = a;
+  stack_base()[5] = b;
+  interp.exec.last_result = nullptr;
+  interp.exec.last_result_base = 3;
+  interp.exec.last_result_count = 2;
+  loop_jump(entry, JUMP_LAST);
+  EXPECT_TRUE(jump_pending());
+  EXPECT_EQ(interp.exec.jump_target, entry);
+  // Temporary copies, so that the scopes being left cannot change them.
+  EXPECT_NE(stack_base()[1], a);
+  EXPECT_EQ(text_of(stack_base()[1]), "a");
+  EXPECT_EQ(text_of(stack_base()[2]), "b");
+  interp.exec.jump_op = 0;
+  loop_pop_to(-1);
+}
+
+TEST(BracketWeighing, ClassesAndSubscripts) {
+  fresh_interpreter();
+  stab_lookup("i", 1);
+  struct Case {
+    const char* content;
+    bool is_class;
+  } cases[] = {
+      {"abc", true},   {"1", false},       {"$i", false},     {"print", false},
+      {"^x", true},    {"a-z", true},      {"\\d", true},     {"12", false},
+      {"$nosuch", false}, {"-a", true},    {"0-9", true},     {"$#", false},
+      {"\\w\\s", true}, {"", true},        {"ab$", true},     {"A-Z0-9_", true},
+  };
+  for (const Case& c : cases) {
+    const char* p = c.content;
+    EXPECT_EQ(bracket_is_class(p, p + std::strlen(p)), c.is_class) << "[" << c.content << "]";
+  }
+}
+
+}  // namespace
+}  // namespace vesk
