@@ -50,6 +50,15 @@ STRVAL* new_copy(STRVAL* v) {
   return copy;
 }
 
+// A new value holding a copy of v that leaves v whole (a temporary's buffer is not taken over).
+STRVAL* new_copy_keeping(STRVAL* v) {
+  uint8_t flags = v->flags;
+  v->flags = static_cast<uint8_t>(flags & ~TEMP);
+  STRVAL* copy = new_copy(v);
+  v->flags = flags;
+  return copy;
+}
+
 // Takes every element out of the array: an owning array releases them, except those a foreach
 // variable is still aliased to (kept until the alias moves on). The array ends up empty.
 void release_elements(ARRAY* a) {
@@ -526,7 +535,9 @@ int range_values(STRVAL* left, STRVAL* right, int sp) {
   while (!v->num_ok && v->length <= limit_len &&
          !(v->length == limit_len && std::memcmp(v->text, limit, limit_len) == 0)) {
     sp = stack_push(sp, v);
-    v = str_temp_copy(v);
+    // A copy of its bytes: copying a temporary would take its buffer away.
+    STRVAL* next = str_make_temp(str_make(v->text, v->length));
+    v = next;
     str_increment(v);
     str_text(v);
   }
@@ -552,7 +563,7 @@ int expand_range_node(ARG* node, int* ends) {
     STAB* gen = stab_generated();
     ARRAY* a = stab_array(gen);
     STRVAL** base = stack_base();
-    for (int i = ends[0] + 1; i <= top; i++) array_push(a, new_copy(base[i]));
+    for (int i = ends[0] + 1; i <= top; i++) array_push(a, new_copy_keeping(base[i]));
     free_operand(node, 1);
     free_operand(node, 2);
     node[0].type = O_ARRAY;

@@ -9,6 +9,7 @@
 #include "driver/memory.h"
 #include "exec/evaluate.h"
 #include "exec/executor.h"
+#include "exec/op_routines.h"
 #include "exec/operators.h"
 #include "exec/savestack.h"
 #include "front/arg.h"

@@ -8,6 +8,7 @@
 #include "driver/model.h"
 #include "exec/evaluate.h"
 #include "exec/executor.h"
+#include "exec/operators.h"
 #include "exec/savestack.h"
 #include "front/arg.h"
 #include "front/build_cmd.h"
