@@ -7,6 +7,7 @@
 #include "builtins/pack.h"
 #include "builtins/sprintf.h"
 #include "builtins/vec.h"
+#include "dbm/binding.h"
 #include "driver/diag.h"
 #include "exec/executor.h"
 #include "exec/op_routines.h"
@@ -463,6 +464,10 @@ dispatch:
     case O_TELLDIR: case O_SEEKDIR: case O_REWINDDIR: case O_CLOSEDIR: case O_UNLINK:
     case O_CHMOD: case O_UTIME:
       return do_io_op(f.scratch(), node, f.context, f.ends);
+
+    // dbm databases bound to hashes.
+    case O_DBMOPEN: return op_dbmopen(f);
+    case O_DBMCLOSE: return op_dbmclose(f);
 
     case O_NULL:
       return push_result(f, f.str);
