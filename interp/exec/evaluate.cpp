@@ -11,6 +11,7 @@
 #include "builtins/subcall.h"
 #include "builtins/sprintf.h"
 #include "builtins/vec.h"
+#include "dbm/binding.h"
 #include "driver/diag.h"
 #include "exec/executor.h"
 #include "exec/op_routines.h"
@@ -519,6 +520,10 @@ dispatch:
     case O_EACH: return do_each(f.scratch(), stab_hash(node[1].ptr.stab), f.context, f.entry);
     case O_LOCALTIME: case O_GMTIME: return time_list(f, op == O_GMTIME);
     case O_SYSCALL: do_syscall();
+
+    // dbm databases bound to hashes.
+    case O_DBMOPEN: return op_dbmopen(f);
+    case O_DBMCLOSE: return op_dbmclose(f);
 
     case O_NULL:
       return push_result(f, f.str);
