@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "builtins/match.h"
+#include "dbm/binding.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/search.h"
@@ -456,8 +457,14 @@ void magic_set(STRVAL* key, STRVAL* value) {
     case 'L':
       debugger_line_set(key, value);
       break;
+    case 'D':
+      // An element of a bound hash: the key's text is the hash key, its owner the hash's symbol.
+      if (key->u.owner) {
+        dbm_write_through(stab_rec(key->u.owner)->hash, key->text, key->length, value);
+      }
+      break;
     default:
-      // "D" (dbm store) and "v" (vec) are set by the dbm binding and vec's own code; "X"
+      // "v" (vec) is set by vec's own code; "X"
       // marks a copied symbol entry and does nothing.
       break;
   }

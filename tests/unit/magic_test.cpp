@@ -243,10 +243,11 @@ TEST_F(MagicTest, HandleVariablesWorkOnTheCurrentOutputHandle) {
 }
 
 TEST_F(MagicTest, ProgramNameIsWrittenOverTheArgumentArea) {
-  // Arguments and environment strings in one block, as the system lays them out.
-  char area[] = "vesk\0a.vk\0A=1\0";
-  char* argv[] = {area, area + 5, nullptr};
-  char* envp[] = {area + 10, nullptr};
+  // Arguments and environment strings in one block, as the system lays them out. The block
+  // stays alive after the test: the room found for $0 is kept for the rest of the process.
+  static char area[] = "vesk\0a.vk\0A=1\0";
+  static char* argv[] = {area, area + 5, nullptr};
+  static char* envp[] = {area + 10, nullptr};
   interp.settings.argc = 2;
   interp.settings.argv = argv;
   interp.settings.envp = envp;
