@@ -147,16 +147,13 @@ void assign_hash(STAB* s, STRVAL** base, int from, int to) {
   }
 }
 
-// A typeglob target: `local(*name)` gives the entry a fresh record for the scope; otherwise
-// the entry becomes an alias of the value.
+// A typeglob target: `local(*name)` saves the entry (its whole record) first; then the entry
+// becomes an alias of the value, or gets a fresh record for the scope when no value is left.
 void assign_entry(STAB* target, STRVAL* value) {
   if (localizing) {
-    save_pointer(&target->text);
-    schedule_symbol_clearing(target);
-    STRVAL* empty = str_new(0);
-    stab_assign(target, empty);
-    str_release(empty);
-    if (!value) return;
+    save_scalar(target);
+    stab_assign(target, value ? value : &str_undef);
+    return;
   }
   if (value) stab_assign(target, value);
 }
