@@ -692,9 +692,14 @@ void do_undef(ARG* operand) {
   switch (arg_op(k)) {
     case O_ARRAY:
     case O_LARRAY: {
-      // Emptied in place: a call frame may still hold this array as its @_.
+      // Emptied in place, storage and all (a call frame may still hold this array as its @_),
+      // so it is as new: defined(@name) is false afterwards.
       ARRAY* a = stab_array(k[1].ptr.stab);
       release_elements(a);
+      mem_free(a->base);
+      a->base = nullptr;
+      a->items = nullptr;
+      a->max = -1;
       return;
     }
     case O_HASH:
