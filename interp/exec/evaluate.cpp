@@ -11,6 +11,7 @@
 #include "builtins/subcall.h"
 #include "builtins/sprintf.h"
 #include "builtins/vec.h"
+#include "dbm/binding.h"
 #include "driver/diag.h"
 #include "exec/executor.h"
 #include "exec/op_routines.h"
@@ -491,6 +492,16 @@ dispatch:
     case O_CHMOD: case O_UTIME:
       return do_io_op(f.scratch(), node, f.context, f.ends);
 
+    // Pattern operators: matching, substitution, transliteration, split and study.
+    case O_MATCH: return op_match(f, false);
+    case O_NMATCH: return op_match(f, true);
+    case O_SUBST: return op_subst(f, false);
+    case O_NSUBST: return op_subst(f, true);
+    case O_TRANS: return op_trans(f, false);
+    case O_NTRANS: return op_trans(f, true);
+    case O_SPLIT: return op_split(f);
+    case O_STUDY: return op_study(f);
+
     // Subroutine calls, sort, and the operators that take or build lists.
     case O_SUBR: case O_DBSUBR: return do_subr(node, f.context, ends);
     case O_CALLER: return do_caller(f.scratch(), f.n >= 1 && (node[1].type & A_KIND_MASK) != A_NULL, f.context, ends);
@@ -509,6 +520,10 @@ dispatch:
     case O_EACH: return do_each(f.scratch(), stab_hash(node[1].ptr.stab), f.context, f.entry);
     case O_LOCALTIME: case O_GMTIME: return time_list(f, op == O_GMTIME);
     case O_SYSCALL: do_syscall();
+
+    // dbm databases bound to hashes.
+    case O_DBMOPEN: return op_dbmopen(f);
+    case O_DBMCLOSE: return op_dbmclose(f);
 
     case O_NULL:
       return push_result(f, f.str);
