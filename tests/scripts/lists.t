@@ -221,7 +221,7 @@ b
 @t = gmtime(0); print scalar(@t), " $t[5]\n";
 $t = localtime; print defined($t) ? "defined" : "undefined", "\n";
 $t = gmtime(0); print defined($t) ? "defined" : "undefined", "\n";
-@t = localtime(time); print scalar(@t), "\n";
+@t = localtime(3600); print "@t[0 .. 5]\n";
 --- env
 TZ=UTC
 --- stdout
@@ -229,7 +229,7 @@ TZ=UTC
 9 70
 undefined
 undefined
-9
+0 0 1 1 0 70
 === syscall is not available
 --- script
 syscall(1, 2);
@@ -237,3 +237,12 @@ syscall(1, 2);
 syscall() unimplemented at test.vk line 1.
 --- status
 255
+=== grep with a pattern
+--- script
+@w = grep(/^a/, "apple", "pear", "avocado"); print "@w\n";
+@a = ("x1", "y2", "x3"); grep(s/x/z/, @a); print "@a\n";
+$n = grep(/\d/, "a", "b1", "c2"); print "$n\n";
+--- stdout
+apple avocado
+z1 y2 z3
+2

@@ -94,3 +94,10 @@ x y
 Undefined subroutine "nosuch" in sort at test.vk line 1.
 --- status
 255
+=== a comparison block whose statement ends at the brace
+--- script
+@s = sort { $a <=> $b } (3, 11, 2); print "@s\n";
+@s = reverse sort { $a cmp $b } ("b", "c", "a"); print "@s\n";
+--- stdout
+2 3 11
+c b a
