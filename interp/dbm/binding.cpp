@@ -66,6 +66,13 @@ void close_database(HASH* h) {
   dbm_file_close(db);
 }
 
+// The refused store ends the script with the error number of a refused operation, whatever
+// the library left in errno.
+[[noreturn]] void refuse_store() {
+  errno = EPERM;
+  fatal("No write permission to dbm file");
+}
+
 // The hash a DBMOPEN or DBMCLOSE node names.
 HASH* operand_hash(OpFrame& f) {
   int kind = f.node[1].type & A_KIND_MASK;
@@ -113,14 +120,14 @@ bool dbm_write_through(HASH* h, const char* key, uint32_t len, STRVAL* value) {
   if (!h || !h->dbm) return false;
   // gdbm reports a refused store in its own error code, not reliably in errno: a binding that
   // fell back to read-only is known to refuse every store.
-  if (h->dbm_read_only) fatal("No write permission to dbm file");
+  if (h->dbm_read_only) refuse_store();
   const char* text = str_text(value);
   uint32_t n = str_length(value);
   errno = 0;
   int answer = dbm_file_store(h->dbm, key, len, text, n);
   if (answer == 0) return true;
   int error_number = errno;
-  if (error_number == EPERM) fatal("No write permission to dbm file");
+  if (error_number == EPERM) refuse_store();
   warn("dbm store returned %d, errno %d, key \"%s\"", answer, error_number, key);
   return false;
 }

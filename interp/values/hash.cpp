@@ -202,6 +202,7 @@ namespace {
 // repeating it for ever.
 void clear_file(HASH* h) {
   if (h->dbm_read_only && dbm_file_first_key(h->dbm).ptr) {
+    errno = EPERM;
     fatal("No write permission to dbm file");
   }
   char* previous = nullptr;
