@@ -11,7 +11,10 @@
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/state.h"
+#include "exec/executor.h"
 #include "exec/op_routines.h"
+#include "exec/savestack.h"
+#include "values/array.h"
 #include "values/hash.h"
 #include "values/stab.h"
 #include "values/strval.h"
@@ -43,6 +46,41 @@ void forget_bound(HASH* h) {
     d.bound[i] = d.bound[--d.count];
     return;
   }
+}
+
+// Whether the @_ of a running call holds the value.
+bool held_by_arguments(STRVAL* v) {
+  for (CallFrame* f = interp.exec.cur_frame; f; f = f->prev) {
+    ARRAY* a = f->args;
+    if (!f->has_args || !a) continue;
+    for (int i = 0; i <= a->fill; i++)
+      if (a->items[i] == v) return true;
+  }
+  return false;
+}
+
+// Kept values that no running call refers to any more are released.
+void release_unheld() {
+  DbmState& d = interp.dbm;
+  for (int32_t i = 0; i < d.kept_count;) {
+    if (held_by_arguments(d.kept[i])) {
+      i++;
+      continue;
+    }
+    str_release(d.kept[i]);
+    d.kept[i] = d.kept[--d.kept_count];
+  }
+}
+
+void keep_value(STRVAL* v) {
+  DbmState& d = interp.dbm;
+  if (d.kept_count == d.kept_max) {
+    int32_t wanted = d.kept_max + 16;
+    size_t bytes = static_cast<size_t>(wanted) * sizeof(STRVAL*);
+    d.kept = static_cast<STRVAL**>(d.kept ? mem_realloc(d.kept, bytes) : mem_alloc(bytes));
+    d.kept_max = wanted;
+  }
+  d.kept[d.kept_count++] = v;
 }
 
 // The three attempts, most capable first; mode < 0 never creates a database.
@@ -89,7 +127,10 @@ HASH* operand_hash(OpFrame& f) {
 
 bool dbm_bind(HASH* h, const char* name, int mode) {
   if (!h) return false;
-  if (h->dbm) close_database(h);
+  if (h->dbm) {
+    hash_clear(h, false);
+    close_database(h);
+  }
   // The iterator and the cache are forgotten while no file is bound, so they are the hash's own.
   hash_iter_reset(h);
   hash_clear(h, false);
@@ -107,9 +148,9 @@ void dbm_unbind(HASH* h) {
     if (interp.settings.warnings) warn("Close on unopened dbm file");
     return;
   }
-  close_database(h);
   // The cache held the file's records: without the file they would be stale.
   hash_clear(h, false);
+  close_database(h);
 }
 
 void dbm_forget(HASH* h) {
@@ -130,6 +171,17 @@ bool dbm_write_through(HASH* h, const char* key, uint32_t len, STRVAL* value) {
   if (error_number == EPERM) refuse_store();
   warn("dbm store returned %d, errno %d, key \"%s\"", answer, error_number, key);
   return false;
+}
+
+void dbm_release_dropped(STRVAL* v) {
+  if (interp.dbm.kept_count) release_unheld();
+  // Without a loop stack (the interpreter not started) nothing can alias the value.
+  if (interp.exec.loops && defer_if_aliased(v)) return;
+  if (held_by_arguments(v)) {
+    keep_value(v);
+    return;
+  }
+  str_make_temp(v);
 }
 
 void dbm_close_all() {

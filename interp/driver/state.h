@@ -199,6 +199,9 @@ struct DbmState {
   HASH** bound;             // the bound hashes (not owned); count of them in use
   int32_t count;
   int32_t max;
+  STRVAL** kept;            // values dropped from a cache while @_ still held them (owned)
+  int32_t kept_count;
+  int32_t kept_max;
   long binder_pid;          // the process that opened them: a forked child never closes them
   bool cleanup_registered;  // the exit cleanup that closes them is registered
 };
