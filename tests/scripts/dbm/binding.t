@@ -230,3 +230,16 @@ print "$h{'a'}\n";
 --- stdout
 0
 1
+=== everything stored is in the file after an abnormal end by dump
+--- script
+dbmopen(%h, 'db', 0644);
+for ($i = 0; $i < 200; $i++) { $h{"k$i"} = "value $i"; }
+dump;
+--- status
+3
+--- stderr
+abnormal program termination
+--- then
+{vesk} -e 'dbmopen(%h, "db", -1); print "$h{k0} $h{k199}\n";'
+--- then-stdout
+value 0 value 199
