@@ -25,24 +25,25 @@ namespace {
 
 void remember_bound(HASH* h) {
   DbmState& d = interp.dbm;
-  if (!d.cleanup_registered) {
-    d.cleanup_registered = true;
+  // The cleanup belongs to the process, which outlives any one interpreter state.
+  static bool cleanup_registered = false;
+  if (!cleanup_registered) {
+    cleanup_registered = true;
     add_exit_cleanup(dbm_close_all);
   }
   if (d.count == d.max) {
     int32_t wanted = d.max + 8;
-    size_t bytes = static_cast<size_t>(wanted) * sizeof(HASH*);
-    d.bound = static_cast<HASH**>(d.bound ? mem_realloc(d.bound, bytes) : mem_alloc(bytes));
+    size_t bytes = static_cast<size_t>(wanted) * sizeof(DbmBound);
+    d.bound = static_cast<DbmBound*>(d.bound ? mem_realloc(d.bound, bytes) : mem_alloc(bytes));
     d.max = wanted;
   }
-  d.bound[d.count++] = h;
-  d.binder_pid = static_cast<long>(getpid());
+  d.bound[d.count++] = DbmBound{h, static_cast<long>(getpid())};
 }
 
 void forget_bound(HASH* h) {
   DbmState& d = interp.dbm;
   for (int32_t i = 0; i < d.count; i++) {
-    if (d.bound[i] != h) continue;
+    if (d.bound[i].hash != h) continue;
     d.bound[i] = d.bound[--d.count];
     return;
   }
@@ -186,10 +187,10 @@ void dbm_release_dropped(STRVAL* v) {
 
 void dbm_close_all() {
   DbmState& d = interp.dbm;
-  bool own = d.binder_pid == static_cast<long>(getpid());
+  long self = static_cast<long>(getpid());
   while (d.count > 0) {
-    HASH* h = d.bound[d.count - 1];
-    if (own) {
+    HASH* h = d.bound[d.count - 1].hash;
+    if (d.bound[d.count - 1].pid == self) {
       close_database(h);
     } else {
       // A forked child leaves the parent's databases alone: closing would write the child's

@@ -157,7 +157,7 @@ TEST_F(DbmTest, AForkedChildDoesNotCloseTheParentsDatabases) {
   ASSERT_TRUE(dbm_bind(h, path("db").c_str(), 0600));
   store(h, "k", "parent");
   void* db = h->dbm;
-  interp.dbm.binder_pid = static_cast<long>(getpid()) + 1;  // as seen from a child
+  interp.dbm.bound[0].pid = static_cast<long>(getpid()) + 1;  // as seen from a child
   dbm_close_all();
   EXPECT_EQ(h->dbm, nullptr);
   EXPECT_EQ(interp.dbm.count, 0);
