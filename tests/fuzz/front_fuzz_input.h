@@ -28,10 +28,8 @@ namespace vesk::front_fuzz {
 // The state start-up leaves before the parse: the main package, the file entry, the
 // compile-time command and the symbols the parser uses (the debugger's package included).
 inline void prepare_once() {
-  static bool ready = false;
-  if (ready) return;
-  ready = true;
   Settings& settings = interp.settings;
+  if (interp.values.main_table && settings.compile_cmd) return;
   settings.line_buffer = str_new(80);
   create_main_table();
   interp.sym.inc = stab_lookup("INC", 3);
