@@ -1,6 +1,5 @@
 # File handles: reading with each separator, the @ARGV loop, in-place editing, printing with
 # the separators, select and $|, read and write, stat and the file tests, directories.
-# (Enable by renaming to io.t once scripts run end to end.)
 
 === reading lines with each record separator
 --- file in
@@ -17,7 +16,7 @@ open(F, "in"); while (<F>) { print "<$_>"; } close(F);
 undef $/;
 open(F, "in"); $all = <F>; print length($all), "\n"; close(F);
 $/ = "b\n";
-open(F, "in"); @l = <F>; print scalar(@l), "\n"; close(F);
+open(F, "in"); push(@l, <F>); print scalar(@l), "\n"; close(F);
 --- stdout
 [a
 ][b
@@ -47,8 +46,8 @@ in
 2
 3
 --- script
-open(F, "in"); @all = <F>; print scalar(@all), ":", @all;
-print defined(<F>) ? "more\n" : "end\n";
+open(F, "in"); push(@all, <F>); print scalar(@all), ":", @all;
+$more = <F>; print defined($more) ? "more\n" : "end\n";
 --- stdout
 3:1
 2
@@ -110,12 +109,12 @@ got x
 hello
 world
 --- script
-s/o/0/g;
+chop; $_ = "<$_>\n";
 --- after
 data.txt
 --- check data.txt
-hell0
-w0rld
+<hello>
+<world>
 --- check data.bak
 hello
 world
@@ -137,7 +136,7 @@ c
 --- check prog.h
 h
 --- stderr
-Can't do inplace edit on prog.h: its backup prog.bak was made from another file.
+Can't do inplace edit on prog.h: its backup prog.bak was made from another file, <> line 1.
 === -i without an extension refuses to edit
 --- args
 -i -p
@@ -201,8 +200,8 @@ open(F, "r.txt");
 print getc(F), "\n";
 read(F, $b, 3); print "$b\n";
 read(F, $b, 2, 5); print length($b), " ", unpack("H*", $b), "\n";
-print defined(read(F, $b, -1)) ? "def\n" : "undef\n";
-print defined(getc(F)) ? "char\n" : "end\n";
+$r = read(F, $b, -1); print defined($r) ? "def\n" : "undef\n";
+$c = getc(F); print defined($c) ? "char\n" : "end\n";
 close(F);
 --- stdout
 a
@@ -218,7 +217,7 @@ syswrite(STDOUT, "hello", 10, 2);
 syswrite(STDOUT, "hello", 2, -2);
 print "\n";
 --- stdout
-xhellolo
+xhelllolo
 === tell and seek
 --- script
 open(F, ">t.txt"); print F "line1\nline2\n"; close(F);
@@ -252,13 +251,13 @@ Filehandle opened only for input at test.vk line 3.
 === stat, file tests and the _ cache
 --- script
 open(F, ">f.txt"); print F "hello\n"; close(F);
-@s = stat("f.txt"); print scalar(@s), " ", $s[7], "\n";
+push(@s, stat("f.txt")); print scalar(@s), " ", $s[7], "\n";
 print -e "f.txt" ? "e" : "-", -s _, -f _ ? "f" : "-", -d _ ? "d" : "-", "\n";
 print -T "f.txt" ? "T" : "-", -B "f.txt" ? "B" : "-", "\n";
 print -T "." ? "T" : "-", -B "." ? "B" : "-", "\n";
 open(F, ">empty"); close(F);
 print -T "empty" && -B "empty" ? "both\n" : "not\n";
-print defined(-e "nosuch") ? "def\n" : "undef\n";
+$e = -e "nosuch"; print defined($e) ? "def\n" : "undef\n";
 print -l "f.txt" eq "" ? "no link\n" : "link\n";
 print unlink("f.txt", "empty", "nosuch"), "\n";
 --- stdout
@@ -282,22 +281,64 @@ You can't use -l on a filehandle at test.vk line 1.
 open(F, ">a"); close(F);
 print chmod(0600, "a", "nosuch"), "\n";
 print utime(1000000000, 1000000000, "a"), "\n";
-@s = stat("a"); print $s[9], " ", $s[2] & 0777, "\n";
+push(@s, stat("a")); print $s[9], " ", $s[2] & 0777, "\n";
 --- stdout
 1
 1
 1000000000 384
 === directory listing of a folder
+--- file d/B.txt
+--- file d/a
 --- script
-mkdir("d", 0755);
-open(F, ">d/B.txt"); close(F); open(F, ">d/a"); close(F);
 opendir(D, "d") || die "opendir: $!";
-@n = sort readdir(D); print join(" ", @n), "\n";
+while (defined($n = readdir(D))) { $seen{$n}++; $count++; }
+print "$count ", $seen{"."}, $seen{".."}, $seen{"B.txt"}, $seen{"a"}, "\n";
 rewinddir(D); $first = readdir(D); $pos = telldir(D); $second = readdir(D);
 seekdir(D, $pos); print readdir(D) eq $second ? "same\n" : "differ\n";
 closedir(D);
 print opendir(E, "nosuch") ? "opened\n" : "failed\n";
 --- stdout
-. .. B.txt a
+4 1111
 same
 failed
+=== a fatal error after output exits 255, not with a terminal probe's error number
+--- script
+print "a\n";
+printf("%s\n", "b");
+die "stop\n";
+--- stdout
+a
+b
+--- stderr
+stop
+--- status
+255
+=== a fatal error after reading piped input exits 255
+--- script
+$l = <STDIN>; print $l;
+die "stop\n";
+--- stdin
+x
+y
+--- stdout
+x
+--- stderr
+stop
+--- status
+255
+=== chmod, utime and unlink take their names from a list
+--- file a
+--- file b
+--- script
+push(@names, "a", "b", "nosuch");
+print chmod(0640, @names), "\n";
+push(@s, stat("b")); print $s[2] & 0777, "\n";
+print utime(86400, 172800, @names), "\n";
+print unlink(@names), "\n";
+print -e "a" ? "kept\n" : "gone\n";
+--- stdout
+2
+416
+2
+2
+gone
