@@ -472,6 +472,16 @@ dispatch:
     case O_FTSVTX: case O_FTTTY: case O_FTTEXT: case O_FTBINARY:
       return do_file_test(op, f.scratch(), node, f.ends);
 
+    // Pattern operators: matching, substitution, transliteration, split and study.
+    case O_MATCH: return op_match(f, false);
+    case O_NMATCH: return op_match(f, true);
+    case O_SUBST: return op_subst(f, false);
+    case O_NSUBST: return op_subst(f, true);
+    case O_TRANS: return op_trans(f, false);
+    case O_NTRANS: return op_trans(f, true);
+    case O_SPLIT: return op_split(f);
+    case O_STUDY: return op_study(f);
+
     case O_NULL:
       return push_result(f, f.str);
     default:
