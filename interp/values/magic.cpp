@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "builtins/match.h"
+#include "builtins/vec.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/search.h"
@@ -456,9 +457,12 @@ void magic_set(STRVAL* key, STRVAL* value) {
     case 'L':
       debugger_line_set(key, value);
       break;
+    case 'v':
+      vec_store(value);
+      break;
     default:
-      // "D" (dbm store) and "v" (vec) are set by the dbm binding and vec's own code; "X"
-      // marks a copied symbol entry and does nothing.
+      // "D" (dbm store) is set by the dbm binding; "X" marks a copied symbol entry and does
+      // nothing.
       break;
   }
 }
