@@ -342,3 +342,60 @@ print -e "a" ? "kept\n" : "gone\n";
 2
 2
 gone
+=== a write that cannot reach the file is reported, by print or by close
+--- args
+-w
+--- script
+open(F, ">/dev/full") || die "open: $!";
+$r = print F "x"; print "buffered print: ", $r ? "ok" : "fail", "\n";
+$r = close(F); print "close: ", $r ? "ok" : "fail: $!", "\n";
+open(F, ">/dev/full"); select(F); $| = 1; $r = print F "x"; select(STDOUT);
+print "flushed print: ", $r ? "ok" : "fail", "\n";
+close(F);
+$r = print F "y"; print "closed: ", $r ? "ok" : "fail", "\n";
+--- stdout
+buffered print: ok
+close: fail: No space left on device
+flushed print: fail
+closed: fail
+--- stderr
+Print on closed filehandle at test.vk line 7.
+=== read, sysread and syswrite check their length and offset
+--- script
+open(G, ">g.txt"); print G "abc"; close(G);
+open(G, "g.txt");
+$n = read(G, $buf, 2, -5); print defined($n) ? "n=$n" : "undef", "\n";
+$buf = "xyz"; $n = read(G, $buf, 2, -1); print "$n [$buf]\n";
+$n = sysread(G, $buf, 5, 6); print "$n ", unpack("H*", $buf), "\n";
+$r = syswrite(STDOUT, "abc", 2, 5); print defined($r) ? "w=$r" : "undef", "\n";
+$r = syswrite(STDOUT, "abc", -1); print defined($r) ? "w=$r" : "undef", "\n";
+$r = ioctl(STDOUT, 0x1234, 5); print defined($r) ? "io=$r" : "undef: $!", "\n";
+--- stdout
+undef
+2 [xyab]
+0 787961620000
+undef
+undef
+undef: Invalid argument
+=== in-place editing takes names literally, and refuses what is not a regular file
+--- args
+-i.bak -p
+--- file >odd
+a
+--- file &x
+b
+--- file sub/x
+--- script
+$_ = "E$_";
+--- after
+'>odd' '&x' sub
+--- check >odd
+Ea
+--- check >odd.bak
+a
+--- check &x
+Eb
+--- check &x.bak
+b
+--- stderr
+Can't do inplace edit: sub is not a regular file, <> line 2.
