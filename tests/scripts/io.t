@@ -228,15 +228,32 @@ print tell(NOSUCH), "\n";
 6
 ne1
 -1
-=== failed opens set $! and pipes are refused with a message
+=== a failed open sets $!
 --- script
 open(F, "nosuch") || print "fail: $!\n";
-open(P, "echo hi|") || print "no pipe\n";
 --- stdout
 fail: No such file or directory
-no pipe
+=== a pipe from a command is refused with a message
+--- script
+open(P, "echo hi|") || print "no pipe\n";
 --- stderr
-Can't open a pipe from "echo hi": running programs is not supported yet at test.vk line 2.
+Opening a pipe from a command is not yet available in this build at test.vk line 1.
+--- status
+255
+=== a pipe to a command is refused with a message
+--- script
+open(P, "| cat");
+--- stderr
+Opening a pipe to a command is not yet available in this build at test.vk line 1.
+--- status
+255
+=== file-name expansion is refused with a message
+--- script
+while (<*.c>) { print; }
+--- stderr
+File-name expansion (<pattern>) is not yet available in this build at test.vk line 1.
+--- status
+255
 === warnings for handles that are not open
 --- args
 -w
