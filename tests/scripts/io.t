@@ -416,3 +416,65 @@ Eb
 b
 --- stderr
 Can't do inplace edit: sub is not a regular file, <> line 2.
+=== warnings of the handle operations
+--- args
+-w
+--- script
+$r = tell(NOPE);
+$r = seek(NOPE, 0, 0);
+$r = <NOPE>;
+open(F, "test.vk"); close(F); $r = <F>;
+open(F, "test.vk"); $r = read(F, $r, 1, 0, 5);
+$r = syswrite(F, "abc", 1, 0, 5);
+$r = syswrite(NOPE, "abc", 1);
+$r = send(NOPE, "x", 0);
+--- stderr
+tell() on unopened file at test.vk line 1.
+seek() on unopened file at test.vk line 2.
+Read on closed filehandle <NOPE> at test.vk line 3.
+Read on closed filehandle <F> at test.vk line 4.
+Too many args on read at test.vk line 5.
+Too many args on syswrite at test.vk line 6.
+Syswrite on closed filehandle at test.vk line 7.
+Send on closed socket at test.vk line 8.
+=== fcntl and the socket functions are refused
+--- script
+open(F, "test.vk"); fcntl(F, 1, 2);
+--- stderr
+fcntl is not implemented at test.vk line 1.
+--- status
+255
+=== recv on an open handle is refused
+--- script
+open(F, "test.vk"); recv(F, $b, 1, 0);
+--- stderr
+Unsupported socket function at test.vk line 1.
+--- status
+255
+=== truncate, fileno and binmode
+--- script
+truncate("nope", 0) || print "failed: $!\n";
+open(T, ">tt"); print T "abcdef"; truncate(T, 2); close(T); print -s "tt", "\n";
+truncate("tt", 1); print -s "tt", "\n";
+print fileno(STDIN), fileno(STDOUT), fileno(STDERR), " ", binmode(STDOUT), "\n";
+$x = fileno(NOPE); print defined($x) ? "def\n" : "undef\n";
+--- stdout
+failed: No such file or directory
+2
+1
+012 1
+undef
+=== in-place editing that cannot rename leaves the original in place
+--- args
+-i.bakbak
+--- script
+$name = ("a" x 250) . ".c";
+open(F, ">$name"); print F "keep\n"; close(F);
+push(@ARGV, $name);
+while (<>) { print "E$_"; }
+open(F, $name) || die "lost: $!";
+print STDOUT "original: ", <F>;
+--- stdout
+original: keep
+--- stderr
+Can't do inplace edit on aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.c: File name too long at test.vk line 4.
