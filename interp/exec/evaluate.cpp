@@ -19,6 +19,7 @@
 #include "front/arg.h"
 #include "host/host.h"
 #include "io/fileio.h"
+#include "io/filetest.h"
 #include "values/interp_string.h"
 #include "values/stab.h"
 
@@ -611,6 +612,13 @@ dispatch:
     case O_TELLDIR: case O_SEEKDIR: case O_REWINDDIR: case O_CLOSEDIR: case O_UNLINK:
     case O_CHMOD: case O_UTIME:
       return do_io_op(f.scratch(), node, f.context, f.ends);
+    // File tests: the stat cache answers them.
+    case O_FTRREAD: case O_FTRWRITE: case O_FTREXEC: case O_FTEREAD: case O_FTEWRITE:
+    case O_FTEEXEC: case O_FTIS: case O_FTEOWNED: case O_FTROWNED: case O_FTZERO: case O_FTSIZE:
+    case O_FTMTIME: case O_FTATIME: case O_FTCTIME: case O_FTSOCK: case O_FTCHR: case O_FTBLK:
+    case O_FTFILE: case O_FTDIR: case O_FTPIPE: case O_FTLINK: case O_FTSUID: case O_FTSGID:
+    case O_FTSVTX: case O_FTTTY: case O_FTTEXT: case O_FTBINARY:
+      return do_file_test(op, f.scratch(), node, f.ends);
 
     // Pattern operators: matching, substitution, transliteration, split and study.
     case O_MATCH: return op_match(f, false);
