@@ -389,8 +389,6 @@ void finish_file(int kind, const SourceFile& file, const RunOutcome& out, int ba
 
 }  // namespace
 
-bool eval_cache_filled() { return cache.tree != nullptr; }
-
 int eval_source(STRVAL* text, int kind, HASH* package, bool keep, int context, int* ends,
                 CMD** kept) {
   if (kept) *kept = nullptr;
@@ -428,6 +426,10 @@ int eval_source(STRVAL* text, int kind, HASH* package, bool keep, int context, i
     interp.settings.eval_count++;
     loop_push("_EVAL_", base);
     out = compile_and_run(kind, package, keep, context, base);
+    // Records made by the compilation (a block left open by a syntax error) and by the run
+    // (foreach index holders live in the tree) are undone before the compiler's buffers and
+    // the tree go.
+    if (save_stack_fill() > saved.save_fill) restore_saved_state(saved.save_fill);
   }
   if (keep) {
     // The compiled tree is the caller's, also when its run failed.

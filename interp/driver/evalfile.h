@@ -35,7 +35,4 @@ int do_evalonce(ARG* node, int context, int* ends);
 int do_try(ARG* node, int context, int* ends);
 int do_require(ARG* node, int context, int* ends);
 
-// Whether the one-entry cache holds a tree (for tests of the cache's rules).
-bool eval_cache_filled();
-
 }  // namespace vesk

@@ -193,6 +193,16 @@ struct FrontState {
   int lookahead;            // the parser's look-ahead token: -1 none, 0 end of input
 };
 
+// Databases bound to hashes (dbm): every bound hash, so that all of them are closed on every
+// way out of the interpreter.
+struct DbmState {
+  HASH** bound;             // the bound hashes (not owned); count of them in use
+  int32_t count;
+  int32_t max;
+  long binder_pid;          // the process that opened them: a forked child never closes them
+  bool cleanup_registered;  // the exit cleanup that closes them is registered
+};
+
 struct Interp {
   Settings settings;
   ValueState values;
@@ -201,6 +211,7 @@ struct Interp {
   PatternState pattern;
   IoState io;
   FrontState front;
+  DbmState dbm;
 };
 
 extern Interp interp;

@@ -3,16 +3,22 @@
 #include "exec/evaluate.h"
 
 #include <cmath>
+#include <ctime>
 
+#include "builtins/listops.h"
 #include "builtins/pack.h"
+#include "builtins/sort.h"
+#include "builtins/subcall.h"
 #include "builtins/sprintf.h"
 #include "builtins/vec.h"
+#include "dbm/binding.h"
 #include "driver/diag.h"
 #include "driver/evalfile.h"
 #include "exec/executor.h"
 #include "exec/op_routines.h"
 #include "exec/operators.h"
 #include "front/arg.h"
+#include "host/host.h"
 #include "io/fileio.h"
 #include "values/interp_string.h"
 #include "values/stab.h"
@@ -147,9 +153,8 @@ static uint16_t assignment_kind(ARG* node) {
   return op;
 }
 
-// FLIP_OR_RANGE in scalar context becomes a FLIP for good.
-static uint16_t range_kind(ARG* node, int context) {
-  if (context == LIST_CONTEXT) not_available("the list range");
+// FLIP_OR_RANGE in scalar context becomes a FLIP for good (list context is handled before).
+static uint16_t range_kind(ARG* node) {
   node[0].type = O_FLIP;
   return O_FLIP;
 }
@@ -173,6 +178,15 @@ static int flop_step(OpFrame& f, STRVAL* second) {
     str_append_text(state, "E0");
   }
   return push_result(f, state);
+}
+
+// LOCALTIME and GMTIME: operand 1 (or the current time) broken down.
+static int time_list(OpFrame& f, bool universal) {
+  bool given = f.n >= 1 && (f.node[1].type & A_KIND_MASK) != A_NULL;
+  std::time_t when = given ? static_cast<std::time_t>(num_of(f.value(1))) : host_time();
+  std::tm parts;
+  std::tm* t = universal ? gmtime_r(&when, &parts) : localtime_r(&when, &parts);
+  return do_time_list(f.scratch(), t, f.context, f.entry);
 }
 
 int evaluate(ARG* node, int context, int sp) {
@@ -338,7 +352,9 @@ dispatch:
       return push_result(f, f.str);
     case O_LOCAL:
       ends[2] = ends[1];
-      not_available_op(O_AASSIGN);
+      return do_assign(node, f.context, ends);
+    case O_AASSIGN:
+      return do_assign(node, f.context, ends);
     case O_AND:
     case O_OR: {
       bool truth = truth_of(f.value(1));
@@ -352,7 +368,8 @@ dispatch:
       op = truth_of(f.value(1)) ? O_ITEM2 : O_ITEM3;
       goto refetch;
     case O_FLIP_OR_RANGE:
-      op = range_kind(node, f.context);
+      if (f.context == LIST_CONTEXT) return expand_range_node(node, ends);
+      op = range_kind(node);
       goto dispatch;
     case O_FLIP:
       if (!range_end_matches(&node[1], f.value(1))) {
@@ -409,7 +426,9 @@ dispatch:
     case O_SCMP:
       return compare_strings(f, op);
     case O_CONCAT: return op_concat(f);
-    case O_REPEAT: return op_repeat(f);
+    case O_REPEAT:
+      if (f.context == LIST_CONTEXT && (node[1].flags & LIST_OK)) return do_repeat_list(ends);
+      return op_repeat(f);
     case O_LENGTH: return op_length(f);
     case O_SUBSTR: return op_substr(f);
     case O_INDEX: return op_index(f, false);
@@ -429,7 +448,9 @@ dispatch:
     case O_UNSHIFT: return op_push(f, true);
     case O_POP: return op_pop(f, false);
     case O_SHIFT: return op_pop(f, true);
-    case O_HASH: return op_hash(f);
+    case O_HASH:
+      if (f.context == LIST_CONTEXT) return do_keys(stab_hash(node[1].ptr.stab), HASH_BOTH, LIST_CONTEXT, f.entry);
+      return op_hash(f);
     case O_HELEM: return op_helem(f, false);
     case O_LHELEM: return op_helem(f, true);
     case O_DELETE: return op_delete(f);
@@ -444,8 +465,15 @@ dispatch:
     case O_DIE: return op_die_warn(f, true);
     case O_WARN: return op_die_warn(f, false);
     case O_EXIT: op_exit(f);
-    case O_DEFINED: return op_defined(f);
-    case O_UNDEF: return op_undef(f);
+    case O_DEFINED:
+      if (f.n >= 1 && (node[1].type & DONT_EVAL)) return push_result(f, do_defined(&node[1]) ? &str_yes : &str_no);
+      return op_defined(f);
+    case O_UNDEF:
+      if (f.n >= 1 && (node[1].type & DONT_EVAL)) {
+        do_undef(&node[1]);
+        return push_result(f, &str_undef);
+      }
+      return op_undef(f);
     case O_RESET: return op_reset(f);
     case O_SPRINTF:
       do_sprintf(f.str, f.ends[1] - f.ends[0], stack_base() + f.ends[0] + 1);
@@ -472,6 +500,39 @@ dispatch:
     case O_TELLDIR: case O_SEEKDIR: case O_REWINDDIR: case O_CLOSEDIR: case O_UNLINK:
     case O_CHMOD: case O_UTIME:
       return do_io_op(f.scratch(), node, f.context, f.ends);
+
+    // Pattern operators: matching, substitution, transliteration, split and study.
+    case O_MATCH: return op_match(f, false);
+    case O_NMATCH: return op_match(f, true);
+    case O_SUBST: return op_subst(f, false);
+    case O_NSUBST: return op_subst(f, true);
+    case O_TRANS: return op_trans(f, false);
+    case O_NTRANS: return op_trans(f, true);
+    case O_SPLIT: return op_split(f);
+    case O_STUDY: return op_study(f);
+
+    // Subroutine calls, sort, and the operators that take or build lists.
+    case O_SUBR: case O_DBSUBR: return do_subr(node, f.context, ends);
+    case O_CALLER: return do_caller(f.scratch(), f.n >= 1 && (node[1].type & A_KIND_MASK) != A_NULL, f.context, ends);
+    case O_SORT: return do_sort(f.scratch(), node, f.context, ends);
+    case O_ASLICE: return do_slice(node[1].ptr.stab, SLICE_ARRAY, false, f.context, ends);
+    case O_LASLICE: return do_slice(node[1].ptr.stab, SLICE_ARRAY, true, f.context, ends);
+    case O_HSLICE: return do_slice(node[1].ptr.stab, SLICE_HASH, false, f.context, ends);
+    case O_LHSLICE: return do_slice(node[1].ptr.stab, SLICE_HASH, true, f.context, ends);
+    case O_LSLICE: return do_slice(nullptr, SLICE_LIST, false, f.context, ends);
+    case O_SPLICE: return do_splice(stab_array(node[1].ptr.stab), f.context, ends);
+    case O_GREP: return do_grep(f.scratch(), node, f.context, ends);
+    case O_REVERSE: return do_reverse(f.scratch(), f.context, ends);
+    case O_RANGE: return do_range(f.context, ends);
+    case O_KEYS: return do_keys(stab_hash(node[1].ptr.stab), HASH_KEYS, f.context, f.entry);
+    case O_VALUES: return do_keys(stab_hash(node[1].ptr.stab), HASH_VALUES, f.context, f.entry);
+    case O_EACH: return do_each(f.scratch(), stab_hash(node[1].ptr.stab), f.context, f.entry);
+    case O_LOCALTIME: case O_GMTIME: return time_list(f, op == O_GMTIME);
+    case O_SYSCALL: do_syscall();
+
+    // dbm databases bound to hashes.
+    case O_DBMOPEN: return op_dbmopen(f);
+    case O_DBMCLOSE: return op_dbmclose(f);
 
     case O_NULL:
       return push_result(f, f.str);

@@ -81,7 +81,8 @@ int op_return(OpFrame& f) {
   int entry = loop_find("_SUB_");
   if (entry < 0) fatal("Can't return outside a subroutine");
   loop_jump(entry, JUMP_LAST);
-  return push_result(f, &str_undef);
+  // The returned values may already lie just above the entry position: nothing is pushed.
+  return f.entry;
 }
 
 int op_goto(OpFrame& f) {
