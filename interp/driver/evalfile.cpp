@@ -7,6 +7,7 @@
 
 #include "driver/diag.h"
 #include "driver/memory.h"
+#include "driver/model.h"
 #include "driver/state.h"
 #include "exec/evaluate.h"
 #include "exec/executor.h"
@@ -44,6 +45,21 @@ void drop_cache() {
   cache.package = nullptr;
   if (cache.tree) free_command_list(cache.tree);
   cache.tree = nullptr;
+}
+
+// Room an eval needs on the stacks of fixed size.
+constexpr int EVAL_SLOT_RESERVE = 64;
+constexpr int LOOP_ENTRY_LIMIT = static_cast<int>(BLOCK_LIMIT / sizeof(LoopEntry)) - 128;
+
+// Evals nested without end (an eval string that evaluates itself) stop with a fatal error
+// while the loop stack and the other stacks of fixed size still have room.
+void check_eval_room(int sp) {
+  const int max_slots = static_cast<int>(MAX_SLOTS);
+  if (interp.exec.loop_top + 2 > LOOP_ENTRY_LIMIT || sp + EVAL_SLOT_RESERVE > max_slots ||
+      interp.values.temps_top + EVAL_SLOT_RESERVE > max_slots ||
+      save_stack_fill() + EVAL_SLOT_RESERVE > max_slots) {
+    fatal("Recursion too deep");
+  }
 }
 
 // What every way out of the runner and of the try routine puts back.
@@ -393,6 +409,7 @@ int eval_source(STRVAL* text, int kind, HASH* package, bool keep, int context, i
                 CMD** kept) {
   if (kept) *kept = nullptr;
   int base = ends[0];
+  check_eval_room(base);
   RunnerState saved = enter_runner();
   if (package && package != interp.values.cur_package) interp.values.cur_package = package;
   set_eval_error("");
@@ -453,6 +470,7 @@ int eval_source(STRVAL* text, int kind, HASH* package, bool keep, int context, i
 
 int eval_block(CMD* block, int context, int* ends) {
   int base = ends[0];
+  check_eval_room(base);
   RunnerState saved = enter_runner();
   set_eval_error("");
   interp.settings.eval_count++;

@@ -280,3 +280,26 @@ survived 15
 --- stderr
 Unrecognized character \001 ignored at (eval) line 1.
 Unrecognized character \377 ignored at (eval) line 1.
+=== evals nested without end stop with a fatal error the outer evals catch
+--- script
+$c = '$levels++; eval $c;';
+eval $c;
+print $levels > 50 ? "many levels" : "few levels", " [$@]\n";
+sub f { $depth++; eval { &f; }; }
+&f;
+print $depth > 50 ? "many calls" : "few calls", " [$@]\n";
+--- stdout
+many levels [Recursion too deep at (eval) line 1.
+]
+many calls [Recursion too deep in subroutine "f" at test.vk line 4.
+]
+=== an eval's mark is no loop: last with its name is a bad label; goto leaves the eval
+--- script
+eval 'last _EVAL_;';
+print $@;
+$k++;
+eval { goto DONE if $k == 1; print "not reached\n"; };
+DONE: print "k=$k [$@]\n";
+--- stdout
+Bad label: _EVAL_ at (eval) line 1.
+k=1 []
