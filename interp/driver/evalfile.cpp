@@ -367,9 +367,9 @@ bool point_compiler(int kind, STRVAL* text, SourceFile* file) {
   if (kind == O_EVAL) {
     rec->file_sym = stab_file_entry("(eval)");
     rec->line = 1;
-    uint32_t n = text->length;
+    // A number gets its text first, so its length is known.
     const char* t = str_defined(text) ? str_text(text) : "";
-    if (!str_defined(text)) n = 0;
+    uint32_t n = str_defined(text) ? text->length : 0;
     STRVAL* source = lex.line_buffer;
     str_set_bytes(source, t, n);
     str_append_bytes(source, ";\n", 2);
@@ -511,7 +511,10 @@ int do_evalonce(ARG* node, int context, int* ends) {
   CMD* tree = nullptr;
   int sp = eval_source(text_operand(node, ends), O_EVAL, command_package(), true, context, ends,
                        &tree);
-  if (tree) {
+  if (tree && arg_op(node) != O_EVALONCE) {
+    // A recursive run of the node got there first: it already runs a tree of its own.
+    free_command_list(tree);
+  } else if (tree) {
     // From now on the node only runs the compiled tree.
     if (arg_kind(node, 1) == A_SINGLE) str_release(node[1].ptr.str);
     node[1].ptr.cmd = tree;

@@ -303,3 +303,24 @@ DONE: print "k=$k [$@]\n";
 --- stdout
 Bad label: _EVAL_ at (eval) line 1.
 k=1 []
+=== a number as the text, an empty block, and a constant eval that runs itself again
+--- script
+$n = 42;
+print eval $n, "\n";
+$m = 1.5;
+print eval($m) + 1, "\n";
+eval { };
+print "empty [$@]\n";
+$r = eval { };
+print defined($r) ? "defined\n" : "undefined\n";
+sub f { eval q(&f if $k++ < 3; $k); }
+print &f, " ", &f, "\n";
+$t = '$lv++; eval $t if $lv < 3; "lv=$lv";';
+print eval $t, "\n";
+--- stdout
+42
+2.5
+empty []
+undefined
+4 5
+lv=3
