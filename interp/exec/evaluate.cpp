@@ -13,6 +13,7 @@
 #include "builtins/vec.h"
 #include "dbm/binding.h"
 #include "driver/diag.h"
+#include "driver/evalfile.h"
 #include "exec/executor.h"
 #include "exec/op_routines.h"
 #include "exec/operators.h"
@@ -604,6 +605,14 @@ dispatch:
       return push_result(f, f.str);
     case O_UNPACK: return do_unpack(f.context, f.ends);
     case O_VEC: return do_vec(f.assigning, f.scratch(), f.ends);
+
+    // Run-time compilation: eval of strings and blocks, require, do FILE.
+    case O_EVAL: return do_eval(node, f.context, f.ends);
+    case O_EVALONCE: return do_evalonce(node, f.context, f.ends);
+    case O_TRY: return do_try(node, f.context, f.ends);
+    case O_REQUIRE:
+    case O_DOFILE:
+      return do_require(node, f.context, f.ends);
 
     case O_PRINT: case O_PRINTF: case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
     case O_TELL: case O_SEEK: case O_READ: case O_SYSREAD: case O_SYSWRITE: case O_RECV:
