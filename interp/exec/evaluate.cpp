@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "builtins/format.h"
 #include "builtins/pack.h"
 #include "builtins/sprintf.h"
 #include "builtins/vec.h"
@@ -463,6 +464,9 @@ dispatch:
     case O_TELLDIR: case O_SEEKDIR: case O_REWINDDIR: case O_CLOSEDIR: case O_UNLINK:
     case O_CHMOD: case O_UTIME:
       return do_io_op(f.scratch(), node, f.context, f.ends);
+
+    // Formats: write fills a report record and prints it with the page logic.
+    case O_WRITE: return do_write(f.scratch(), node, f.ends);
 
     case O_NULL:
       return push_result(f, f.str);
