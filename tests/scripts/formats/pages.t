@@ -130,8 +130,9 @@ x
 x
 x
 0
-=== $^L is what a page break writes
+=== $^L is what a page break writes, a form feed at first
 --- script
+print ord($^L), "\n";
 $= = 2; $^L = "<new page>\n";
 write; write; write;
 format STDOUT_TOP =
@@ -141,6 +142,7 @@ format STDOUT =
 x
 .
 --- stdout
+12
 top
 x
 <new page>
