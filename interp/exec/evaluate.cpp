@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "builtins/format.h"
 #include "builtins/listops.h"
 #include "builtins/pack.h"
 #include "builtins/sort.h"
@@ -661,6 +662,9 @@ dispatch:
     // dbm databases bound to hashes.
     case O_DBMOPEN: return op_dbmopen(f);
     case O_DBMCLOSE: return op_dbmclose(f);
+
+    // Formats: write fills a report record and prints it with the page logic.
+    case O_WRITE: return do_write(f.scratch(), node, f.ends);
 
     case O_NULL:
       return push_result(f, f.str);
