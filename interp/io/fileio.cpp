@@ -129,9 +129,7 @@ void close_for_reopen(STAB* handle, FILEIO* io, SetAside* kept) {
     if (stream_close(io->input) != 0) result = -1;
   }
   if (result != 0 && fd > fileio_state.max_system_fd) {
-    STRVAL* name = str_make_temp(str_new(0));
-    stab_full_name(name, handle);
-    std::fprintf(stderr, "Warning: unable to close filehandle %s properly.\n", str_text(name));
+    std::fprintf(stderr, "Warning: unable to close filehandle %s properly.\n", stab_name(handle));
   }
   io->input = nullptr;
   io->output = nullptr;
