@@ -663,8 +663,9 @@ int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
 
 bool read_handle_line(STAB* handle, STRVAL* target) {
   interp.io.last_read = handle;
-  FILEIO* io = handle_fileio(handle);
-  prepare_argv(handle, io);
+  FILEIO* io = stab_rec(handle)->io;
+  if (!io) io = handle_fileio(handle);
+  if (!io->input) prepare_argv(handle, io);
   for (;;) {
     if (!io->input) return false;
     if (read_record(target, io->input, 0)) {
