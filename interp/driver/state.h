@@ -195,12 +195,17 @@ struct FrontState {
 
 // Databases bound to hashes (dbm): every bound hash, so that all of them are closed on every
 // way out of the interpreter.
+struct DbmBound {
+  HASH* hash;  // not owned
+  long pid;    // the process that opened the database: a forked child never closes it
+};
 struct DbmState {
-  HASH** bound;             // the bound hashes (not owned); count of them in use
+  DbmBound* bound;          // the bound hashes; count of them in use
   int32_t count;
   int32_t max;
-  long binder_pid;          // the process that opened them: a forked child never closes them
-  bool cleanup_registered;  // the exit cleanup that closes them is registered
+  STRVAL** kept;            // values dropped from a cache while @_ still held them (owned)
+  int32_t kept_count;
+  int32_t kept_max;
 };
 
 struct Interp {
