@@ -174,6 +174,19 @@ void merge_sort(Comparison& c, STRVAL** v, STRVAL** tmp, int n) {
   while (i < half) v[k++] = tmp[i++];
 }
 
+// A `return` of a list out of a comparison left its values on the comparison stack, above the
+// position of the loop entry it goes to: they are moved to the same slots of the value stack.
+void carry_list_result(ARRAY* compare_stack) {
+  ExecState& e = interp.exec;
+  if (e.jump_op != JUMP_LAST || e.last_result || e.last_result_count <= 0) return;
+  if (e.jump_target < 0 || e.jump_target > e.loop_top) return;
+  int to = e.loops[e.jump_target].sp;
+  int count = e.last_result_count;
+  stack_extend(to, count);
+  STRVAL** base = stack_base();
+  for (int i = 1; i <= count; i++) base[to + i] = compare_stack->items[to + i];
+}
+
 // The comparison of operand 1: a block, a named subroutine, or none.
 void choose_comparison(Comparison& c, ARG* node, int* ends, SUBR** sub) {
   ARG& op1 = node[1];
@@ -261,7 +274,10 @@ int do_sort(STRVAL* result, ARG* node, int context, int* ends) {
     }
     merge_sort(c, base + first, tmp, n);
     restore_saved_state(fill);
-    if (c.aborted) return ends[2];
+    if (c.aborted) {
+      carry_list_result(level.stack);
+      return ends[2];
+    }
   }
   int sp = ends[0];
   for (int i = 0; i < n; i++) base[++sp] = base[first + i];

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "dbm/binding.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "exec/executor.h"
@@ -112,6 +113,8 @@ void op_dump(OpFrame& f) {
     poll_signals();
   }
   host_temp_remove_all();
+  // Bound dbm databases are closed even here, so what the script stored is not lost.
+  dbm_close_all();
   _exit(3);
 }
 

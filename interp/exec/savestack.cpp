@@ -102,6 +102,7 @@ void restore_frame(STRVAL* r) {
   if (frame) {
     interp.exec.cur_cmd = frame->caller;
     interp.exec.cur_frame = frame->prev;
+    interp.exec.wantarray = frame->prev ? frame->prev->context : 0;
     if (frame->sub) frame->sub->depth = frame->depth;
     if (frame->has_args && interp.sym.underscore) {
       StabRecord* rec = stab_rec(interp.sym.underscore);
@@ -181,7 +182,13 @@ void save_scalar(STRVAL* value) {
   // The copy keeps the buffer a value from the free list brings along.
   STRVAL* copy = str_new(0);
   copy->state = SAVE_SCALAR;
-  if (value->flags & TEXT_OK) str_set_bytes(copy, value->text, value->length);
+  if (value->flags & TEXT_OK) {
+    // A symbol entry reports the 16-bit record's length, but its host record fills the whole
+    // buffer: all of it is kept.
+    uint32_t n = is_stab(value) ? value->capacity : value->length;
+    str_set_bytes(copy, value->text, n);
+    copy->length = value->length;
+  }
   if (value->num_ok) {
     copy->u.num = value->u.num;
     copy->num_ok = 1;

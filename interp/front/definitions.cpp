@@ -35,8 +35,8 @@ void replace_sub(STAB* stab, const char* name, CMD* new_body) {
     warn("Subroutine %s redefined", name);
     interp.exec.cur_cmd = here;
   }
-  // A body still running (redefined by the eval, require or do it called) goes only when
-  // its last call has returned.
+  // A body that is running (a definition compiled by an eval inside it) is released only when
+  // its last call has ended.
   retire_sub(stab);
 }
 

@@ -231,7 +231,8 @@ TEST_F(LvalueTest, SharedOnlyWhenTheSidesMeet) {
   ARG* called = assign(pair(var("a"), var("b")), call);
   EXPECT_TRUE(called[0].flags & SHARED);
   ARG* local = lvalue(make_local(new_node(O_ASSIGN, 1, make_local(listish(make_list(var("x")))))));
-  EXPECT_EQ(dump(local), "ASSIGN{SHARED,LOCAL}(LEXPR:LIST{LOCAL}(LVAL{L}:x))");
+  // A bare local(...) is a list assignment too: its operand 1 may give a list.
+  EXPECT_EQ(dump(local), "ASSIGN{SHARED,LOCAL}(LEXPR{L}:LIST{LOCAL}(LVAL{L}:x))");
 }
 
 TEST_F(LvalueTest, ReadAppendBecomesRcat) {
@@ -286,6 +287,27 @@ TEST_F(LvalueTest, RunTimePatternsGetTheirOwnRecord) {
   EXPECT_EQ(interp.values.cur_package->patterns, spat);
   free_node(node);
   EXPECT_EQ(interp.values.cur_package->patterns, nullptr);
+}
+
+TEST_F(LvalueTest, ReleasedPatternsLeaveThePackageListInAnyOrder) {
+  SPAT* first = new_spat();
+  SPAT* second = new_spat();
+  SPAT* third = new_spat();
+  SPAT* fourth = new_spat();
+  HASH* package = interp.values.cur_package;
+  ASSERT_EQ(package->patterns, fourth);
+  free_pattern(second);  // from the middle
+  EXPECT_EQ(third->next, first);
+  free_pattern(fourth);  // the head
+  EXPECT_EQ(package->patterns, third);
+  free_pattern(first);  // the tail
+  EXPECT_EQ(third->next, nullptr);
+  SPAT* fifth = new_spat();
+  EXPECT_EQ(fifth->next, third);
+  free_pattern(third);
+  EXPECT_EQ(fifth->next, nullptr);
+  free_pattern(fifth);
+  EXPECT_EQ(package->patterns, nullptr);
 }
 
 }  // namespace
