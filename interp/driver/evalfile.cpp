@@ -395,6 +395,16 @@ bool point_compiler(int kind, STRVAL* text, SourceFile* file) {
   return true;
 }
 
+// After the run: a compile-once tree is the caller's (also when its run failed), the cache
+// keeps its own, any other tree is freed.
+void dispose_tree(const RunOutcome& out, bool keep, CMD** kept) {
+  if (keep && kept) {
+    *kept = out.root;
+  } else if (out.root && !out.cached) {
+    free_command_list(out.root);
+  }
+}
+
 // The file forms after a run: %INC and the answers of require.
 void finish_file(int kind, const SourceFile& file, const RunOutcome& out, int base, int context) {
   if (!out.ok) {
@@ -447,16 +457,7 @@ int eval_source(STRVAL* text, int kind, HASH* package, bool keep, int context, i
     // the tree go.
     if (save_stack_fill() > saved.save_fill) restore_saved_state(saved.save_fill);
   }
-  if (keep) {
-    // The compiled tree is the caller's, also when its run failed.
-    if (kept) {
-      *kept = out.root;
-    } else if (out.root) {
-      free_command_list(out.root);
-    }
-  } else if (out.root && !out.cached) {
-    free_command_list(out.root);
-  }
+  dispose_tree(out, keep, kept);
   if (!out.ok) out.sp = undefined_result(base, context);
   leave_runner(saved);
   if (kind != O_EVAL && !jump_pending()) {
