@@ -38,9 +38,11 @@ class DbmTest : public SymbolsTest {
  protected:
   void SetUp() override {
     SymbolsTest::SetUp();
-    char dir_template[] = "/tmp/vesk_bind_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir = dir_template;
+    std::string pattern = testing::TempDir() + "vesk_bind_XXXXXX";
+    std::vector<char> dir_template(pattern.begin(), pattern.end());
+    dir_template.push_back('\0');
+    ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
+    dir = dir_template.data();
     attempts.clear();
     allow_writing = true;
     dbm_open_hook = recording_opener;
