@@ -285,7 +285,10 @@ HASHENT* next_file_entry(HASH* h) {
     hash_iter_reset(h);
     return nullptr;
   }
+  // The old key goes first and is forgotten, so a copy that fails (a key longer than the
+  // allocator allows ends the process) leaves nothing for the exit cleanup to free twice.
   mem_free(e->key);
+  e->key = nullptr;
   e->key = mem_save_bytes(k.ptr, k.len);
   e->key_len = static_cast<int16_t>(k.len);
   str_release(e->value);

@@ -169,5 +169,31 @@ TEST_F(DbmTest, AForkedChildDoesNotCloseTheParentsDatabases) {
   hash_free(h, false);
 }
 
+// A key longer than any value can hold, written by another program, ends the process with
+// the allocator's message; the exit cleanup then closes the database without freeing the
+// iteration entry's key twice.
+TEST_F(DbmTest, AnOverlongKeyInTheFileEndsTheProcessCleanly) {
+  HASH* h = hash_new(128);
+  ASSERT_TRUE(dbm_bind(h, path("big").c_str(), 0600));
+  std::string key(70000, 'k');
+  ASSERT_EQ(dbm_file_store(h->dbm, key.data(), static_cast<uint32_t>(key.size()), "v", 1), 0);
+  // Short keys around it, so that the walk holds a key copy when it reaches the long one.
+  for (int i = 0; i < 20; i++) {
+    std::string k = "short" + std::to_string(i);
+    ASSERT_EQ(dbm_file_store(h->dbm, k.data(), static_cast<uint32_t>(k.size()), "v", 1), 0);
+  }
+  EXPECT_EXIT(
+      {
+        // The death test runs in a child: the database becomes the child's own to close.
+        interp.dbm.bound[0].pid = static_cast<long>(getpid());
+        hash_iter_start(h);
+        while (hash_iter_next(h)) {
+        }
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "Allocation too large: 11171");
+  hash_free(h, false);
+}
+
 }  // namespace
 }  // namespace vesk
