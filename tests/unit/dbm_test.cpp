@@ -170,8 +170,8 @@ TEST_F(DbmTest, AForkedChildDoesNotCloseTheParentsDatabases) {
 }
 
 // A key longer than any value can hold, written by another program, ends the process with
-// the allocator's message; the exit cleanup then closes the database without freeing the
-// iteration entry's key twice.
+// the allocator's message; the exit cleanup then closes the database without freeing any of
+// the walk's keys twice.
 TEST_F(DbmTest, AnOverlongKeyInTheFileEndsTheProcessCleanly) {
   HASH* h = hash_new(128);
   ASSERT_TRUE(dbm_bind(h, path("big").c_str(), 0600));
