@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Times the script benchmarks in vesk and in the interpreters a user would pick instead.
 
-Each task in bench/scripts/ exists as TASK.vk, TASK.awk (run by gawk and mawk), TASK.lua and
-TASK.py. Every program must print the same text; the best of several runs is kept, and the
+Each task in bench/scripts/ exists as TASK.vk and as TASK.awk (run by gawk and mawk), TASK.lua
+and TASK.py where the peer has the means (a peer without its file shows "-"). Every program must print the same text; the best of several runs is kept, and the
 table shows each peer's time divided by vesk's (above 1: vesk is faster).
 
     python3 bench/run_bench.py --vesk build/interp/vesk [--runs 3] [TASK ...]
@@ -55,7 +55,11 @@ def main():
         vesk_time, expected = run([opts.vesk, os.path.join(SCRIPTS, task + '.vk')], opts.runs)
         row = '%-10s %9.3f' % (task, vesk_time)
         for name, argv, suffix in peers:
-            peer_time, out = run(argv + [os.path.join(SCRIPTS, task + suffix)], opts.runs)
+            peer_script = os.path.join(SCRIPTS, task + suffix)
+            if not os.path.exists(peer_script):
+                row += ' %12s' % '-'
+                continue
+            peer_time, out = run(argv + [peer_script], opts.runs)
             if out != expected:
                 failed = True
                 row += ' %12s' % 'DIFFERS'

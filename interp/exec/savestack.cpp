@@ -28,13 +28,37 @@ STRVAL* new_record_value(uint8_t kind) {
   return r;
 }
 
+// A record whose text field carries an address or a frame: a buffer the recycled value still
+// had is released first.
+STRVAL* new_address_record(uint8_t kind) {
+  STRVAL* r = new_record_value(kind);
+  if (r->capacity) mem_free(r->text);
+  r->text = nullptr;
+  r->capacity = 0;
+  return r;
+}
+
+// Call frames and argument arrays of ended calls, kept for the next calls.
+CallFrame* free_frames = nullptr;  // linked through prev
+constexpr int KEPT_ARGUMENT_ARRAYS = 32;
+ARRAY* free_argument_arrays[KEPT_ARGUMENT_ARRAYS];
+int free_argument_count = 0;
+
+void release_argument_array(ARRAY* a) {
+  if (free_argument_count < KEPT_ARGUMENT_ARRAYS) {
+    free_argument_arrays[free_argument_count++] = a;
+  } else {
+    array_free(a);
+  }
+}
+
 void push(STRVAL* r) {
   array_push(stack(), r);
 }
 
 // A record giving back the integer of the given width at the address.
 void save_integer(uint8_t kind, void* address, int64_t old, uint16_t width) {
-  STRVAL* r = new_record_value(kind);
+  STRVAL* r = new_address_record(kind);
   r->text = static_cast<char*>(address);
   r->u.parts = reinterpret_cast<void*>(static_cast<intptr_t>(old));
   r->range_length = width;  // the width in bytes; the record has no text of its own
@@ -103,11 +127,14 @@ void restore_frame(STRVAL* r) {
     if (frame->has_args && interp.sym.underscore) {
       StabRecord* rec = stab_rec(interp.sym.underscore);
       if (rec->array == frame->args) rec->array = nullptr;
-      array_free(frame->args);
+      release_argument_array(frame->args);
       rec->array = frame->saved_args;
     }
+    frame->prev = free_frames;
+    free_frames = frame;
   }
-  str_release(r);  // the frame lives in the record's own buffer
+  r->text = nullptr;
+  str_release(r);
 }
 
 void restore_one(STRVAL* r) {
@@ -200,7 +227,7 @@ void save_scalar_list(STRVAL** values, int n) {
 
 ARRAY* save_array(STAB* stab) {
   StabRecord* rec = stab_rec(stab);
-  STRVAL* r = new_record_value(SAVE_ARRAY);
+  STRVAL* r = new_address_record(SAVE_ARRAY);
   r->u.parts = stab;
   r->text = reinterpret_cast<char*>(rec->array);
   push(r);
@@ -210,7 +237,7 @@ ARRAY* save_array(STAB* stab) {
 
 HASH* save_hash(STAB* stab) {
   StabRecord* rec = stab_rec(stab);
-  STRVAL* r = new_record_value(SAVE_HASH);
+  STRVAL* r = new_address_record(SAVE_HASH);
   r->u.parts = stab;
   r->text = reinterpret_cast<char*>(rec->hash);
   push(r);
@@ -241,32 +268,44 @@ void save_special_long(long* address) {
 }
 
 void save_pointer(void** address) {
-  STRVAL* r = new_record_value(SAVE_POINTER);
+  STRVAL* r = new_address_record(SAVE_POINTER);
   r->text = reinterpret_cast<char*>(address);
   r->link = static_cast<STRVAL*>(*address);
   push(r);
 }
 
 void save_package(HASH** address) {
-  STRVAL* r = new_record_value(SAVE_PACKAGE);
+  STRVAL* r = new_address_record(SAVE_PACKAGE);
   r->text = reinterpret_cast<char*>(address);
   r->link = reinterpret_cast<STRVAL*>(*address);
   push(r);
 }
 
 void schedule_symbol_clearing(STAB* stab) {
-  STRVAL* r = new_record_value(SAVE_CLEAR_SYMBOL);
+  STRVAL* r = new_address_record(SAVE_CLEAR_SYMBOL);
   r->link = stab;
   push(r);
 }
 
 CallFrame* save_call_frame() {
-  STRVAL* r = str_new(0);
-  r->text = static_cast<char*>(mem_alloc_zeroed(sizeof(CallFrame)));
-  r->capacity = sizeof(CallFrame);
-  r->state = SAVE_FRAME;
+  STRVAL* r = new_address_record(SAVE_FRAME);
+  CallFrame* frame = free_frames;
+  if (frame) {
+    free_frames = frame->prev;
+    std::memset(frame, 0, sizeof(CallFrame));
+  } else {
+    frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
+  }
+  r->text = reinterpret_cast<char*>(frame);
   push(r);
-  return reinterpret_cast<CallFrame*>(r->text);
+  return frame;
+}
+
+ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values) {
+  if (free_argument_count == 0) return array_new_over(symbol, n, values);
+  ARRAY* a = free_argument_arrays[--free_argument_count];
+  array_refill_over(a, n, values);
+  return a;
 }
 
 void restore_saved_state(int base) {

@@ -76,6 +76,10 @@ void schedule_symbol_clearing(STAB* stab);
 // become current here.
 CallFrame* save_call_frame();
 
+// The @_ array of a new call frame over the n argument values (a non-OWNER array, reused from
+// an ended call when one is kept); the frame's unwinding takes it back.
+ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values);
+
 // Pops and restores records while the fill is above base. base < -1 is the fatal error
 // "panic: corrupt saved stack index"; an unknown record "panic: restorelist inconsistency".
 void restore_saved_state(int base);

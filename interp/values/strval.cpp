@@ -3,6 +3,7 @@
 #include "values/strval.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -515,6 +516,27 @@ bool looks_like_number(STRVAL* v) {
   return s == end;
 }
 
+// Writes a whole number below 10^15 in magnitude as its digits (the text "%.20g" gives it) and
+// returns the length; -1 for any other number (negative zero included), left to the printer.
+static int format_whole_number(char* out, double d) {
+  if (!(d > -1e15 && d < 1e15)) return -1;
+  long long whole = static_cast<long long>(d);
+  if (static_cast<double>(whole) != d || (whole == 0 && std::signbit(d))) return -1;
+  char digits[24];
+  int n = 0;
+  unsigned long long u = whole < 0 ? 0ull - static_cast<unsigned long long>(whole)
+                                   : static_cast<unsigned long long>(whole);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  int len = 0;
+  if (whole < 0) out[len++] = '-';
+  while (n) out[len++] = digits[--n];
+  out[len] = '\0';
+  return len;
+}
+
 char* str_text(STRVAL* v) {
   if (!v) return empty_text;
   if (v->flags & TEXT_OK) return v->text ? v->text : empty_text;
@@ -522,7 +544,8 @@ char* str_text(STRVAL* v) {
   if (v->num_ok) {
     int saved_errno = errno;
     str_grow(v, NUMBER_TEXT_ROOM);
-    int n = std::snprintf(v->text, NUMBER_TEXT_ROOM, "%.20g", v->u.num);
+    int n = format_whole_number(v->text, v->u.num);
+    if (n < 0) n = std::snprintf(v->text, NUMBER_TEXT_ROOM, "%.20g", v->u.num);
     errno = saved_errno;
     v->length = static_cast<uint16_t>(n > 0 ? n : 0);
     v->flags |= TEXT_OK;
