@@ -52,8 +52,15 @@ void release_argument_array(ARRAY* a) {
   }
 }
 
+// Slots above the fill are always empty (pops clear them), so a push within the vector is a
+// store; only a full vector goes through the array's growth.
 void push(STRVAL* r) {
-  array_push(stack(), r);
+  ARRAY* s = stack();
+  if (s->fill < s->max) {
+    s->items[++s->fill] = r;
+    return;
+  }
+  array_push(s, r);
 }
 
 // A record giving back the integer of the given width at the address.
@@ -194,10 +201,6 @@ void save_stack_init() {
   array_set_last_index(a, 63);
   array_set_last_index(a, -1);
   interp.exec.save_stack = a;
-}
-
-int save_stack_fill() {
-  return interp.exec.save_stack ? interp.exec.save_stack->fill : -1;
 }
 
 void save_scalar(STRVAL* value) {

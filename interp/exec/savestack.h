@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
+#include "values/array.h"
+
 namespace vesk {
 
 struct STRVAL;
@@ -44,7 +47,9 @@ struct CallFrame {
 // Creates the (empty) save stack in interp.exec.save_stack, pre-extended to 64 slots.
 void save_stack_init();
 // The current depth: the stack's fill (-1 when empty). Scope owners record it.
-int save_stack_fill();
+inline int save_stack_fill() {
+  return interp.exec.save_stack ? interp.exec.save_stack->fill : -1;
+}
 
 // Saves the value's contents (text, length, flags, number); they come back on restore.
 void save_scalar(STRVAL* value);
