@@ -312,6 +312,8 @@ SPAT* new_spat() {
   if (package) {
     spat->package = package;
     spat->next = package->patterns;
+    spat->prev_link = &package->patterns;
+    if (spat->next) spat->next->prev_link = &spat->next;
     package->patterns = spat;
   }
   return spat;
@@ -319,13 +321,9 @@ SPAT* new_spat() {
 
 void free_pattern(SPAT* spat) {
   if (!spat) return;
-  if (spat->package) {
-    for (SPAT** p = &spat->package->patterns; *p; p = &(*p)->next) {
-      if (*p == spat) {
-        *p = spat->next;
-        break;
-      }
-    }
+  if (spat->prev_link) {
+    *spat->prev_link = spat->next;
+    if (spat->next) spat->next->prev_link = spat->prev_link;
   }
   if (interp.pattern.cur_spat == spat) interp.pattern.cur_spat = nullptr;
   if (interp.pattern.last_spat == spat) interp.pattern.last_spat = nullptr;

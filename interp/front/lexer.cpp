@@ -65,7 +65,12 @@ bool read_line_into(STRVAL* buffer, STREAM* stream) {
     int c = stream_getc(stream);
     if (c < 0) break;
     got = true;
-    if (n + 2 > buffer->capacity) t = str_grow(buffer, buffer->capacity * 2u > 65535u ? 65535u + 1u : buffer->capacity * 2u);
+    if (n + 2 > buffer->capacity) {
+      // Doubled up to one block; a line longer than a block gets the allocator's message.
+      uint32_t room = buffer->capacity * 2u;
+      if (room > BLOCK_LIMIT) room = n + 2 > BLOCK_LIMIT ? n + 2 : BLOCK_LIMIT;
+      t = str_grow(buffer, room);
+    }
     t[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }

@@ -24,6 +24,7 @@ enum : uint16_t {
 
 struct SPAT {
   SPAT* next;            // next pattern of the same package
+  SPAT** prev_link;      // the link that points at this record (list head or a next), for unlinking
   REGEXP* regexp;        // the compiled pattern; null while it must be compiled at run time
   ARG* replacement;      // substitution: the expression yielding the replacement
   ARG* runtime;          // pattern text with variables: an ITEM whose DOUBLE operand holds it

@@ -138,12 +138,9 @@ void close_for_reopen(STAB* handle, FILEIO* io, SetAside* kept) {
 }
 
 // The pipe emulation is not part of this build yet: say so rather than fail silently.
-STREAM* open_pipe(const char* command, bool for_writing) {
-  stream_flush(stream_stdout);
-  warn("Can't open a pipe %s \"%s\": running programs is not supported yet",
-       for_writing ? "to" : "from", command);
-  errno = ENOSYS;
-  return nullptr;
+[[noreturn]] STREAM* open_pipe(const char* command, bool for_writing) {
+  (void)command;
+  not_available(for_writing ? "Opening a pipe to a command" : "Opening a pipe from a command");
 }
 
 // Opens a stream on a copy of the descriptor given as a number or by a handle's name.
@@ -633,9 +630,7 @@ int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
     if (io->handle_flags & ITERATES_ARGV) {
       prepare_argv(handle, io);
     } else if (glob) {
-      STRVAL* pattern = stab_scalar(handle);
-      warn("Can't expand <%s>: file-name expansion is not supported yet", str_text(pattern));
-      return push(sp, &str_undef);
+      not_available("File-name expansion (<pattern>)");
     }
   }
   if (!io || !io->input) {

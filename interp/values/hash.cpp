@@ -70,7 +70,7 @@ void split(HASH* h) {
 }
 
 // A bound hash caches at most one entry per bucket: the others of the chain are dropped, their
-// values left to the temporaries list.
+// values left to the temporaries list (or kept while the script still refers to them).
 void drop_rest_of_chain(HASH* h, HASHENT* keep) {
   HASHENT* e = keep->next;
   keep->next = nullptr;
@@ -80,7 +80,7 @@ void drop_rest_of_chain(HASH* h, HASHENT* keep) {
       h->iter_entry = next;
       h->iter_pending = true;
     }
-    str_make_temp(e->value);
+    dbm_release_dropped(e->value);
     mem_free(e->key);
     mem_free(e);
     e = next;
@@ -202,6 +202,7 @@ namespace {
 // repeating it for ever.
 void clear_file(HASH* h) {
   if (h->dbm_read_only && dbm_file_first_key(h->dbm).ptr) {
+    errno = EPERM;
     fatal("No write permission to dbm file");
   }
   char* previous = nullptr;
@@ -240,6 +241,11 @@ void hash_clear(HASH* h, bool with_file) {
     h->buckets[i] = nullptr;
     while (e) {
       HASHENT* next = e->next;
+      if (h->dbm) {
+        // A cached value may still be an argument of a running call.
+        dbm_release_dropped(e->value);
+        e->value = nullptr;
+      }
       free_entry(e);
       e = next;
     }

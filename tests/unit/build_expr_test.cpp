@@ -289,5 +289,26 @@ TEST_F(LvalueTest, RunTimePatternsGetTheirOwnRecord) {
   EXPECT_EQ(interp.values.cur_package->patterns, nullptr);
 }
 
+TEST_F(LvalueTest, ReleasedPatternsLeaveThePackageListInAnyOrder) {
+  SPAT* first = new_spat();
+  SPAT* second = new_spat();
+  SPAT* third = new_spat();
+  SPAT* fourth = new_spat();
+  HASH* package = interp.values.cur_package;
+  ASSERT_EQ(package->patterns, fourth);
+  free_pattern(second);  // from the middle
+  EXPECT_EQ(third->next, first);
+  free_pattern(fourth);  // the head
+  EXPECT_EQ(package->patterns, third);
+  free_pattern(first);  // the tail
+  EXPECT_EQ(third->next, nullptr);
+  SPAT* fifth = new_spat();
+  EXPECT_EQ(fifth->next, third);
+  free_pattern(third);
+  EXPECT_EQ(fifth->next, nullptr);
+  free_pattern(fifth);
+  EXPECT_EQ(package->patterns, nullptr);
+}
+
 }  // namespace
 }  // namespace vesk

@@ -1,6 +1,8 @@
 // The lexer and the quoted-construct scanners: token streams, values, pattern records, here-
 // documents, formats and the parser's limits, read from strings as eval text is.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "front/quote.h"
 #include "front/spat.h"
 #include "grammar.tab.h"
+#include "io/stream.h"
 #include "values/stab.h"
 
 namespace vesk {
@@ -349,6 +352,23 @@ TEST_F(LexerTest, DeepNestingOverflowsTheParserStacks) {
   std::string ok = std::string(3000, '(') + "1" + std::string(3000, ')') + ";";
   EXPECT_EQ(parse_text(ok), 0);
   EXPECT_EQ(interp.front.error_count, 0);
+}
+
+TEST_F(LexerTest, ScriptLinesUpToOneBlockAreRead) {
+  // A line longer than half a block makes the line buffer grow to the whole block.
+  std::string text = "$x = \"" + std::string(50000, 'a') + "\";\n$y = 1;\n";
+  int fd = memfd_create("script", 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  lseek(fd, 0, SEEK_SET);
+  STREAM* stream = stream_fdopen(fd, "r");
+  ASSERT_NE(stream, nullptr);
+  interp.front.compiling_string = false;
+  lexer_from_stream(stream, SCRIPT_FILE);
+  interp.front.error_count = 0;
+  EXPECT_EQ(parse(), 0);
+  EXPECT_EQ(interp.front.error_count, 0);
+  EXPECT_EQ(lex.script_file, nullptr);  // closed at its end
 }
 
 TEST_F(LexerTest, ParsesAProgram) {
