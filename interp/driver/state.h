@@ -209,6 +209,21 @@ struct FormatState {
   OutputRecord top;       // the top-of-page record
 };
 
+// Databases bound to hashes (dbm): every bound hash, so that all of them are closed on every
+// way out of the interpreter.
+struct DbmBound {
+  HASH* hash;  // not owned
+  long pid;    // the process that opened the database: a forked child never closes it
+};
+struct DbmState {
+  DbmBound* bound;          // the bound hashes; count of them in use
+  int32_t count;
+  int32_t max;
+  STRVAL** kept;            // values dropped from a cache while @_ still held them (owned)
+  int32_t kept_count;
+  int32_t kept_max;
+};
+
 struct Interp {
   Settings settings;
   ValueState values;
@@ -218,6 +233,7 @@ struct Interp {
   IoState io;
   FrontState front;
   FormatState formats;
+  DbmState dbm;
 };
 
 extern Interp interp;

@@ -3,16 +3,22 @@
 #include "exec/evaluate.h"
 
 #include <cmath>
+#include <ctime>
 
 #include "builtins/format.h"
+#include "builtins/listops.h"
 #include "builtins/pack.h"
+#include "builtins/sort.h"
+#include "builtins/subcall.h"
 #include "builtins/sprintf.h"
 #include "builtins/vec.h"
+#include "dbm/binding.h"
 #include "driver/diag.h"
 #include "exec/executor.h"
 #include "exec/op_routines.h"
 #include "exec/operators.h"
 #include "front/arg.h"
+#include "host/host.h"
 #include "io/fileio.h"
 #include "values/interp_string.h"
 #include "values/stab.h"
@@ -147,9 +153,8 @@ static uint16_t assignment_kind(ARG* node) {
   return op;
 }
 
-// FLIP_OR_RANGE in scalar context becomes a FLIP for good.
-static uint16_t range_kind(ARG* node, int context) {
-  if (context == LIST_CONTEXT) not_available("the list range");
+// FLIP_OR_RANGE in scalar context becomes a FLIP for good (list context is handled before).
+static uint16_t range_kind(ARG* node) {
   node[0].type = O_FLIP;
   return O_FLIP;
 }
@@ -175,9 +180,138 @@ static int flop_step(OpFrame& f, STRVAL* second) {
   return push_result(f, state);
 }
 
-int evaluate(ARG* node, int context, int sp) {
-  if (!node) return stack_push(sp, &str_undef);
-  check_native_stack();
+// LOCALTIME and GMTIME: operand 1 (or the current time) broken down.
+static int time_list(OpFrame& f, bool universal) {
+  bool given = f.n >= 1 && (f.node[1].type & A_KIND_MASK) != A_NULL;
+  std::time_t when = given ? static_cast<std::time_t>(num_of(f.value(1))) : host_time();
+  std::tm parts;
+  std::tm* t = universal ? gmtime_r(&when, &parts) : localtime_r(&when, &parts);
+  return do_time_list(f.scratch(), t, f.context, f.entry);
+}
+
+
+// The quick path: the commonest scalar nodes (numeric operators, scalar assignment, a stepped
+// variable) whose operands are symbols, constants or sub-expressions skip the general operand
+// loop. They give the same values and leave the stack as the general path does.
+namespace {
+
+// Not evaluated by the quick path.
+constexpr int NOT_QUICK = -3;
+
+inline bool quick_operand(const ARG* a) {
+  return a->type == A_STAB || a->type == A_SINGLE || (a->type == A_EXPR && !(a->flags & LIST_OK));
+}
+
+// The value of a quick operand fetched at sp; none when a jump is pending.
+inline STRVAL* quick_fetch(const ARG* a, int sp) {
+  if (a->type == A_STAB) return stab_value(a->ptr.stab);
+  if (a->type == A_SINGLE) return a->ptr.str;
+  int top = evaluate(a->ptr.arg, SCALAR_CONTEXT, sp);
+  if (jump_pending()) return nullptr;
+  return top > sp ? stack_base()[sp + 1] : &str_undef;
+}
+
+// str := x with store-back, pushed above sp.
+inline int quick_number(STRVAL* str, double x, int sp) {
+  set_number(str, x);
+  if (str->link) str_set_magic(str);
+  stack_base()[sp + 1] = str;
+  return sp + 1;
+}
+
+inline bool compare_by(uint16_t op, double l, double r) {
+  switch (op) {
+    case O_LT: return l < r;
+    case O_GT: return l > r;
+    case O_LE: return l <= r;
+    case O_GE: return l >= r;
+    case O_EQ: return l == r;
+    default: return l != r;
+  }
+}
+
+// A binary numeric operator on two quick operands.
+int quick_binary(ARG* node, uint16_t op, int sp) {
+  if (node[0].len != 2 || !quick_operand(&node[1]) || !quick_operand(&node[2])) return NOT_QUICK;
+  if (op == O_EQ && interp.settings.warnings) return NOT_QUICK;
+  STRVAL* a = quick_fetch(&node[1], sp);
+  if (!a) return sp;
+  STRVAL* b = quick_fetch(&node[2], sp + 1);
+  if (!b) return sp;
+  double l = num_of(a);
+  double r = num_of(b);
+  STRVAL* str = node[0].ptr.str;
+  switch (op) {
+    case O_ADD: return quick_number(str, l + r, sp);
+    case O_SUBTRACT: return quick_number(str, l - r, sp);
+    case O_MULTIPLY: return quick_number(str, l * r, sp);
+    case O_DIVIDE:
+      if (r == 0.0) fatal("Illegal division by zero");
+      return quick_number(str, l / r, sp);
+    case O_MODULO: {
+      double result = 0;
+      if (!modulo_of(l, r, &result)) fatal("Illegal modulus zero");
+      return quick_number(str, result, sp);
+    }
+    default: return quick_number(str, compare_by(op, l, r) ? 1.0 : 0.0, sp);
+  }
+}
+
+// A scalar assignment of a quick operand to a plain variable.
+int quick_assign(ARG* node, int sp) {
+  ARG* to = &node[1];
+  if (node[0].len != 2 || to->type != A_LVAL || (to->flags & (PRE | POST)) ||
+      !quick_operand(&node[2])) {
+    return NOT_QUICK;
+  }
+  STRVAL* target = stab_scalar(to->ptr.stab);
+  if (!target) fatal("panic: A_LVAL");
+  stack_base()[sp + 1] = target;
+  STRVAL* v = quick_fetch(&node[2], sp + 1);
+  if (!v) return sp;
+  if (target != v) assign_value(target, v);
+  if (target->link) str_set_magic(target);
+  stack_base()[sp + 1] = target;
+  return sp + 1;
+}
+
+// ITEM of a stepped variable in scalar context ($i++ or ++$i): the value goes to the scratch
+// value directly, with no temporary for the old one.
+int quick_step(ARG* node, int context, int sp) {
+  ARG* a = &node[1];
+  if (context != SCALAR_CONTEXT || node[0].len != 1 || a->type != A_LVAL ||
+      !(a->flags & (PRE | POST))) {
+    return NOT_QUICK;
+  }
+  STRVAL* target = stab_scalar(a->ptr.stab);
+  if (!target) fatal("panic: A_LVAL");
+  STRVAL* str = node[0].ptr.str;
+  if (a->flags & POST) assign_value(str, target);
+  step_target(target, a->flags);
+  if (a->flags & PRE) assign_value(str, target);
+  if (str->link) str_set_magic(str);
+  stack_base()[sp + 1] = str;
+  return sp + 1;
+}
+
+// The quick path for node, or NOT_QUICK.
+inline int evaluate_quick(ARG* node, int context, int sp) {
+  uint16_t op = node[0].type;
+  switch (op) {
+    case O_ADD: case O_SUBTRACT: case O_MULTIPLY: case O_DIVIDE: case O_MODULO:
+    case O_LT: case O_GT: case O_LE: case O_GE: case O_EQ: case O_NE:
+      return quick_binary(node, op, sp);
+    case O_SASSIGN: return quick_assign(node, sp);
+    case O_ITEM: return quick_step(node, context, sp);
+    default: return NOT_QUICK;
+  }
+}
+
+}  // namespace
+
+
+// The general evaluation: every operand by its kind, then the dispatch.
+[[gnu::noinline]] static int evaluate_general(ARG* node, int context, int sp) {
   int ends[OPERAND_ENDS];
   ARG chosen[3];
   OpFrame f;
@@ -338,7 +472,9 @@ dispatch:
       return push_result(f, f.str);
     case O_LOCAL:
       ends[2] = ends[1];
-      not_available_op(O_AASSIGN);
+      return do_assign(node, f.context, ends);
+    case O_AASSIGN:
+      return do_assign(node, f.context, ends);
     case O_AND:
     case O_OR: {
       bool truth = truth_of(f.value(1));
@@ -352,7 +488,8 @@ dispatch:
       op = truth_of(f.value(1)) ? O_ITEM2 : O_ITEM3;
       goto refetch;
     case O_FLIP_OR_RANGE:
-      op = range_kind(node, f.context);
+      if (f.context == LIST_CONTEXT) return expand_range_node(node, ends);
+      op = range_kind(node);
       goto dispatch;
     case O_FLIP:
       if (!range_end_matches(&node[1], f.value(1))) {
@@ -409,7 +546,9 @@ dispatch:
     case O_SCMP:
       return compare_strings(f, op);
     case O_CONCAT: return op_concat(f);
-    case O_REPEAT: return op_repeat(f);
+    case O_REPEAT:
+      if (f.context == LIST_CONTEXT && (node[1].flags & LIST_OK)) return do_repeat_list(ends);
+      return op_repeat(f);
     case O_LENGTH: return op_length(f);
     case O_SUBSTR: return op_substr(f);
     case O_INDEX: return op_index(f, false);
@@ -429,7 +568,9 @@ dispatch:
     case O_UNSHIFT: return op_push(f, true);
     case O_POP: return op_pop(f, false);
     case O_SHIFT: return op_pop(f, true);
-    case O_HASH: return op_hash(f);
+    case O_HASH:
+      if (f.context == LIST_CONTEXT) return do_keys(stab_hash(node[1].ptr.stab), HASH_BOTH, LIST_CONTEXT, f.entry);
+      return op_hash(f);
     case O_HELEM: return op_helem(f, false);
     case O_LHELEM: return op_helem(f, true);
     case O_DELETE: return op_delete(f);
@@ -444,8 +585,15 @@ dispatch:
     case O_DIE: return op_die_warn(f, true);
     case O_WARN: return op_die_warn(f, false);
     case O_EXIT: op_exit(f);
-    case O_DEFINED: return op_defined(f);
-    case O_UNDEF: return op_undef(f);
+    case O_DEFINED:
+      if (f.n >= 1 && (node[1].type & DONT_EVAL)) return push_result(f, do_defined(&node[1]) ? &str_yes : &str_no);
+      return op_defined(f);
+    case O_UNDEF:
+      if (f.n >= 1 && (node[1].type & DONT_EVAL)) {
+        do_undef(&node[1]);
+        return push_result(f, &str_undef);
+      }
+      return op_undef(f);
     case O_RESET: return op_reset(f);
     case O_SPRINTF:
       do_sprintf(f.str, f.ends[1] - f.ends[0], stack_base() + f.ends[0] + 1);
@@ -467,6 +615,38 @@ dispatch:
 
     // Formats: write fills a report record and prints it with the page logic.
     case O_WRITE: return do_write(f.scratch(), node, f.ends);
+    // Pattern operators: matching, substitution, transliteration, split and study.
+    case O_MATCH: return op_match(f, false);
+    case O_NMATCH: return op_match(f, true);
+    case O_SUBST: return op_subst(f, false);
+    case O_NSUBST: return op_subst(f, true);
+    case O_TRANS: return op_trans(f, false);
+    case O_NTRANS: return op_trans(f, true);
+    case O_SPLIT: return op_split(f);
+    case O_STUDY: return op_study(f);
+
+    // Subroutine calls, sort, and the operators that take or build lists.
+    case O_SUBR: case O_DBSUBR: return do_subr(node, f.context, ends);
+    case O_CALLER: return do_caller(f.scratch(), f.n >= 1 && (node[1].type & A_KIND_MASK) != A_NULL, f.context, ends);
+    case O_SORT: return do_sort(f.scratch(), node, f.context, ends);
+    case O_ASLICE: return do_slice(node[1].ptr.stab, SLICE_ARRAY, false, f.context, ends);
+    case O_LASLICE: return do_slice(node[1].ptr.stab, SLICE_ARRAY, true, f.context, ends);
+    case O_HSLICE: return do_slice(node[1].ptr.stab, SLICE_HASH, false, f.context, ends);
+    case O_LHSLICE: return do_slice(node[1].ptr.stab, SLICE_HASH, true, f.context, ends);
+    case O_LSLICE: return do_slice(nullptr, SLICE_LIST, false, f.context, ends);
+    case O_SPLICE: return do_splice(stab_array(node[1].ptr.stab), f.context, ends);
+    case O_GREP: return do_grep(f.scratch(), node, f.context, ends);
+    case O_REVERSE: return do_reverse(f.scratch(), f.context, ends);
+    case O_RANGE: return do_range(f.context, ends);
+    case O_KEYS: return do_keys(stab_hash(node[1].ptr.stab), HASH_KEYS, f.context, f.entry);
+    case O_VALUES: return do_keys(stab_hash(node[1].ptr.stab), HASH_VALUES, f.context, f.entry);
+    case O_EACH: return do_each(f.scratch(), stab_hash(node[1].ptr.stab), f.context, f.entry);
+    case O_LOCALTIME: case O_GMTIME: return time_list(f, op == O_GMTIME);
+    case O_SYSCALL: do_syscall();
+
+    // dbm databases bound to hashes.
+    case O_DBMOPEN: return op_dbmopen(f);
+    case O_DBMCLOSE: return op_dbmclose(f);
 
     case O_NULL:
       return push_result(f, f.str);
@@ -484,6 +664,15 @@ refetch:
   count = 1;
   sp = f.entry;
   goto fetch;
+}
+
+int evaluate(ARG* node, int context, int sp) {
+  if (!node) return stack_push(sp, &str_undef);
+  check_native_stack();
+  stack_extend(sp, 2);
+  int quick = evaluate_quick(node, context, sp);
+  if (quick != NOT_QUICK) return quick;
+  return evaluate_general(node, context, sp);
 }
 
 }  // namespace vesk

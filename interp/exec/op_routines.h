@@ -110,6 +110,14 @@ int op_defined(OpFrame& f);
 int op_undef(OpFrame& f);
 int op_reset(OpFrame& f);
 
+// Pattern operators (operators_pattern.cpp): MATCH / NMATCH, SUBST / NSUBST, TRANS / NTRANS
+// (negated: the answer is "" when the operator succeeded, else "1"), SPLIT and STUDY.
+int op_match(OpFrame& f, bool negated);
+int op_subst(OpFrame& f, bool negated);
+int op_trans(OpFrame& f, bool negated);
+int op_split(OpFrame& f);
+int op_study(OpFrame& f);
+
 // Whether an end of a scalar range matches: a constant operand is compared with the line
 // number of the handle last read, anything else by its truth (operators_control.cpp).
 bool range_end_matches(ARG* operand, STRVAL* value);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "dbm/binding.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "exec/executor.h"
@@ -81,7 +82,8 @@ int op_return(OpFrame& f) {
   int entry = loop_find("_SUB_");
   if (entry < 0) fatal("Can't return outside a subroutine");
   loop_jump(entry, JUMP_LAST);
-  return push_result(f, &str_undef);
+  // The returned values may already lie just above the entry position: nothing is pushed.
+  return f.entry;
 }
 
 int op_goto(OpFrame& f) {
@@ -109,6 +111,8 @@ void op_dump(OpFrame& f) {
     poll_signals();
   }
   host_temp_remove_all();
+  // Bound dbm databases are closed even here, so what the script stored is not lost.
+  dbm_close_all();
   _exit(3);
 }
 

@@ -98,6 +98,7 @@ void restore_frame(STRVAL* r) {
   if (frame) {
     interp.exec.cur_cmd = frame->caller;
     interp.exec.cur_frame = frame->prev;
+    interp.exec.wantarray = frame->prev ? frame->prev->context : 0;
     if (frame->sub) frame->sub->depth = frame->depth;
     if (frame->has_args && interp.sym.underscore) {
       StabRecord* rec = stab_rec(interp.sym.underscore);
@@ -175,7 +176,13 @@ int save_stack_fill() {
 void save_scalar(STRVAL* value) {
   push(value);
   STRVAL* copy = new_record_value(SAVE_SCALAR);
-  if (value->flags & TEXT_OK) str_set_bytes(copy, value->text, value->length);
+  if (value->flags & TEXT_OK) {
+    // A symbol entry reports the 16-bit record's length, but its host record fills the whole
+    // buffer: all of it is kept.
+    uint32_t n = is_stab(value) ? value->capacity : value->length;
+    str_set_bytes(copy, value->text, n);
+    copy->length = value->length;
+  }
   if (value->num_ok) {
     copy->u.num = value->u.num;
     copy->num_ok = 1;

@@ -175,7 +175,10 @@ else_part
         | ELSIF_KW '(' expr ')' compound_block { $$ = elsif_part($1, $3, $5); }
         ;
 
+/* The last statement of a block needs no ";" before the closing brace. */
 block   : '{' block_mark statement_list '}'    { $$ = close_block($1, $2, $3); }
+        | '{' block_mark statement_list label simple_statement '}'
+                                               { $$ = close_block($1, $2, append_command($3, add_label($4, $5))); }
         ;
 
 block_mark

@@ -43,13 +43,6 @@ void set_constant_prefix(SPAT* spat, const char* text, uint32_t length);
 // is the better pre-check.
 void promote_must_have(SPAT* spat);
 
-// A translation table of 256 entries (replacement byte, -1 unchanged, -2 deleted) for the lists
-// (escapes already processed) and modifiers; *flags receives 2 for `d` plus 1 for `s`. The
-// caller owns the table (allocator memory).
-int16_t* build_translation_table(const char* from, uint32_t from_length, const char* to,
-                                 uint32_t to_length, bool complement, bool del, bool squash,
-                                 uint16_t* flags);
-
 // Reads a format body from the current position up to its "." line (left at that line's start);
 // returns the compiled lines (the list so far when the input ends: "Format not terminated").
 FORMLINE* compile_format_body();

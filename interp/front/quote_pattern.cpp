@@ -2,6 +2,7 @@
 // must-have string, and the translation table.
 #include <cstring>
 
+#include "builtins/trans.h"
 #include "driver/memory.h"
 #include "driver/search.h"
 #include "driver/state.h"
@@ -12,6 +13,7 @@
 #include "front/quote.h"
 #include "front/spat.h"
 #include "regex/regexp.h"
+#include "values/interp_string.h"
 #include "values/stab.h"
 #include "values/strval.h"
 
@@ -64,6 +66,7 @@ void make_runtime(SPAT* spat, const char* t, const char* e, const char* first) {
   ARG* item = empty_node(1);
   item[0].type = O_ITEM;
   item[1].type = A_DOUBLE;
+  item[1].len = DOUBLE_IS_PATTERN;
   item[1].ptr.str = str_make(t, static_cast<uint32_t>(e - t));
   if (e == t) str_set_text(item[1].ptr.str, "");
   spat->runtime = item;
@@ -181,19 +184,6 @@ char* read_trans_list(char* p, STRVAL** text) {
   if (!v->length) str_set_text(*text, "");
   free_node(item);
   return after;
-}
-
-uint32_t expand_ranges(const unsigned char* list, uint32_t n, unsigned char* out) {
-  uint32_t k = 0;
-  for (uint32_t i = 0; i < n && k <= 256;) {
-    if (i + 2 < n && list[i + 1] == '-') {
-      for (int c = list[i]; c <= list[i + 2] && k < 512; c++) out[k++] = static_cast<unsigned char>(c);
-      i += 3;
-    } else {
-      out[k++] = list[i++];
-    }
-  }
-  return k;
 }
 
 }  // namespace
@@ -377,41 +367,6 @@ void promote_must_have(SPAT* spat) {
     rx->must_string = nullptr;
     spat->flags |= SPAT_FLOATING;
   }
-}
-
-int16_t* build_translation_table(const char* from, uint32_t from_length, const char* to,
-                                 uint32_t to_length, bool complement, bool del, bool squash,
-                                 uint16_t* flags) {
-  unsigned char search[512];
-  unsigned char repl[512];
-  uint32_t ns = expand_ranges(reinterpret_cast<const unsigned char*>(from), from_length, search);
-  uint32_t nr = expand_ranges(reinterpret_cast<const unsigned char*>(to), to_length, repl);
-  if (nr == 0 && !del) {
-    memcpy(repl, search, ns);
-    nr = ns;
-  }
-  int16_t* table = static_cast<int16_t*>(mem_alloc(256 * sizeof(int16_t)));
-  for (int i = 0; i < 256; i++) table[i] = -1;
-  int16_t last = nr ? static_cast<int16_t>(repl[nr - 1]) : -1;
-  if (!complement) {
-    for (uint32_t j = 0; j < ns; j++) {
-      int16_t& entry = table[search[j]];
-      if (entry != -1) continue;
-      if (j < nr) entry = repl[j];
-      else entry = del ? -2 : last;
-    }
-  } else {
-    bool listed[256] = {};
-    for (uint32_t j = 0; j < ns; j++) listed[search[j]] = true;
-    uint32_t k = 0;
-    for (int c = 0; c < 256; c++) {
-      if (listed[c]) continue;
-      if (k < nr) table[c] = repl[k++];
-      else table[c] = del ? -2 : last;
-    }
-  }
-  *flags = static_cast<uint16_t>((del ? 2 : 0) + (squash ? 1 : 0));
-  return table;
 }
 
 }  // namespace vesk

@@ -31,6 +31,12 @@ struct SPAT {
   HASH* package;         // the package whose pattern list holds this record
   uint16_t flags;
   uint16_t const_len;    // length of the constant prefix found by the prefix scan
+  // Run time, /g: where the last successful pass ended, in which subject. The subject and its
+  // text are compared by identity only, never read; a different subject starts at 0.
+  const STRVAL* walk_subject;
+  const char* walk_text;
+  uint16_t walk_offset;
+  bool walk_empty;       // that pass matched the empty string
 };
 
 }  // namespace vesk

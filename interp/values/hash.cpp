@@ -3,12 +3,12 @@
 // dbm file is a cache in front of the file.
 #include "values/hash.h"
 
+#include <cerrno>
 #include <cstring>
-// The library's header has no C++ linkage block of its own.
-extern "C" {
-#include <ndbm.h>
-}
 
+#include "dbm/binding.h"
+#include "dbm/dbmfile.h"
+#include "driver/diag.h"
 #include "driver/memory.h"
 #include "values/strval.h"
 
@@ -19,20 +19,9 @@ namespace {
 // The coefficients of the ordinary hash function: sixteen primes, repeated eight times.
 constexpr signed char PRIMES[16] = {61, 59, 53, 47, 43, 41, 37, 31, 29, 23, 17, 13, 11, 7, 3, 1};
 
-DBM* file_of(const HASH* h) {
-  return static_cast<DBM*>(h->dbm);
-}
-
-datum make_datum(const char* p, uint32_t n) {
-  datum d;
-  d.dptr = const_cast<char*>(p);
-  d.dsize = static_cast<int>(n);
-  return d;
-}
-
-STRVAL* value_from_datum(datum d) {
+STRVAL* value_from_record(DbmBytes d) {
   STRVAL* v = str_new(0);
-  str_set_bytes(v, d.dptr, static_cast<uint32_t>(d.dsize));
+  str_set_bytes(v, d.ptr, d.len);
   return v;
 }
 
@@ -81,7 +70,7 @@ void split(HASH* h) {
 }
 
 // A bound hash caches at most one entry per bucket: the others of the chain are dropped, their
-// values left to the temporaries list.
+// values left to the temporaries list (or kept while the script still refers to them).
 void drop_rest_of_chain(HASH* h, HASHENT* keep) {
   HASHENT* e = keep->next;
   keep->next = nullptr;
@@ -91,7 +80,7 @@ void drop_rest_of_chain(HASH* h, HASHENT* keep) {
       h->iter_entry = next;
       h->iter_pending = true;
     }
-    str_make_temp(e->value);
+    dbm_release_dropped(e->value);
     mem_free(e->key);
     mem_free(e);
     e = next;
@@ -135,16 +124,16 @@ int16_t hash_key(const HASH* h, const char* key, uint32_t len) {
 STRVAL* hash_fetch(HASH* h, const char* key, uint32_t len, bool create) {
   if (!h) return &str_undef;
   if (!h->buckets) {
-    if (!create) return &str_undef;
+    if (!create && !h->dbm) return &str_undef;
     ensure_buckets(h);
   }
   int16_t hv = hash_key(h, key, len);
   for (HASHENT* e = h->buckets[hv & h->max]; e; e = e->next)
     if (same_key(e, hv, key, len)) return e->value;
   if (h->dbm) {
-    datum found = dbm_fetch(file_of(h), make_datum(key, len));
-    if (found.dptr) {
-      STRVAL* v = value_from_datum(found);
+    DbmBytes found = dbm_file_fetch(h->dbm, key, len);
+    if (found.ptr) {
+      STRVAL* v = value_from_record(found);
       hash_store(h, key, len, v, hv);
       return v;
     }
@@ -202,9 +191,38 @@ STRVAL* hash_delete(HASH* h, const char* key, uint32_t len) {
     free_entry(e);
     break;
   }
-  if (h->dbm) dbm_delete(file_of(h), make_datum(key, len));
+  if (h->dbm) dbm_file_delete(h->dbm, key, len);
   return result;
 }
+
+namespace {
+
+// Deletes every record of a bound file, always taking the first key. A key that stays first
+// after its delete (a file that refuses changes) ends the walk with a message instead of
+// repeating it for ever.
+void clear_file(HASH* h) {
+  if (h->dbm_read_only && dbm_file_first_key(h->dbm).ptr) {
+    errno = EPERM;
+    fatal("No write permission to dbm file");
+  }
+  char* previous = nullptr;
+  uint32_t previous_len = 0;
+  for (DbmBytes k = dbm_file_first_key(h->dbm); k.ptr; k = dbm_file_first_key(h->dbm)) {
+    bool same = previous && previous_len == k.len && std::memcmp(previous, k.ptr, k.len) == 0;
+    mem_free(previous);
+    previous = mem_save_bytes(k.ptr, k.len);
+    previous_len = k.len;
+    errno = 0;
+    if (same || dbm_file_delete(h->dbm, k.ptr, k.len) != 0) {
+      int error_number = errno;
+      warn("dbm delete failed, errno %d, key \"%s\"", error_number, previous);
+      break;
+    }
+  }
+  mem_free(previous);
+}
+
+}  // namespace
 
 void hash_iter_reset(HASH* h) {
   if (h->dbm && h->iter_entry) free_entry(h->iter_entry);
@@ -214,19 +232,20 @@ void hash_iter_reset(HASH* h) {
 }
 
 void hash_clear(HASH* h, bool with_file) {
-  if (!h || !h->buckets) return;
-  if (h->dbm && with_file) {
-    // Keys are deleted one at a time from the first; a key that cannot be deleted (a file
-    // open read-only) ends the loop instead of repeating it for ever.
-    for (datum k = dbm_firstkey(file_of(h)); k.dptr; k = dbm_firstkey(file_of(h)))
-      if (dbm_delete(file_of(h), k) != 0) break;
-  }
+  if (!h) return;
+  if (h->dbm && with_file) clear_file(h);
+  if (!h->buckets) return;
   hash_iter_reset(h);
   for (int i = 0; i <= h->max; i++) {
     HASHENT* e = h->buckets[i];
     h->buckets[i] = nullptr;
     while (e) {
       HASHENT* next = e->next;
+      if (h->dbm) {
+        // A cached value may still be an argument of a running call.
+        dbm_release_dropped(e->value);
+        e->value = nullptr;
+      }
       free_entry(e);
       e = next;
     }
@@ -237,6 +256,8 @@ void hash_clear(HASH* h, bool with_file) {
 void hash_free(HASH* h, bool with_file) {
   if (!h) return;
   hash_clear(h, with_file);
+  // A hash never goes with its database still open: the file is closed first.
+  dbm_forget(h);
   hash_iter_reset(h);
   mem_free(h->buckets);
   mem_free(h);
@@ -252,21 +273,21 @@ namespace {
 // Iteration over a bound file: one blank entry carries the file's current key.
 HASHENT* next_file_entry(HASH* h) {
   HASHENT* e = h->iter_entry;
-  datum k;
+  DbmBytes k;
   if (!e) {
     e = new_record<HASHENT>();
     h->iter_entry = e;
-    k = dbm_firstkey(file_of(h));
+    k = dbm_file_first_key(h->dbm);
   } else {
-    k = dbm_nextkey(file_of(h));
+    k = dbm_file_next_key(h->dbm);
   }
-  if (!k.dptr) {
+  if (!k.ptr) {
     hash_iter_reset(h);
     return nullptr;
   }
   mem_free(e->key);
-  e->key = mem_save_bytes(k.dptr, static_cast<uint32_t>(k.dsize));
-  e->key_len = static_cast<int16_t>(k.dsize);
+  e->key = mem_save_bytes(k.ptr, k.len);
+  e->key_len = static_cast<int16_t>(k.len);
   str_release(e->value);
   e->value = nullptr;
   return e;
@@ -304,9 +325,9 @@ const char* hash_iter_key(HASHENT* e, uint32_t* len) {
 
 STRVAL* hash_iter_value(HASH* h, HASHENT* e) {
   if (!h->dbm) return e->value;
-  datum found = dbm_fetch(file_of(h), make_datum(e->key, key_length(e)));
+  DbmBytes found = dbm_file_fetch(h->dbm, e->key, key_length(e));
   str_release(e->value);
-  e->value = found.dptr ? value_from_datum(found) : str_new(0);
+  e->value = found.ptr ? value_from_record(found) : str_new(0);
   return e->value;
 }
 

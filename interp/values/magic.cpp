@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "builtins/match.h"
+#include "dbm/binding.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/search.h"
@@ -49,53 +51,13 @@ void set_text_or_empty(STRVAL* v, const char* text, uint32_t n) {
 
 // ---- the last match: $& $1.. $+ $` $' ----
 
-// The group a match variable names: 0 for $&, the number for $1.., the last one for $+; -1
-// for the other names.
-int group_of(const char* name, const REGEXP* rx) {
-  if (name[0] == '&') return 0;
-  if (name[0] == '+') return rx->last_group;
-  if (name[0] >= '1' && name[0] <= '9') return std::atoi(name);
-  return -1;
-}
-
-// The bytes a match variable stands for; false when it is undefined.
-bool match_text(const char* name, const REGEXP* rx, const char** begin, const char** end) {
-  char* start = nullptr;
-  char* stop = nullptr;
-  int group = group_of(name, rx);
-  if (group >= 0) {
-    if (!pattern_group(rx, group, &start, &stop) || stop < start) return false;
-  } else if (!pattern_group(rx, 0, &start, &stop) || !rx->subject_begin) {
-    start = stop = nullptr;  // no subject kept: ""
-  } else if (name[0] == '`') {
-    stop = start;
-    start = rx->subject_begin;
-  } else {
-    start = stop;
-    stop = rx->subject_end;
-  }
-  *begin = start;
-  *end = stop;
-  return true;
-}
-
 bool is_match_variable(const char* name) {
   return name[0] == '&' || name[0] == '+' || name[0] == '`' || name[0] == '\'' ||
          (name[0] >= '1' && name[0] <= '9');
 }
 
 // Refreshes a match variable; unchanged when no match has succeeded yet.
-void read_match_variable(STRVAL* v, const char* name) {
-  const REGEXP* rx = interp.pattern.last_match;
-  if (!rx) return;
-  const char* begin;
-  const char* end;
-  if (!match_text(name, rx, &begin, &end)) {
-    make_undefined(v);
-  } else {
-    str_set_bytes(v, begin ? begin : "", static_cast<uint32_t>(end - begin));
-  }
-}
+void read_match_variable(STRVAL* v, const char* name) { match_variable_get(v, name); }
 
 // ---- the current output handle: $^ $~ $= $- $% $| and the last-read handle's $. ----
 
@@ -459,12 +421,8 @@ uint32_t special_length(STRVAL* key) {
     default:
       break;
   }
-  const REGEXP* rx = interp.pattern.last_match;
-  if (rx && is_match_variable(name)) {
-    const char* begin;
-    const char* end;
-    return match_text(name, rx, &begin, &end) ? static_cast<uint32_t>(end - begin) : 0;
-  }
+  uint32_t length = 0;
+  if (is_match_variable(name) && match_variable_length(name, &length)) return length;
   return str_length(special_get(key));
 }
 
@@ -499,8 +457,14 @@ void magic_set(STRVAL* key, STRVAL* value) {
     case 'L':
       debugger_line_set(key, value);
       break;
+    case 'D':
+      // An element of a bound hash: the key's text is the hash key, its owner the hash's symbol.
+      if (key->u.owner) {
+        dbm_write_through(stab_rec(key->u.owner)->hash, key->text, key->length, value);
+      }
+      break;
     default:
-      // "D" (dbm store) and "v" (vec) are set by the dbm binding and vec's own code; "X"
+      // "v" (vec) is set by vec's own code; "X"
       // marks a copied symbol entry and does nothing.
       break;
   }

@@ -208,3 +208,18 @@ three
 one
 two
 rest: three
+=== the last statement of a block needs no semicolon
+--- script
+sub twice { return $_[0] * 2 }
+sub three { (1, 2, 3) }
+@sorted = sort { $b <=> $a } (3, 1, 2);
+print &twice(4), " @sorted ", scalar(@x = &three()), "\n";
+if (1) { print "then\n" } else { print "else\n" }
+$v = do { 10 } / 5;
+{ print "$v\n" }
+$h{'k'} = 1; { print "key $h{'k'}\n" }
+--- stdout
+8 3 2 1 3
+then
+2
+key 1

@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include "driver/memory.h"
 #include "exec/evaluate.h"
 #include "exec/executor.h"
 #include "exec/savestack.h"
 #include "front/arg.h"
+#include "front/build_cmd.h"
 #include "front/build_expr.h"
 #include "symbols_fixture.h"
 #include "values/interp_string.h"
@@ -46,6 +48,33 @@ TEST_F(ExecTest, ADeepTreeEndsInAFatalErrorInsteadOfACrash) {
   // The interpreter goes on afterwards.
   sp = evaluate(shallow, SCALAR_CONTEXT, -1);
   EXPECT_EQ(str_num(stack_base()[sp]), 101);
+}
+
+// Blocks nested depth deep around one statement that evaluates x.
+CMD* deep_blocks(STAB* x, int depth) {
+  CMD* inner = finish_list(expr_command(C_EXPR, nullptr, symbol_operand(A_STAB, x), nullptr));
+  for (int i = 0; i < depth; i++) {
+    inner = finish_list(compound_command(C_BLOCK, nullptr, inner, nullptr));
+  }
+  return inner;
+}
+
+TEST_F(ExecTest, DeeplyNestedBlocksEndWithAMessageInsteadOfACrash) {
+  CMD* here = new_record<CMD>();
+  here->line = 1;
+  here->file_sym = stab_file_entry("t.vk");
+  interp.settings.compile_cmd = here;
+  interp.exec.cur_cmd = here;
+  interp.front.lowest_line = -1;
+  STAB* x = stab_lookup("x", 1);
+  str_set_num(stab_scalar(x), 7);
+  CMD* shallow = deep_blocks(x, 1000);
+  int sp = run_commands(shallow, SCALAR_CONTEXT, -1);
+  EXPECT_EQ(str_num(stack_base()[sp]), 7);
+  EXPECT_EQ(interp.exec.loop_top, -1);
+  // Every block holds a loop-stack entry: the stack's block limit ends the process first.
+  CMD* deep = deep_blocks(x, 300000);
+  EXPECT_EXIT(run_commands(deep, SCALAR_CONTEXT, -1), testing::ExitedWithCode(1), "too large");
 }
 
 TEST_F(ExecTest, LoopSearchesSkipEvalMarksOnlyWithoutALabel) {

@@ -9,6 +9,7 @@
 #include "driver/memory.h"
 #include "driver/search.h"
 #include "front/cmd.h"
+#include "front/spat.h"
 #include "host/host.h"
 #include "io/fileio.h"
 #include "regex/regexp.h"
@@ -175,7 +176,9 @@ TEST_F(MagicTest, MatchVariablesReadTheLastSuccessfulMatch) {
   REGEXP* rx = compile_pattern(pattern, pattern + sizeof pattern - 1, 0);
   char subject[] = "aabbcdd";
   ASSERT_EQ(match_pattern(rx, subject, subject + 7, subject, 0, nullptr, false), 1);
-  interp.pattern.last_match = rx;
+  SPAT spat{};
+  spat.regexp = rx;
+  interp.pattern.cur_spat = &spat;
   EXPECT_EQ(text_of(read(amp)), "bbc");
   EXPECT_EQ(text_of(read(one)), "bb");
   EXPECT_FALSE(str_defined(read(two)));
@@ -186,10 +189,10 @@ TEST_F(MagicTest, MatchVariablesReadTheLastSuccessfulMatch) {
   EXPECT_EQ(special_length(amp->link), 3u);
   EXPECT_EQ(special_length(post->link), 2u);
   EXPECT_EQ(special_length(two->link), 0u);
-  // A failed match leaves the last successful one in place.
+  // Without a current pattern the values read as last stored.
   char other[] = "zzz";
   EXPECT_EQ(match_pattern(rx, other, other + 3, other, 0, nullptr, false), 0);
-  interp.pattern.last_match = nullptr;
+  interp.pattern.cur_spat = nullptr;
   EXPECT_EQ(text_of(read(one)), "bb");
   release_pattern(rx);
 }
@@ -240,10 +243,11 @@ TEST_F(MagicTest, HandleVariablesWorkOnTheCurrentOutputHandle) {
 }
 
 TEST_F(MagicTest, ProgramNameIsWrittenOverTheArgumentArea) {
-  // Arguments and environment strings in one block, as the system lays them out.
-  char area[] = "vesk\0a.vk\0A=1\0";
-  char* argv[] = {area, area + 5, nullptr};
-  char* envp[] = {area + 10, nullptr};
+  // Arguments and environment strings in one block, as the system lays them out. The block
+  // stays alive after the test: the room found for $0 is kept for the rest of the process.
+  static char area[] = "vesk\0a.vk\0A=1\0";
+  static char* argv[] = {area, area + 5, nullptr};
+  static char* envp[] = {area + 10, nullptr};
   interp.settings.argc = 2;
   interp.settings.argv = argv;
   interp.settings.envp = envp;

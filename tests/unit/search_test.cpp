@@ -320,6 +320,10 @@ TEST_F(SearchTest, EnvironmentUpdate) {
   std::vector<std::string> before;
   for (char** e = given; *e; e++) before.push_back(*e);
 
+  // Removing an absent name makes the private copy without growing it. When an earlier
+  // change already made the copy, `given` is that copy and may move.
+  set_environment("VESK_UNIT_ABSENT", nullptr);
+  bool copied_here = environment_vector() != given;
   set_environment("VESK_UNIT_Var", "one");
   EXPECT_STREQ(std::getenv("VESK_UNIT_Var"), "one");
   int index = environment_index("VESK_UNIT_Var");
@@ -346,8 +350,13 @@ TEST_F(SearchTest, EnvironmentUpdate) {
   set_environment("VESK_UNIT_BIG", nullptr);
 
   std::vector<std::string> after;
-  for (char** e = given; *e; e++) after.push_back(*e);
-  EXPECT_EQ(before, after) << "the vector the process was given is not modified";
+  for (char** e = environment_vector(); *e; e++) after.push_back(*e);
+  EXPECT_EQ(before, after) << "every change was undone";
+  if (copied_here) {
+    std::vector<std::string> kept;
+    for (char** e = given; *e; e++) kept.push_back(*e);
+    EXPECT_EQ(before, kept) << "the vector the process was given is not modified";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,310 @@
+// Subroutine calls with their call frames on the save stack, @_ aliasing the arguments, the
+// recursion bookkeeping, the debugger's hook, caller, and retired subroutine records.
+#include "builtins/subcall.h"
+
+#include "builtins/listops.h"
+#include "driver/diag.h"
+#include "driver/memory.h"
+#include "driver/model.h"
+#include "exec/evaluate.h"
+#include "exec/executor.h"
+#include "exec/operators.h"
+#include "exec/savestack.h"
+#include "front/arg.h"
+#include "front/build_cmd.h"
+#include "values/array.h"
+#include "values/hash.h"
+#include "values/stab.h"
+#include "values/strval.h"
+
+namespace vesk {
+
+namespace {
+
+// Native stack kept in reserve below the point where a new call is refused, so the fatal
+// error and the unwinding to an eval have room.
+constexpr unsigned long CALL_STACK_RESERVE = 96 * 1024;
+
+// Room a call needs on the fixed-size stacks (value stack, temporaries, save stack: at most
+// MAX_SLOTS entries each; the loop stack: one block of the allocator's limit).
+constexpr int CALL_SLOT_RESERVE = 64;
+constexpr int LOOP_ENTRY_LIMIT = static_cast<int>(BLOCK_LIMIT / sizeof(LoopEntry)) - 128;
+
+// Subroutine records replaced while a call of theirs was running.
+SUBR** retired = nullptr;
+int retired_count = 0;
+int retired_max = 0;
+
+void free_sub(SUBR* sub) {
+  free_command_list(sub->cmd);
+  array_free(sub->save_list);
+  mem_free(sub);
+}
+
+[[noreturn]] void undefined_sub(STAB* stab) {
+  STRVAL* name = str_new(0);
+  stab_full_name(name, stab);
+  str_make_temp(name);
+  fatal("Undefined subroutine \"%s\" called", str_text(name));
+}
+
+// The symbol the node calls: the bare name, or the symbol named by the variable's value.
+STAB* call_target(ARG* node) {
+  if ((node[1].type & A_KIND_MASK) == A_WORD && node[1].ptr.stab) return node[1].ptr.stab;
+  STRVAL* name = node[1].ptr.stab ? stab_value(node[1].ptr.stab) : &str_undef;
+  if (!str_defined(name)) fatal("Undefined subroutine called");
+  if (is_stab(name)) return name;
+  return stab_lookup(str_text(name), 1);
+}
+
+// A new call must fit: the native stack below the reserve, and the fixed-size stacks.
+void check_call_room(STAB* stab, SUBR* sub, int sp) {
+  ExecState& e = interp.exec;
+  uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (!e.native_stack_origin || !e.native_stack_room) note_native_stack_origin();
+  bool native_full = here < e.native_stack_origin &&
+                     e.native_stack_origin - here + CALL_STACK_RESERVE > e.native_stack_room;
+  int saves = sub->save_list ? 2 * (sub->save_list->fill + 1) : 0;
+  bool slots_full = sp + CALL_SLOT_RESERVE > static_cast<int>(MAX_SLOTS) ||
+                    interp.values.temps_top + CALL_SLOT_RESERVE > static_cast<int>(MAX_SLOTS) ||
+                    save_stack_fill() + saves + CALL_SLOT_RESERVE > static_cast<int>(MAX_SLOTS) ||
+                    e.loop_top + 2 > LOOP_ENTRY_LIMIT;
+  if (native_full || slots_full) fatal("Recursion too deep in subroutine \"%s\"", stab_name(stab));
+}
+
+// The debugger's hook: $DB'sub gets the called subroutine's full name (saved first), and the
+// hook runs instead of it.
+SUBR* debugger_hook_sub(STAB* target) {
+  STAB* hook = interp.sym.db_sub ? interp.sym.db_sub : stab_lookup("DB'sub", 1);
+  STRVAL* name = stab_scalar(hook);
+  save_scalar(name);
+  stab_full_name(name, target);
+  if (name->link) str_set_magic(name);
+  SUBR* sub = stab_rec(hook)->sub;
+  if (!sub) fatal("No DBsub routine");
+  return sub;
+}
+
+// A native routine: its frame is removed as soon as it returns. The scratch value is placed
+// just below the arguments (at first - 1).
+int call_native(SUBR* sub, STRVAL* scratch, int first, int count, bool has_args, int fill) {
+  int at = first - 1;
+  stack_base()[at] = scratch;
+  int top = sub->native_sub(sub->native_index, at, has_args ? count : 0);
+  restore_saved_state(fill);
+  return top;
+}
+
+// @_ becomes an array over the argument values themselves (constants and shared values are
+// copied first, so the callee cannot change them for later runs).
+void alias_arguments(CallFrame* frame, const ARG* literals, int first, int count) {
+  STRVAL** args = stack_base() + first;
+  copy_literals(literals, args, count);
+  StabRecord* rec = stab_rec(interp.sym.underscore);
+  frame->saved_args = rec->array;
+  frame->args = array_new_over(interp.sym.underscore, count, args);
+  frame->has_args = 1;
+  rec->array = frame->args;
+}
+
+// The body of a script subroutine, run with the depth raised (its node values saved from depth
+// 2 on) and the caller's temporaries protected; results above sp.
+int run_body(STAB* stab, SUBR* sub, int context, int sp) {
+  sub->depth++;
+  if (sub->depth >= 2) {
+    if (sub->depth == 100 && interp.settings.warnings) {
+      warn("Deep recursion on subroutine \"%s\"", stab_name(stab));
+    }
+    ARRAY* saves = sub->save_list;
+    if (saves && saves->fill > 0) save_scalar_list(saves->items, saves->fill);
+  }
+  ValueState& values = interp.values;
+  int32_t floor = values.temps_floor;
+  values.temps_floor = values.temps_top;
+  int top = run_commands(sub->cmd, context, sp);
+  values.temps_floor = floor;
+  if (!jump_pending()) {
+    STRVAL** base = stack_base();
+    for (int i = sp + 1; i <= top; i++) base[i] = str_temp_copy(base[i] ? base[i] : &str_undef);
+  }
+  return top;
+}
+
+}  // namespace
+
+int call_sub(const SubCall& call) {
+  ExecState& e = interp.exec;
+  STAB* stab = call.stab;
+  SUBR* sub = call.sub;
+  check_call_room(stab, sub, call.first + call.count);
+  int fill = save_stack_fill();
+  if (call.debug && !sub->native_sub) sub = debugger_hook_sub(stab);
+
+  CallFrame* frame = save_call_frame();
+  frame->sub = sub;
+  frame->stab = stab;
+  frame->prev = e.cur_frame;
+  frame->caller = e.cur_cmd;
+  frame->depth = sub->depth;
+  frame->context = static_cast<int16_t>(call.context);
+  e.cur_frame = frame;
+  e.wantarray = call.context;  // the frame's unwinding gives the caller's back
+  int top;
+  if (sub->native_sub) {
+    top = call_native(sub, call.scratch, call.first, call.count, call.has_args, fill);
+  } else {
+    if (call.has_args) alias_arguments(frame, call.literals, call.first, call.count);
+    top = run_body(stab, sub, call.context, call.sp);
+    restore_saved_state(fill);
+    if (retired_count) release_retired_subs();
+  }
+  return top;
+}
+
+int do_subr(ARG* node, int context, int* ends) {
+  STAB* stab = call_target(node);
+  SUBR* sub = stab_rec(stab)->sub;
+  if (!sub) undefined_sub(stab);
+  SubCall call;
+  call.stab = stab;
+  call.sub = sub;
+  call.context = context;
+  call.sp = ends[0];
+  call.first = ends[1] + 1;
+  call.count = ends[2] - ends[1];
+  call.has_args = (node[2].type & A_KIND_MASK) != A_NULL;
+  call.debug = arg_op(node) == O_DBSUBR;
+  call.literals = &node[2];
+  call.scratch = node[0].ptr.str;
+  return call_sub(call);
+}
+
+namespace {
+
+// Value stacks for signal subroutines, one per nesting level (kept for reuse).
+ARRAY* signal_stacks[8];
+int signal_depth = 0;
+
+}  // namespace
+
+void call_signal_sub(STAB* stab, SUBR* sub, const char* name) {
+  if (signal_depth >= static_cast<int>(sizeof signal_stacks / sizeof signal_stacks[0])) {
+    fatal("Recursion too deep in subroutine \"%s\"", stab_name(stab));
+  }
+  ARRAY*& own = signal_stacks[signal_depth];
+  if (!own) {
+    own = array_new(nullptr);
+    own->flags = static_cast<uint8_t>(own->flags & ~OWNER);
+    array_set_last_index(own, 31);
+    array_set_last_index(own, -1);
+  }
+  // The interrupted evaluation's stack, the current command and the nesting level come back
+  // on every way out (a die caught by an eval included).
+  int fill = save_stack_fill();
+  save_pointer(&interp.exec.stack);
+  save_pointer(&interp.exec.cur_cmd);
+  save_long(&signal_depth);
+  signal_depth++;
+  interp.exec.stack = own;
+  STRVAL* arg = str_make_temp(str_make(name, 0));
+  own->items[1] = arg;
+  SubCall call;
+  call.stab = stab;
+  call.sub = sub;
+  call.context = SCALAR_CONTEXT;
+  call.sp = 0;
+  call.first = 1;
+  call.count = 1;
+  call.has_args = true;
+  call.debug = false;
+  call.literals = nullptr;
+  call.scratch = arg;
+  call_sub(call);
+  restore_saved_state(fill);
+}
+
+int do_caller(STRVAL* result, bool has_arg, int context, int* ends) {
+  CallFrame* frame = interp.exec.cur_frame;
+  if (!frame) fatal("There is no caller");
+  int sp = ends[0];
+  int count = has_arg ? int32_value(str_num(stack_base()[ends[1]])) : 0;
+  STAB* hook = interp.sym.db_sub ? interp.sym.db_sub : stab_lookup("DB'sub", 0);
+  SUBR* hook_sub = hook ? stab_rec(hook)->sub : nullptr;
+  for (;;) {
+    if (hook_sub && frame->prev && frame->prev->sub == hook_sub) count++;
+    if (count == 0) break;
+    count--;
+    frame = frame->prev;
+    if (!frame) return context == LIST_CONTEXT ? sp : stack_push(sp, &str_undef);
+  }
+  CMD* cmd = frame->caller;
+  const char* package = cmd && cmd->symtab && cmd->symtab->name ? cmd->symtab->name : "main";
+  if (context != LIST_CONTEXT) {
+    str_set_text(result, package);
+    return stack_push(sp, result);
+  }
+  sp = stack_push(sp, str_make_temp(str_make(package, 0)));
+  STRVAL* file = cmd && cmd->file_sym ? stab_scalar(cmd->file_sym) : &str_undef;
+  sp = stack_push(sp, str_temp_copy(file));
+  sp = stack_push(sp, str_make_temp(str_make_num(cmd ? cmd->line : 0)));
+  if (!has_arg) return sp;
+  STRVAL* name = str_new(0);
+  stab_full_name(name, frame->stab);
+  sp = stack_push(sp, str_make_temp(name));
+  sp = stack_push(sp, str_make_temp(str_make_num(frame->has_args ? 1 : 0)));
+  sp = stack_push(sp, str_make_temp(str_make_num(frame->context)));
+  if (frame->has_args && frame->args) {
+    // @DB'args gets copies: the frame's own values may be gone when it is read.
+    STAB* db_args = interp.sym.db_args ? interp.sym.db_args : stab_lookup("DB'args", 1);
+    ARRAY* a = stab_array(db_args);
+    if (!(a->flags & OWNER)) {
+      a->fill = -1;
+      a->flags |= OWNER;
+    }
+    array_clear(a);
+    for (int i = 0; i <= frame->args->fill; i++) {
+      STRVAL* v = frame->args->items[i];
+      STRVAL* copy = str_new(0);
+      if (v) str_assign(copy, v);
+      array_store(a, i, copy);
+    }
+    array_set_last_index(a, frame->args->fill);
+  }
+  return sp;
+}
+
+void retire_sub(STAB* stab) {
+  SUBR* sub = stab_rec(stab)->sub;
+  stab_rec(stab)->sub = nullptr;
+  if (!sub) return;
+  if (!sub_is_active(sub)) {
+    free_sub(sub);
+    return;
+  }
+  if (retired_count == retired_max) {
+    int wanted = retired_max + 8;
+    retired = retired ? resize_slots<SUBR>(retired, static_cast<uint32_t>(wanted))
+                      : new_slots<SUBR>(static_cast<uint32_t>(wanted));
+    retired_max = wanted;
+  }
+  retired[retired_count++] = sub;
+}
+
+void remove_sub(STAB* stab) {
+  SUBR* sub = stab_rec(stab)->sub;
+  if (!sub) return;
+  if (sub_is_active(sub)) fatal("Can't undef active subroutine");
+  retire_sub(stab);
+}
+
+void release_retired_subs() {
+  int kept = 0;
+  for (int i = 0; i < retired_count; i++) {
+    SUBR* sub = retired[i];
+    if (sub_is_active(sub)) retired[kept++] = sub;
+    else free_sub(sub);
+  }
+  retired_count = kept;
+}
+
+}  // namespace vesk
