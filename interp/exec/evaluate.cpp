@@ -310,9 +310,23 @@ inline bool quick_operand_number(const ARG* a, int sp, double* x) {
   return true;
 }
 
+// An arithmetic assignment ($x += ...) to a plain variable: the variable is read after the
+// right side, as the general path reads it.
+int quick_update(ARG* node, uint16_t op, int sp) {
+  if (!tree_op(op) || op >= O_LT) return NOT_QUICK;
+  STRVAL* target = stab_scalar(node[1].ptr.stab);
+  if (!target) fatal("panic: A_LVAL");
+  stack_base()[sp + 1] = target;
+  double r;
+  if (!quick_operand_number(&node[2], sp + 1, &r)) return sp;
+  return quick_number(target, apply_numeric(op, num_of(target), r), sp);
+}
+
 // A binary numeric operator on two quick operands.
 int quick_binary(ARG* node, uint16_t op, int sp) {
-  if (node[0].len != 2 || !quick_operand(&node[1]) || !quick_operand(&node[2])) return NOT_QUICK;
+  if (node[0].len != 2 || !quick_operand(&node[2])) return NOT_QUICK;
+  if (node[1].type == A_LVAL && !(node[1].flags & (PRE | POST))) return quick_update(node, op, sp);
+  if (!quick_operand(&node[1])) return NOT_QUICK;
   if (op == O_EQ && interp.settings.warnings) return NOT_QUICK;
   double l, r;
   if (!quick_operand_number(&node[1], sp, &l)) return sp;
