@@ -500,3 +500,15 @@ b
 --- stdout
 got a
 then file
+=== ioctl with a buffer, with a number, and on a handle that is not open
+--- script
+open(F, "test.vk");
+$b = ""; print ioctl(F, 0, $b), " ", length($b), "\n";
+$n = 0; print ioctl(F, 1, $n), "\n";
+$c = "x" x 300; $r = ioctl(F, 0x104, $c); print defined($r) ? $r : "undef", " ", length($c), "\n";
+$r = ioctl(NOPE, 0, $b); print defined($r) ? "def" : "undef: $!", "\n";
+--- stdout
+2 256
+0 but true
+undef 300
+undef: Bad file descriptor
