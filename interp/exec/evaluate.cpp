@@ -696,7 +696,10 @@ dispatch:
     case O_DOFILE:
       return do_require(node, f.context, f.ends);
 
-    case O_PRINT: case O_PRINTF: case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
+    // File handles and I/O: printing goes straight to its routine, the rest through do_io_op.
+    case O_PRINT: case O_PRINTF:
+      return do_print(f.scratch(), node, f.context, f.ends);
+    case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
     case O_TELL: case O_SEEK: case O_READ: case O_SYSREAD: case O_SYSWRITE: case O_RECV:
     case O_SEND: case O_SELECT: case O_BINMODE: case O_FILENO: case O_TRUNCATE: case O_FCNTL:
     case O_SYSIOCTL: case O_STAT: case O_LSTAT: case O_OPENDIR: case O_READDIR:
