@@ -40,3 +40,16 @@ after 0 [ab]
 a error
 qxqx
 a<1> gone
+=== replacement code that recompiles the running substitution's own run-time pattern
+--- script
+sub f {
+    local($s, $depth) = @_;
+    $p = $depth ? "x" : "(\\w)";
+    if ($depth < 2) { $s =~ s/$p/&f("x", $depth + 1) . "[$1]"/ge; }
+    return $s;
+}
+print &f("ab", 0), "\n";
+print &f("c", 0), "\n";
+--- stdout
+x[][]x[][]
+x[][]
