@@ -115,7 +115,7 @@ void restore_scalar(STRVAL* copy, STRVAL* value) {
   copy->length = 0;
   copy->state = STATE_NORMAL;
   str_release(copy);
-  str_set_magic(value);
+  if (value->link) str_set_magic(value);
 }
 
 void restore_frame(STRVAL* r) {
@@ -311,7 +311,9 @@ void restore_saved_state(int base) {
   if (base < -1) fatal("panic: corrupt saved stack index");
   ARRAY* s = stack();
   while (s->fill > base) {
-    STRVAL* r = array_pop(s);
+    // A pop clears the slot, so pushes above the fill always find it empty.
+    STRVAL* r = s->items[s->fill];
+    s->items[s->fill--] = nullptr;
     if (r) restore_one(r);
   }
 }

@@ -295,3 +295,35 @@ print &self(1), "\n";
 old new
 replaced 2 1
 replaced
+=== under -d every call runs the debugger's hook, which calls the real subroutine
+--- args
+-d
+--- file veskdb.vk
+package DB;
+sub DB { }
+sub sub { print STDERR "enter $sub (@_)\n"; &$sub; }
+1;
+--- script
+sub f { print "f @_\n"; @c = caller(0); print "caller: @c[0, 3, 4]\n"; 5; }
+$r = &f(1, 2);
+print "$r\n";
+--- stdout
+f 1 2
+caller: main main'f 1
+5
+--- stderr
+enter main'f (1 2)
+=== under -d without a hook subroutine a call is fatal (the status is the error number the search for the library left: no such file)
+--- args
+-d
+--- file veskdb.vk
+package DB;
+sub DB { }
+1;
+--- script
+sub f { 1; }
+&f;
+--- stderr
+No DBsub routine at test.vk line 2.
+--- status
+2
