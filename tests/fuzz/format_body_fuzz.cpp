@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary text compiled as a format body (picture and values lines), then
-// every record filled from it. Inputs naming operators with effects outside the process are
-// skipped, so a values line only computes.
+// every record filled from it. Inputs naming operators or functions (lower-case words that are
+// not variable names) are skipped, so a values line only computes, within the memory limit.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,11 +54,25 @@ bool too_large(const std::string& text) {
   return false;
 }
 
+// A lower-case word that is not a variable's name: an operator (s///, x, tr ...) that can grow
+// a value past the memory limit, or a function.
+bool has_operator_word(const std::string& text) {
+  for (size_t i = 0; i < text.size(); i++) {
+    char c = text[i];
+    if (c < 'a' || c > 'z') continue;
+    char before = i ? text[i - 1] : ' ';
+    bool word_char = (before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z') ||
+                     (before >= '0' && before <= '9') || before == '_';
+    if (!word_char && !std::strchr("$@%&", before)) return true;
+  }
+  return false;
+}
+
 bool refused(const std::string& text) {
   for (const char* word : refused_words) {
     if (text.find(word) != std::string::npos) return true;
   }
-  return too_large(text);
+  return too_large(text) || has_operator_word(text);
 }
 
 void prepare() {

@@ -188,3 +188,20 @@ format STDOUT =
 Recursion too deep in subroutine "forever" at test.vk line 1.
 --- status
 255
+=== an error of a values line caught by eval leaves the command's line as it was
+--- script
+eval { write; };
+print "caught: [$@]\n";
+eval { write; }; print "again: [$@]\n";
+warn "still line 4";
+format STDOUT =
+@<<
+$a, )
+.
+--- stdout
+caught: [Invalid component in string or format at test.vk line 7.
+]
+
+again: []
+--- stderr
+still line 4 at test.vk line 4.
