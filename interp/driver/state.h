@@ -208,6 +208,22 @@ struct DbmState {
   int32_t kept_max;
 };
 
+// One filled report record of a format: its text and the lines it holds. The buffer is kept
+// and only grows from one write to the next.
+struct OutputRecord {
+  int32_t line_count;     // lines the record holds
+  char* buffer;           // the text, NUL-terminated (owned)
+  uint32_t buffer_size;   // bytes allocated
+  uint32_t length;        // bytes of text before the NUL
+  bool busy;              // being filled (a write from inside a field uses a record of its own)
+};
+
+// Formats and write (builtins/format).
+struct FormatState {
+  OutputRecord body;      // the record a write fills from the handle's format
+  OutputRecord top;       // the top-of-page record
+};
+
 struct Interp {
   Settings settings;
   ValueState values;
@@ -217,6 +233,7 @@ struct Interp {
   IoState io;
   FrontState front;
   DbmState dbm;
+  FormatState formats;
 };
 
 extern Interp interp;

@@ -24,6 +24,10 @@ ARRAY* stack() {
 
 STRVAL* new_record_value(uint8_t kind) {
   STRVAL* r = str_new(0);
+  // A value from the free list may keep a buffer; a record's text field points elsewhere.
+  if (r->capacity) mem_free(r->text);
+  r->text = nullptr;
+  r->capacity = 0;
   r->state = kind;
   return r;
 }
@@ -175,7 +179,9 @@ int save_stack_fill() {
 
 void save_scalar(STRVAL* value) {
   push(value);
-  STRVAL* copy = new_record_value(SAVE_SCALAR);
+  // The copy keeps the buffer a value from the free list brings along.
+  STRVAL* copy = str_new(0);
+  copy->state = SAVE_SCALAR;
   if (value->flags & TEXT_OK) {
     // A symbol entry reports the 16-bit record's length, but its host record fills the whole
     // buffer: all of it is kept.
@@ -261,10 +267,9 @@ void schedule_symbol_clearing(STAB* stab) {
 }
 
 CallFrame* save_call_frame() {
-  STRVAL* r = str_new(0);
+  STRVAL* r = new_record_value(SAVE_FRAME);
   r->text = static_cast<char*>(mem_alloc_zeroed(sizeof(CallFrame)));
   r->capacity = sizeof(CallFrame);
-  r->state = SAVE_FRAME;
   push(r);
   return reinterpret_cast<CallFrame*>(r->text);
 }

@@ -14,7 +14,6 @@ namespace vesk {
 
 namespace {
 
-constexpr uint32_t STREAM_BUFFER_SIZE = 4096;
 // Bytes kept in front of the buffer so that push-back after a refill never has to move data.
 constexpr uint32_t UNGET_ROOM = 8;
 

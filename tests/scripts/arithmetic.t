@@ -174,3 +174,19 @@ print "a", "b";
 print "\n";
 --- stdout
 a2b
+=== nested arithmetic over variables and constants
+--- script
+$a = 7; $b = -3; $z = 0;
+$r = (($a * 2 - $b) % 5) + ($a / 2) * ($b < 0) - ($a >= 7) + ($a != $b);
+print $r, " ", ($a + $b) * ($a - $b) % 7, " ", -$a % 3 + 0, " ", ($a + 0.5) * 2, "\n";
+$w = $a * 1e300 * 1e300;
+print $w, " ", -$w, "\n";
+$! = 0;
+$q = 1 + ($a % ($z * 2));
+--- stdout
+5.5 5 2 15
+inf -inf
+--- stderr
+Illegal modulus zero at test.vk line 7.
+--- status
+255

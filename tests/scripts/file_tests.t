@@ -113,3 +113,12 @@ print -l _;
 The stat preceding -l _ wasn't an lstat at test.vk line 2.
 --- status
 255
+=== -T on standard input examines what is buffered and leaves it to be read
+--- script
+print -T STDIN ? "T" : "-", -B _ ? "B" : "-", "\n";
+print <STDIN>;
+--- stdin
+hello
+--- stdout
+T-
+hello

@@ -478,3 +478,25 @@ print STDOUT "original: ", <F>;
 original: keep
 --- stderr
 Can't do inplace edit on aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.c: File name too long at test.vk line 4.
+=== reopening a handle whose pending output cannot be written warns
+--- script
+open(F, ">/dev/full"); print F "x";
+open(F, ">o2") || die "reopen: $!";
+print F "ok\n"; close(F);
+open(G, "o2"); print <G>;
+--- stdout
+ok
+--- stderr
+Warning: unable to close filehandle F properly.
+=== reopening STDIN drops what was read ahead
+--- script
+$l = <STDIN>; print "got $l";
+open(F, ">o2"); print F "file\n"; close(F);
+open(STDIN, "<o2") || die "reopen: $!";
+$l = <STDIN>; print "then $l";
+--- stdin
+a
+b
+--- stdout
+got a
+then file

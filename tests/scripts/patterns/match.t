@@ -225,3 +225,21 @@ yn
 0
 1y
 1
+=== list assignment of match results
+--- script
+($a, $b) = ("ab" =~ /(x)?(b)/);
+print defined($a) ? "defined" : "undef", " [$a][$b]\n";
+@all = ("aaa" =~ /a/g); print scalar(@all), " @all\n";
+@e = ("ab" =~ /x*/g); print scalar(@e), "\n";
+@g = ("a1b2" =~ /(.)(\d)/g); print scalar(@g), " @g\n";
+($k, $v) = ("key=value" =~ /^(\w+)=(\w*)$/); print "$k -> $v\n";
+($n) = ("no digits" =~ /(\d+)/); print defined($n) ? "def" : "undef", "\n";
+$count = (@x = ("a,b,c" =~ /(\w)/g)); print "$count\n";
+--- stdout
+defined [][b]
+3 a a a
+3
+4 a 1 b 2
+key -> value
+undef
+3

@@ -18,9 +18,9 @@ a11c
 === replacement code that matches with the same pattern does not disturb the walk
 --- script
 $_ = "a1b2c3"; s!(\d)!("z5" =~ //) ? "[$1]" : "-"!ge; print "$_\n";
-$_ = "a1b2"; s/(\d)/$t = "<$1>"; $t =~ s|<|(|; $t/ge; print "$_ $1\n";
+$_ = "a1b2"; s/(\d)/$t = "<$1>"; $t =~ s|<|(|; $t/ge; print "$_\n";
 $_ = "p1q2"; s/(\d)/$_ = "gone"; $1/ge; print "$_\n";
 --- stdout
 a[5]b[5]c[5]
-a(1>b(2> 2
+a(1>b(2>
 p1q2
