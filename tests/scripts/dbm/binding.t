@@ -259,3 +259,15 @@ No write permission to dbm file at test.vk line 2.
 {vesk} -e 'dbmopen(%h, "db", -1); print "$h{a}$h{b}\n";'
 --- then-stdout
 12
+=== a file that is not a database does not bind and is left as it was
+--- file db.pag
+not a database at all
+--- script
+print dbmopen(%h, 'db', 0644), "\n";
+$h{'a'} = 1;
+print "ordinary $h{'a'}\n";
+--- stdout
+0
+ordinary 1
+--- check db.pag
+not a database at all
