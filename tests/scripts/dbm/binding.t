@@ -81,6 +81,18 @@ print "$h{'keep'}\n";
 nothing cached
 deleted
 k
+=== deleting a key in a hash bound for the first time reaches the file
+--- script
+dbmopen(%h, 'db', 0644);
+$h{'gone'} = 1;
+dbmclose(%h);
+dbmopen(%fresh, 'db', 0644);
+delete $fresh{'gone'};
+dbmclose(%fresh);
+dbmopen(%other, 'db', 0644);
+print defined($other{'gone'}) ? "still there\n" : "deleted\n";
+--- stdout
+deleted
 === deleting a cached key gives its value and removes it from the file
 --- script
 dbmopen(%h, 'db', 0644);
