@@ -368,7 +368,7 @@ int loop_push(const char* label, int sp) {
   LoopEntry& entry = e.loops[++e.loop_top];
   entry.label = label;
   entry.sp = sp;
-  entry.is_eval = label && std::strcmp(label, "_EVAL_") == 0;
+  entry.is_eval = label && label[0] == '_' && std::strcmp(label, "_EVAL_") == 0;
   entry.foreach_var = nullptr;
   return e.loop_top;
 }
@@ -386,7 +386,7 @@ int loop_find(const char* label) {
     const LoopEntry& entry = e.loops[i];
     if (!label) {
       if (!entry.is_eval) return i;
-    } else if (entry.label && std::strcmp(entry.label, label) == 0) {
+    } else if (entry.label && entry.label[0] == label[0] && std::strcmp(entry.label, label) == 0) {
       return i;
     }
   }
