@@ -18,14 +18,16 @@ while size < 40 * 1024 * 1024:
     size += len(line)
 PY
 F="$WORK/data.txt"
+echo "data: $(wc -c < "$F") bytes, $(wc -l < "$F") lines"
 cat > "$WORK/count.vk" <<'VK'
 while (<>) { $n++; $b += length($_); } print "$n $b\n";
 VK
 cat > "$WORK/copy.vk" <<'VK'
 while (<>) { print; }
 VK
+# %d is a 16-bit conversion in vesk: the record numbers need the long one.
 cat > "$WORK/printf.vk" <<'VK'
-for ($i = 0; $i < 1000000; $i++) { printf("%6d %-10s %8.2f\n", $i, "name", $i * 0.25); }
+for ($i = 0; $i < 1000000; $i++) { printf("%6ld %-10s %8.2f\n", $i, "name", $i * 0.25); }
 VK
 cat > "$WORK/count.lua" <<'LUA'
 local n, b = 0, 0
@@ -61,26 +63,37 @@ w = sys.stdout.write
 for i in range(1000000):
     w("%6d %-10s %8.2f\n" % (i, "name", i * 0.25))
 PY
+# Each command runs three times; the best time is shown, and its output is compared with the
+# reference output of the group (the first command's, or the data itself for copying).
+REF=""
 t() {  # label, command...
   label=$1; shift
-  s=$(date +%s.%N); "$@" > "$WORK/out" 2>&1 || echo "($label failed)"; e=$(date +%s.%N)
-  printf '%-22s %6.2f s\n' "$label" "$(echo "$e - $s" | bc)"
+  best=""
+  for run in 1 2 3; do
+    s=$(date +%s.%N); "$@" > "$WORK/out" 2>&1 || echo "($label failed)"; e=$(date +%s.%N)
+    d=$(echo "$e - $s" | bc)
+    if [ -z "$best" ] || [ "$(echo "$d < $best" | bc)" = 1 ]; then best=$d; fi
+  done
+  if [ -z "$REF" ]; then cp "$WORK/out" "$WORK/ref"; REF="$WORK/ref"; fi
+  if [ "$CHECK" = no ]; then same="(limit)"; elif cmp -s "$WORK/out" "$REF"; then same="same output"; else same="OUTPUT DIFFERS"; fi
+  printf '%-18s %6.2f s  %s\n' "$label" "$best" "$same"
 }
-echo "== count lines and bytes of 40 MB"
+group() { echo "== $1"; REF="$2"; CHECK=yes; }
+group "count lines and bytes of 40 MB" ""
 t "vesk" "$VESK" "$WORK/count.vk" "$F"
 t "gawk" gawk '{ n++; b += length($0) + 1 } END { print n, b }' "$F"
 t "mawk" mawk '{ n++; b += length($0) + 1 } END { print n, b }' "$F"
 t "lua5.4" lua5.4 "$WORK/count.lua" "$F"
 t "python3" python3 "$WORK/count.py" "$F"
-t "wc -l" wc -l "$F"
-echo "== copy line by line"
+CHECK=no; t "wc -l" wc -l "$F"
+group "copy line by line" "$F"
 t "vesk" "$VESK" "$WORK/copy.vk" "$F"
 t "gawk" gawk '{ print }' "$F"
 t "mawk" mawk '{ print }' "$F"
 t "lua5.4" lua5.4 "$WORK/copy.lua" "$F"
 t "python3" python3 "$WORK/copy.py" "$F"
-t "cat > /dev/null" cat "$F"
-echo "== printf of a million records"
+CHECK=no; t "cat > /dev/null" sh -c 'cat "$1" > /dev/null' sh "$F"
+group "printf of a million records" ""
 t "vesk" "$VESK" "$WORK/printf.vk"
 t "gawk" gawk 'BEGIN { for (i = 0; i < 1000000; i++) printf("%6d %-10s %8.2f\n", i, "name", i * 0.25) }'
 t "mawk" mawk 'BEGIN { for (i = 0; i < 1000000; i++) printf("%6d %-10s %8.2f\n", i, "name", i * 0.25) }'

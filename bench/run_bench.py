@@ -3,7 +3,10 @@
 
 Each task in bench/scripts/ exists as TASK.vk, TASK.awk (run by gawk and mawk), TASK.lua and
 TASK.py. Every program must print the same text; the best of several runs is kept, and the
-table shows each peer's time divided by vesk's (above 1: vesk is faster).
+table shows each peer's time divided by vesk's (above 1: vesk is faster). A task that reads
+data has a generator TASK.data.py: it is run once with a file name in a fresh temporary folder,
+and that file is then the argument of every program of the task. A peer without its program
+for a task shows "-".
 
     python3 bench/run_bench.py --vesk build/interp/vesk [--runs 3] [TASK ...]
 """
@@ -12,6 +15,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -51,20 +55,51 @@ def main():
     header = '%-10s %9s' % ('task', 'vesk s') + ''.join(' %12s' % ('/' + p[0]) for p in peers)
     print(header)
     failed = False
-    for task in tasks:
-        vesk_time, expected = run([opts.vesk, os.path.join(SCRIPTS, task + '.vk')], opts.runs)
+    scratch = tempfile.mkdtemp(prefix='vesk-bench-')
+    try:
+        for task in tasks:
+            failed = run_task(task, opts, peers, scratch) or failed
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print('(peer time / vesk time: above 1 means vesk is faster)')
+    return 1 if failed else 0
+
+
+def task_data(task, scratch):
+    """The data file of a task (generated now), as an argument list."""
+    generator = os.path.join(SCRIPTS, task + '.data.py')
+    if not os.path.exists(generator):
+        return []
+    path = os.path.join(scratch, task + '.data')
+    subprocess.run([sys.executable, generator, path], check=True)
+    return [path]
+
+
+def run_task(task, opts, peers, scratch):
+    failed = False
+    data = task_data(task, scratch)
+    try:
+        vesk_time, expected = run([opts.vesk, os.path.join(SCRIPTS, task + '.vk')] + data,
+                                  opts.runs)
         row = '%-10s %9.3f' % (task, vesk_time)
         for name, argv, suffix in peers:
-            peer_time, out = run(argv + [os.path.join(SCRIPTS, task + suffix)], opts.runs)
+            if not os.path.exists(os.path.join(SCRIPTS, task + suffix)):
+                row += ' %12s' % '-'  # a task this peer cannot do
+                continue
+            peer_time, out = run(argv + [os.path.join(SCRIPTS, task + suffix)] + data,
+                                 opts.runs)
             if out != expected:
                 failed = True
                 row += ' %12s' % 'DIFFERS'
-                sys.stderr.write('%s: %s printed %r, vesk %r\n' % (task, name, out, expected))
+                sys.stderr.write('%s: %s printed %r, vesk %r\n' % (task, name, out[:200],
+                                                                   expected[:200]))
             else:
                 row += ' %12.2f' % (peer_time / vesk_time)
-        print(row)
-    print('(peer time / vesk time: above 1 means vesk is faster)')
-    return 1 if failed else 0
+        print(row, flush=True)
+    finally:
+        for path in data:
+            os.remove(path)
+    return failed
 
 
 if __name__ == '__main__':

@@ -16,12 +16,19 @@ is made of sections, each starting with a line "--- section [options]":
   --- stderr        the standard error expected
   --- status        the exit status expected (default 0)
   --- check NAME    the contents the file NAME must have after the run
+  --- requires WHAT the case is skipped unless WHAT holds: a program name found
+                    on the PATH, or "unprivileged" (not running as the super-user)
+  --- before        shell commands run in the scratch folder before vesk; a
+                    failing command fails the case
+  --- then          shell commands run in the scratch folder after vesk
+  --- then-stdout   the standard output expected from the "then" commands
 
 Section texts keep their final newline; the option "nonl" drops it (for
 output that does not end with a newline). stdout and stderr default to empty.
 In args, after and texts, "{dir}" is the scratch folder and "{source}" the
-project's top folder. Each case runs with the scratch folder as its working
-directory, and with a 60-second limit.
+project's top folder, "{vesk}" the interpreter under test. Each case runs with the scratch folder as its working
+directory, and with a 60-second limit. A table whose every case was skipped
+exits with status 77, which CTest reports as skipped.
 """
 import argparse
 import difflib
@@ -87,8 +94,27 @@ def finish_text(lines, opts):
     return text
 
 
+VESK = ''
+
+
 def expand(text, scratch, source):
-    return text.replace('{dir}', scratch).replace('{source}', source)
+    return text.replace('{dir}', scratch).replace('{source}', source).replace('{vesk}', VESK)
+
+
+def missing_requirement(case):
+    """The requirement of the case that does not hold here, or None."""
+    got = case.get('requires')
+    if not got or not got[0]:
+        return None
+    what = got[0]
+    if what == 'unprivileged':
+        return None if os.geteuid() != 0 else 'running as the super-user'
+    return None if shutil.which(what) else what + ' not found'
+
+
+def run_shell(text, scratch, source, env):
+    return subprocess.run(['/bin/sh', '-c', expand(text, scratch, source)], capture_output=True,
+                          cwd=scratch, env=env, timeout=60)
 
 
 def show_diff(what, expected, actual):
@@ -135,6 +161,12 @@ def run_in(case, vesk, source, scratch):
             if '=' in line:
                 k, v = line.split('=', 1)
                 env[k] = expand(v, scratch, source)
+    got = case.get('before')
+    if got:
+        before = run_shell(got[2], scratch, source, env)
+        if before.returncode != 0:
+            return ['  "before" commands failed with status %d: %s'
+                    % (before.returncode, before.stderr.decode('latin-1').strip())]
     got = case.get('stdin')
     stdin = expand(got[2], scratch, source).encode('latin-1') if got else b''
     try:
@@ -154,6 +186,14 @@ def run_in(case, vesk, source, scratch):
     actual_status = proc.returncode if proc.returncode >= 0 else 128 - proc.returncode
     if actual_status != status:
         problems.append('  exit status: expected %d, got %d' % (status, actual_status))
+    got = case.get('then')
+    if got:
+        then = run_shell(got[2], scratch, source, env)
+        expected = case.get('then-stdout')
+        expected = expand(expected[2], scratch, source) if expected else ''
+        actual = then.stdout.decode('latin-1')
+        if actual != expected:
+            problems.append(show_diff('"then" output', expected, actual))
     for kind, arg, _opts, text in case.sections:
         if kind != 'check':
             continue
@@ -177,21 +217,30 @@ def main():
     parser.add_argument('--only', help='run only the cases whose name contains this text')
     parser.add_argument('tables', nargs='+')
     opts = parser.parse_args()
+    global VESK
     vesk = os.path.realpath(opts.vesk)
+    VESK = vesk
     source = os.path.realpath(opts.source)
-    failed = total = 0
+    failed = total = skipped = 0
     for table in opts.tables:
         for case in parse_table(table):
             if opts.only and opts.only not in case.name:
                 continue
             total += 1
+            why = missing_requirement(case)
+            if why:
+                skipped += 1
+                print('SKIP %s:%d: %s (%s)' % (table, case.line, case.name, why))
+                continue
             problems = run_case(case, vesk, source)
             if problems:
                 failed += 1
                 print('FAIL %s:%d: %s' % (table, case.line, case.name))
                 print('\n'.join(problems))
-    print('%d of %d cases passed' % (total - failed, total))
-    return 1 if failed else 0
+    print('%d of %d cases passed, %d skipped' % (total - failed - skipped, total, skipped))
+    if failed:
+        return 1
+    return 77 if total and skipped == total else 0
 
 
 if __name__ == '__main__':

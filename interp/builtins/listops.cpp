@@ -147,16 +147,13 @@ void assign_hash(STAB* s, STRVAL** base, int from, int to) {
   }
 }
 
-// A typeglob target: `local(*name)` gives the entry a fresh record for the scope; otherwise
-// the entry becomes an alias of the value.
+// A typeglob target: `local(*name)` saves the entry (its whole record) first; then the entry
+// becomes an alias of the value, or gets a fresh record for the scope when no value is left.
 void assign_entry(STAB* target, STRVAL* value) {
   if (localizing) {
-    save_pointer(&target->text);
-    schedule_symbol_clearing(target);
-    STRVAL* empty = str_new(0);
-    stab_assign(target, empty);
-    str_release(empty);
-    if (!value) return;
+    save_scalar(target);
+    stab_assign(target, value ? value : &str_undef);
+    return;
   }
   if (value) stab_assign(target, value);
 }
@@ -695,9 +692,14 @@ void do_undef(ARG* operand) {
   switch (arg_op(k)) {
     case O_ARRAY:
     case O_LARRAY: {
-      // Emptied in place: a call frame may still hold this array as its @_.
+      // Emptied in place, storage and all (a call frame may still hold this array as its @_),
+      // so it is as new: defined(@name) is false afterwards.
       ARRAY* a = stab_array(k[1].ptr.stab);
       release_elements(a);
+      mem_free(a->base);
+      a->base = nullptr;
+      a->items = nullptr;
+      a->max = -1;
       return;
     }
     case O_HASH:

@@ -64,11 +64,20 @@ void remember_walk(SPAT* spat, const STRVAL* subject, const char* text, uint32_t
   spat->walk_empty = empty;
 }
 
-// Where a /g search of the subject resumes: after the previous pass in the same subject, else
-// at its start (the position is forgotten).
-void resume_walk(SPAT* spat, const STRVAL* subject, char* text, char** floor, int* min_end) {
+// Whether the copy of the subject that rx kept from the previous pass differs from the text
+// now (no copy kept: the text is taken as unchanged).
+bool changed_since_copy(const REGEXP* rx, const char* text, uint32_t length) {
+  if (!rx->saved_subject || rx->subject_begin != rx->saved_subject) return false;
+  if (static_cast<uint32_t>(rx->subject_end - rx->subject_begin) != length) return true;
+  return std::memcmp(rx->subject_begin, text, length) != 0;
+}
+
+// Where a /g search of the subject resumes: after the previous pass in the same, unchanged
+// subject, else at its start (the position is forgotten).
+void resume_walk(SPAT* spat, const REGEXP* rx, const STRVAL* subject, char* text, char** floor,
+                 int* min_end) {
   if (spat->walk_subject != subject || spat->walk_text != text ||
-      spat->walk_offset > subject->length) {
+      spat->walk_offset > subject->length || changed_since_copy(rx, text, subject->length)) {
     forget_walk(spat);
     return;
   }
@@ -203,6 +212,7 @@ void make_permanent(SPAT* spat, ARG* node) {
 // subject's own text, or the copy of it that the REGEXP keeps once a folded /g walk moved
 // into it).
 struct MatchRun {
+  SPAT* own;        // the node's SPAT (its ?...? mark)
   SPAT* used;
   REGEXP* rx;
   STRVAL* subject;
@@ -256,7 +266,7 @@ int whole_found(MatchRun& r, char* at, char** floor) {
   uint32_t n = c->length;
   add_score(c, 1);
   interp.pattern.last_spat = r.used;
-  if (r.used->flags & SPAT_ONCE) r.used->flags |= SPAT_USED;
+  if (r.own->flags & SPAT_ONCE) r.own->flags |= SPAT_USED;
   bool keep_copy = interp.values.saw_match_vars && r.context != LIST_CONTEXT;
   if (r.global) {
     REGEXP* rx = r.rx;
@@ -289,6 +299,7 @@ int whole_found(MatchRun& r, char* at, char** floor) {
 int matched(MatchRun& r, char** floor, int* min_end) {
   REGEXP* rx = r.rx;
   note_success(r.used, rx, r.global);
+  if (r.own->flags & SPAT_ONCE) r.own->flags |= SPAT_USED;
   follow_copy(r);
   char* m_start = rx->group_start[0];
   char* m_end = rx->group_end[0];
@@ -309,7 +320,7 @@ int matched(MatchRun& r, char** floor, int* min_end) {
 int walk(MatchRun& r, const char* hint) {
   char* floor = r.begin;
   int min_end = 0;
-  if (r.global) resume_walk(r.used, r.subject, r.text, &floor, &min_end);
+  if (r.global) resume_walk(r.used, r.rx, r.subject, r.text, &floor, &min_end);
   for (;;) {
     char* start = floor;
     Precheck pc = find_search_start(r.used, r.rx, r.studied, r.begin, floor, r.end, hint, true,
@@ -339,12 +350,9 @@ int walk(MatchRun& r, const char* hint) {
 // ---- run-time patterns ----
 
 STRVAL* runtime_pattern_text(SPAT* spat, int sp) {
-  ARG* expr = spat->runtime;
-  if (arg_op(expr) == O_ITEM && arg_count(expr) >= 1 && arg_kind(expr, 1) == A_DOUBLE) {
-    STRVAL* text = expr[1].ptr.str;
-    if (!(text->flags & INTERP)) interp_compile(text, PATTERN_EXCLUSIONS);
-  }
-  int top = evaluate(expr, SCALAR_CONTEXT, sp);
+  // Pattern text (a DOUBLE marked as a pattern) is interpolated with the pattern exclusions;
+  // any other expression yields a string as usual.
+  int top = evaluate(spat->runtime, SCALAR_CONTEXT, sp);
   if (jump_pending()) return nullptr;
   return top > sp ? stack_base()[top] : &str_undef;
 }
@@ -433,7 +441,6 @@ bool kept_private_copy(const REGEXP* rx) {
 void note_success(SPAT* used, REGEXP* rx, bool global) {
   if (global || kept_private_copy(rx)) interp.pattern.cur_spat = used;
   interp.pattern.last_spat = used;
-  if (used->flags & SPAT_ONCE) used->flags |= SPAT_USED;
 }
 
 // ---- the match ----
@@ -451,6 +458,7 @@ int do_match(STRVAL* result, ARG* node, int context, int* ends) {
     if (!prepare_runtime_pattern(spat, node, ends[2])) return sp;
   }
   MatchRun r{};
+  r.own = spat;
   r.used = pattern_in_use(spat);
   r.rx = r.used->regexp;
   if (!r.rx) fatal("panic: do_match");

@@ -23,8 +23,8 @@ int do_match(STRVAL* result, ARG* node, int context, int* ends);
 
 // ---- shared with substitution and split ----
 
-// Evaluates the SPAT's run-time pattern expression in scalar context above sp (a pattern text
-// is interpolated with PATTERN_EXCLUSIONS). Returns the value (borrowed), or null when a loop
+// Evaluates the SPAT's run-time pattern expression in scalar context above sp (a pattern's own
+// text is interpolated with PATTERN_EXCLUSIONS, a string operand as a string). Returns the value (borrowed), or null when a loop
 // jump is pending.
 STRVAL* runtime_pattern_text(SPAT* spat, int sp);
 
@@ -64,7 +64,7 @@ void count_rejection(SPAT* used);
 bool kept_private_copy(const REGEXP* rx);
 
 // Records a successful match or substitution with used: the last successful pattern, the
-// current pattern when the match kept a private copy or is a /g match, and USED for ?...?.
+// current pattern when the match kept a private copy or is a /g match.
 void note_success(SPAT* used, REGEXP* rx, bool global);
 
 // ---- REGEXPs a running substitution walks ----

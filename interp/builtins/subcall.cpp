@@ -85,60 +85,31 @@ SUBR* debugger_hook_sub(STAB* target) {
   return sub;
 }
 
-// A native routine: its frame is removed as soon as it returns.
-int call_native(SUBR* sub, ARG* node, int* ends, bool has_args, int fill) {
-  STRVAL** base = stack_base();
-  int at = ends[1];
-  base[at] = node[0].ptr.str;
-  int count = has_args ? ends[2] - ends[1] : 0;
-  int top = sub->native_sub(sub->native_index, at, count);
+// A native routine: its frame is removed as soon as it returns. The scratch value is placed
+// just below the arguments (at first - 1).
+int call_native(SUBR* sub, STRVAL* scratch, int first, int count, bool has_args, int fill) {
+  int at = first - 1;
+  stack_base()[at] = scratch;
+  int top = sub->native_sub(sub->native_index, at, has_args ? count : 0);
   restore_saved_state(fill);
   return top;
 }
 
 // @_ becomes an array over the argument values themselves (constants and shared values are
 // copied first, so the callee cannot change them for later runs).
-void alias_arguments(CallFrame* frame, ARG* node, int* ends) {
-  int first = ends[1] + 1;
-  int count = ends[2] - ends[1];
+void alias_arguments(CallFrame* frame, const ARG* literals, int first, int count) {
   STRVAL** args = stack_base() + first;
-  copy_literals(&node[2], args, count);
+  copy_literals(literals, args, count);
   StabRecord* rec = stab_rec(interp.sym.underscore);
   frame->saved_args = rec->array;
-  frame->args = array_new_over(interp.sym.underscore, count, args);
+  frame->args = frame_argument_array(interp.sym.underscore, count, args);
   frame->has_args = 1;
   rec->array = frame->args;
 }
 
-}  // namespace
-
-int do_subr(ARG* node, int context, int* ends) {
-  ExecState& e = interp.exec;
-  STAB* stab = call_target(node);
-  SUBR* sub = stab_rec(stab)->sub;
-  if (!sub) undefined_sub(stab);
-  check_call_room(stab, sub, ends[2]);
-  int fill = save_stack_fill();
-  if (arg_op(node) == O_DBSUBR && !sub->native_sub) sub = debugger_hook_sub(stab);
-  bool has_args = (node[2].type & A_KIND_MASK) != A_NULL;
-
-  CallFrame* frame = save_call_frame();
-  frame->sub = sub;
-  frame->stab = stab;
-  frame->prev = e.cur_frame;
-  frame->caller = e.cur_cmd;
-  frame->depth = sub->depth;
-  frame->context = static_cast<int16_t>(context);
-  e.cur_frame = frame;
-  int wantarray = e.wantarray;
-  e.wantarray = context;
-  if (sub->native_sub) {
-    int top = call_native(sub, node, ends, has_args, fill);
-    e.wantarray = wantarray;
-    return top;
-  }
-  if (has_args) alias_arguments(frame, node, ends);
-
+// The body of a script subroutine, run with the depth raised (its node values saved from depth
+// 2 on) and the caller's temporaries protected; results above sp.
+int run_body(STAB* stab, SUBR* sub, int context, int sp) {
   sub->depth++;
   if (sub->depth >= 2) {
     if (sub->depth == 100 && interp.settings.warnings) {
@@ -149,17 +120,120 @@ int do_subr(ARG* node, int context, int* ends) {
   }
   ValueState& values = interp.values;
   int32_t floor = values.temps_floor;
-  values.temps_floor = values.temps_top;
-  int top = run_commands(sub->cmd, context, ends[0]);
-  values.temps_floor = floor;
-  if (!jump_pending()) {
-    STRVAL** base = stack_base();
-    for (int i = ends[0] + 1; i <= top; i++) base[i] = str_temp_copy(base[i] ? base[i] : &str_undef);
+  int32_t raised = values.temps_top;
+  values.temps_floor = raised;
+  int top = run_commands(sub->cmd, context, sp);
+  if (jump_pending()) {
+    // A loop jump may carry values among the body's temporaries: the caller's statement
+    // releases them.
+    values.temps_floor = floor;
+    return top;
   }
-  restore_saved_state(fill);
-  e.wantarray = wantarray;
-  if (retired_count) release_retired_subs();
+  // The results become copies of their own; the temporaries the body left (its last
+  // statement's, a return's) go now, not at the end of the caller's statement.
+  STRVAL** base = stack_base();
+  for (int i = sp + 1; i <= top; i++) {
+    STRVAL* copy = str_new(0);
+    if (base[i]) str_assign(copy, base[i]);
+    base[i] = copy;
+  }
+  temps_free_to(raised);
+  values.temps_floor = floor;
+  for (int i = sp + 1; i <= top; i++) str_make_temp(base[i]);
   return top;
+}
+
+}  // namespace
+
+int call_sub(const SubCall& call) {
+  ExecState& e = interp.exec;
+  STAB* stab = call.stab;
+  SUBR* sub = call.sub;
+  check_call_room(stab, sub, call.first + call.count);
+  int fill = save_stack_fill();
+  if (call.debug && !sub->native_sub) sub = debugger_hook_sub(stab);
+
+  CallFrame* frame = save_call_frame();
+  frame->sub = sub;
+  frame->stab = stab;
+  frame->prev = e.cur_frame;
+  frame->caller = e.cur_cmd;
+  frame->depth = sub->depth;
+  frame->context = static_cast<int16_t>(call.context);
+  e.cur_frame = frame;
+  e.wantarray = call.context;  // the frame's unwinding gives the caller's back
+  int top;
+  if (sub->native_sub) {
+    top = call_native(sub, call.scratch, call.first, call.count, call.has_args, fill);
+  } else {
+    if (call.has_args) alias_arguments(frame, call.literals, call.first, call.count);
+    top = run_body(stab, sub, call.context, call.sp);
+    restore_saved_state(fill);
+    if (retired_count) release_retired_subs();
+  }
+  return top;
+}
+
+int do_subr(ARG* node, int context, int* ends) {
+  STAB* stab = call_target(node);
+  SUBR* sub = stab_rec(stab)->sub;
+  if (!sub) undefined_sub(stab);
+  SubCall call;
+  call.stab = stab;
+  call.sub = sub;
+  call.context = context;
+  call.sp = ends[0];
+  call.first = ends[1] + 1;
+  call.count = ends[2] - ends[1];
+  call.has_args = (node[2].type & A_KIND_MASK) != A_NULL;
+  call.debug = arg_op(node) == O_DBSUBR;
+  call.literals = &node[2];
+  call.scratch = node[0].ptr.str;
+  return call_sub(call);
+}
+
+namespace {
+
+// Value stacks for signal subroutines, one per nesting level (kept for reuse).
+ARRAY* signal_stacks[8];
+int signal_depth = 0;
+
+}  // namespace
+
+void call_signal_sub(STAB* stab, SUBR* sub, const char* name) {
+  if (signal_depth >= static_cast<int>(sizeof signal_stacks / sizeof signal_stacks[0])) {
+    fatal("Recursion too deep in subroutine \"%s\"", stab_name(stab));
+  }
+  ARRAY*& own = signal_stacks[signal_depth];
+  if (!own) {
+    own = array_new(nullptr);
+    own->flags = static_cast<uint8_t>(own->flags & ~OWNER);
+    array_set_last_index(own, 31);
+    array_set_last_index(own, -1);
+  }
+  // The interrupted evaluation's stack, the current command and the nesting level come back
+  // on every way out (a die caught by an eval included).
+  int fill = save_stack_fill();
+  save_pointer(&interp.exec.stack);
+  save_pointer(&interp.exec.cur_cmd);
+  save_long(&signal_depth);
+  signal_depth++;
+  interp.exec.stack = own;
+  STRVAL* arg = str_make_temp(str_make(name, 0));
+  own->items[1] = arg;
+  SubCall call;
+  call.stab = stab;
+  call.sub = sub;
+  call.context = SCALAR_CONTEXT;
+  call.sp = 0;
+  call.first = 1;
+  call.count = 1;
+  call.has_args = true;
+  call.debug = false;
+  call.literals = nullptr;
+  call.scratch = arg;
+  call_sub(call);
+  restore_saved_state(fill);
 }
 
 int do_caller(STRVAL* result, bool has_arg, int context, int* ends) {

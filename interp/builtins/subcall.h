@@ -21,6 +21,31 @@ struct SUBR;
 // stack or the fixed-size stacks have no room for another call.
 int do_subr(ARG* node, int context, int* ends);
 
+// One call as call_sub makes it: the arguments lie in first..first+count-1 of the value stack,
+// the results go above sp. literals is the operand the arguments came from (its constants are
+// copied before @_ aliases them; may be null); scratch is the value a native routine receives
+// just below the arguments. debug runs the debugger's hook instead of a script subroutine.
+struct SubCall {
+  STAB* stab;
+  SUBR* sub;
+  int context;
+  int sp;
+  int first;
+  int count;
+  bool has_args;
+  bool debug;
+  const ARG* literals;
+  STRVAL* scratch;
+};
+
+// Runs a subroutine as a call does: the frame on the save stack, @_ over the arguments, the
+// depth and recursion saves, the body, and the unwinding on every way out. Returns the top.
+int call_sub(const SubCall& call);
+
+// Runs the script's signal subroutine in scalar context with the signal's name as its only
+// argument, on a value stack of its own; the interrupted state comes back afterwards.
+void call_signal_sub(STAB* stab, SUBR* sub, const char* name);
+
 // CALLER: with has_arg the frame operand 1 counts back to. Scalar context: the calling package's
 // name; list context: package, file, line, and with an argument also the subroutine's full name,
 // whether it had arguments and its context (@DB'args gets copies of its arguments). Nothing

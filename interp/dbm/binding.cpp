@@ -11,7 +11,10 @@
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/state.h"
+#include "exec/executor.h"
 #include "exec/op_routines.h"
+#include "exec/savestack.h"
+#include "values/array.h"
 #include "values/hash.h"
 #include "values/stab.h"
 #include "values/strval.h"
@@ -22,27 +25,63 @@ namespace {
 
 void remember_bound(HASH* h) {
   DbmState& d = interp.dbm;
-  if (!d.cleanup_registered) {
-    d.cleanup_registered = true;
+  // The cleanup belongs to the process, which outlives any one interpreter state.
+  static bool cleanup_registered = false;
+  if (!cleanup_registered) {
+    cleanup_registered = true;
     add_exit_cleanup(dbm_close_all);
   }
   if (d.count == d.max) {
     int32_t wanted = d.max + 8;
-    size_t bytes = static_cast<size_t>(wanted) * sizeof(HASH*);
-    d.bound = static_cast<HASH**>(d.bound ? mem_realloc(d.bound, bytes) : mem_alloc(bytes));
+    size_t bytes = static_cast<size_t>(wanted) * sizeof(DbmBound);
+    d.bound = static_cast<DbmBound*>(d.bound ? mem_realloc(d.bound, bytes) : mem_alloc(bytes));
     d.max = wanted;
   }
-  d.bound[d.count++] = h;
-  d.binder_pid = static_cast<long>(getpid());
+  d.bound[d.count++] = DbmBound{h, static_cast<long>(getpid())};
 }
 
 void forget_bound(HASH* h) {
   DbmState& d = interp.dbm;
   for (int32_t i = 0; i < d.count; i++) {
-    if (d.bound[i] != h) continue;
+    if (d.bound[i].hash != h) continue;
     d.bound[i] = d.bound[--d.count];
     return;
   }
+}
+
+// Whether the @_ of a running call holds the value.
+bool held_by_arguments(STRVAL* v) {
+  for (CallFrame* f = interp.exec.cur_frame; f; f = f->prev) {
+    ARRAY* a = f->args;
+    if (!f->has_args || !a) continue;
+    for (int i = 0; i <= a->fill; i++)
+      if (a->items[i] == v) return true;
+  }
+  return false;
+}
+
+// Kept values that no running call refers to any more are released.
+void release_unheld() {
+  DbmState& d = interp.dbm;
+  for (int32_t i = 0; i < d.kept_count;) {
+    if (held_by_arguments(d.kept[i])) {
+      i++;
+      continue;
+    }
+    str_release(d.kept[i]);
+    d.kept[i] = d.kept[--d.kept_count];
+  }
+}
+
+void keep_value(STRVAL* v) {
+  DbmState& d = interp.dbm;
+  if (d.kept_count == d.kept_max) {
+    int32_t wanted = d.kept_max + 16;
+    size_t bytes = static_cast<size_t>(wanted) * sizeof(STRVAL*);
+    d.kept = static_cast<STRVAL**>(d.kept ? mem_realloc(d.kept, bytes) : mem_alloc(bytes));
+    d.kept_max = wanted;
+  }
+  d.kept[d.kept_count++] = v;
 }
 
 // The three attempts, most capable first; mode < 0 never creates a database.
@@ -66,6 +105,13 @@ void close_database(HASH* h) {
   dbm_file_close(db);
 }
 
+// The refused store ends the script with the error number of a refused operation, whatever
+// the library left in errno.
+[[noreturn]] void refuse_store() {
+  errno = EPERM;
+  fatal("No write permission to dbm file");
+}
+
 // The hash a DBMOPEN or DBMCLOSE node names.
 HASH* operand_hash(OpFrame& f) {
   int kind = f.node[1].type & A_KIND_MASK;
@@ -82,7 +128,10 @@ HASH* operand_hash(OpFrame& f) {
 
 bool dbm_bind(HASH* h, const char* name, int mode) {
   if (!h) return false;
-  if (h->dbm) close_database(h);
+  if (h->dbm) {
+    hash_clear(h, false);
+    close_database(h);
+  }
   // The iterator and the cache are forgotten while no file is bound, so they are the hash's own.
   hash_iter_reset(h);
   hash_clear(h, false);
@@ -100,9 +149,9 @@ void dbm_unbind(HASH* h) {
     if (interp.settings.warnings) warn("Close on unopened dbm file");
     return;
   }
-  close_database(h);
   // The cache held the file's records: without the file they would be stale.
   hash_clear(h, false);
+  close_database(h);
 }
 
 void dbm_forget(HASH* h) {
@@ -113,24 +162,35 @@ bool dbm_write_through(HASH* h, const char* key, uint32_t len, STRVAL* value) {
   if (!h || !h->dbm) return false;
   // gdbm reports a refused store in its own error code, not reliably in errno: a binding that
   // fell back to read-only is known to refuse every store.
-  if (h->dbm_read_only) fatal("No write permission to dbm file");
+  if (h->dbm_read_only) refuse_store();
   const char* text = str_text(value);
   uint32_t n = str_length(value);
   errno = 0;
   int answer = dbm_file_store(h->dbm, key, len, text, n);
   if (answer == 0) return true;
   int error_number = errno;
-  if (error_number == EPERM) fatal("No write permission to dbm file");
+  if (error_number == EPERM) refuse_store();
   warn("dbm store returned %d, errno %d, key \"%s\"", answer, error_number, key);
   return false;
 }
 
+void dbm_release_dropped(STRVAL* v) {
+  if (interp.dbm.kept_count) release_unheld();
+  // Without a loop stack (the interpreter not started) nothing can alias the value.
+  if (interp.exec.loops && defer_if_aliased(v)) return;
+  if (held_by_arguments(v)) {
+    keep_value(v);
+    return;
+  }
+  str_make_temp(v);
+}
+
 void dbm_close_all() {
   DbmState& d = interp.dbm;
-  bool own = d.binder_pid == static_cast<long>(getpid());
+  long self = static_cast<long>(getpid());
   while (d.count > 0) {
-    HASH* h = d.bound[d.count - 1];
-    if (own) {
+    HASH* h = d.bound[d.count - 1].hash;
+    if (d.bound[d.count - 1].pid == self) {
       close_database(h);
     } else {
       // A forked child leaves the parent's databases alone: closing would write the child's

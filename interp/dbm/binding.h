@@ -24,6 +24,10 @@ void dbm_forget(HASH* h);
 // refused for want of permission, is the fatal "No write permission to dbm file"; any other
 // failure warns. Returns true on success; a null or unbound hash gives false.
 bool dbm_write_through(HASH* h, const char* key, uint32_t len, STRVAL* value);
+// Takes a value dropped from a bound hash's cache (the hash no longer owns it): it is released
+// at the end of the statement, or later when a foreach alias or a running call's @_ still
+// refers to it, once that reference is gone.
+void dbm_release_dropped(STRVAL* v);
 // Closes every bound database now (the exit cleanup; also for tests).
 void dbm_close_all();
 

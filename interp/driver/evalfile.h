@@ -23,7 +23,8 @@ struct HASH;
 int eval_source(STRVAL* text, int kind, HASH* package, bool keep, int context, int* ends,
                 CMD** kept);
 
-// The try routine: runs the compiled block of `eval {...}` as a recovery point.
+// The try routine: runs the compiled block of `eval {...}` as a recovery point, with the
+// results from ends[0] + 1.
 int eval_block(CMD* block, int context, int* ends);
 
 // The dispatch's entries. EVAL: the text is operand 1 (or $_ without one), compiled in the

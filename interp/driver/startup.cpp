@@ -234,11 +234,12 @@ void create_standard_handles() {
   io.cur_out = io.stdout_stab;
 }
 
-// I.8: the start-up values of $: $^T $; $].
+// I.8: the start-up values of $: $^L $^T $; $].
 void set_fixed_values() {
   Settings& settings = interp.settings;
   settings.start_time = host_time();
   if (STAB* s = existing(":")) str_set_text(stab_scalar(s), " \n-");
+  if (STAB* s = existing("\014")) str_set_text(stab_scalar(s), "\f");
   if (STAB* s = existing("\024")) str_set_num(stab_scalar(s), static_cast<double>(settings.start_time));
   if (STAB* s = existing(";")) str_set_text(stab_scalar(s), "\034");
   if (STAB* s = existing("]")) {

@@ -195,12 +195,33 @@ struct FrontState {
 
 // Databases bound to hashes (dbm): every bound hash, so that all of them are closed on every
 // way out of the interpreter.
+struct DbmBound {
+  HASH* hash;  // not owned
+  long pid;    // the process that opened the database: a forked child never closes it
+};
 struct DbmState {
-  HASH** bound;             // the bound hashes (not owned); count of them in use
+  DbmBound* bound;          // the bound hashes; count of them in use
   int32_t count;
   int32_t max;
-  long binder_pid;          // the process that opened them: a forked child never closes them
-  bool cleanup_registered;  // the exit cleanup that closes them is registered
+  STRVAL** kept;            // values dropped from a cache while @_ still held them (owned)
+  int32_t kept_count;
+  int32_t kept_max;
+};
+
+// One filled report record of a format: its text and the lines it holds. The buffer is kept
+// and only grows from one write to the next.
+struct OutputRecord {
+  int32_t line_count;     // lines the record holds
+  char* buffer;           // the text, NUL-terminated (owned)
+  uint32_t buffer_size;   // bytes allocated
+  uint32_t length;        // bytes of text before the NUL
+  bool busy;              // being filled (a write from inside a field uses a record of its own)
+};
+
+// Formats and write (builtins/format).
+struct FormatState {
+  OutputRecord body;      // the record a write fills from the handle's format
+  OutputRecord top;       // the top-of-page record
 };
 
 struct Interp {
@@ -212,6 +233,7 @@ struct Interp {
   IoState io;
   FrontState front;
   DbmState dbm;
+  FormatState formats;
 };
 
 extern Interp interp;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "builtins/format.h"
 #include "builtins/listops.h"
 #include "builtins/pack.h"
 #include "builtins/sort.h"
@@ -13,12 +14,14 @@
 #include "builtins/vec.h"
 #include "dbm/binding.h"
 #include "driver/diag.h"
+#include "driver/evalfile.h"
 #include "exec/executor.h"
 #include "exec/op_routines.h"
 #include "exec/operators.h"
 #include "front/arg.h"
 #include "host/host.h"
 #include "io/fileio.h"
+#include "io/filetest.h"
 #include "values/interp_string.h"
 #include "values/stab.h"
 
@@ -188,9 +191,196 @@ static int time_list(OpFrame& f, bool universal) {
   return do_time_list(f.scratch(), t, f.context, f.entry);
 }
 
-int evaluate(ARG* node, int context, int sp) {
-  if (!node) return stack_push(sp, &str_undef);
+
+// The quick path: the commonest scalar nodes (numeric operators, scalar assignment, a stepped
+// variable) whose operands are symbols, constants or sub-expressions skip the general operand
+// loop. They give the same values and leave the stack as the general path does.
+namespace {
+
+// Not evaluated by the quick path.
+constexpr int NOT_QUICK = -3;
+
+inline bool quick_operand(const ARG* a) {
+  return a->type == A_STAB || a->type == A_SINGLE || (a->type == A_EXPR && !(a->flags & LIST_OK));
+}
+
+// The value of a quick operand fetched at sp; none when a jump is pending.
+inline STRVAL* quick_fetch(const ARG* a, int sp) {
+  if (a->type == A_STAB) return stab_value(a->ptr.stab);
+  if (a->type == A_SINGLE) return a->ptr.str;
+  int top = evaluate(a->ptr.arg, SCALAR_CONTEXT, sp);
+  if (jump_pending()) return nullptr;
+  return top > sp ? stack_base()[sp + 1] : &str_undef;
+}
+
+// str := x with store-back, pushed above sp.
+inline int quick_number(STRVAL* str, double x, int sp) {
+  set_number(str, x);
+  if (str->link) str_set_magic(str);
+  stack_base()[sp + 1] = str;
+  return sp + 1;
+}
+
+inline bool compare_by(uint16_t op, double l, double r) {
+  switch (op) {
+    case O_LT: return l < r;
+    case O_GT: return l > r;
+    case O_LE: return l <= r;
+    case O_GE: return l >= r;
+    case O_EQ: return l == r;
+    default: return l != r;
+  }
+}
+
+// The number of a numeric operator applied to l and r; zero divisors are fatal.
+inline double apply_numeric(uint16_t op, double l, double r) {
+  switch (op) {
+    case O_ADD: return l + r;
+    case O_SUBTRACT: return l - r;
+    case O_MULTIPLY: return l * r;
+    case O_DIVIDE:
+      if (r == 0.0) fatal("Illegal division by zero");
+      return l / r;
+    case O_MODULO: {
+      double result = 0;
+      if (!modulo_of(l, r, &result)) fatal("Illegal modulus zero");
+      return result;
+    }
+    default: return compare_by(op, l, r) ? 1.0 : 0.0;
+  }
+}
+
+// The operators a numeric tree is made of (== is left out: it may have to warn about text).
+inline bool tree_op(uint16_t op) {
+  switch (op) {
+    case O_ADD: case O_SUBTRACT: case O_MULTIPLY: case O_DIVIDE: case O_MODULO:
+    case O_LT: case O_GT: case O_LE: case O_GE: case O_NE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool numeric_tree(ARG* node);
+
+inline bool numeric_operand(const ARG* a) {
+  if (a->type == A_STAB || a->type == A_SINGLE) return true;
+  return a->type == A_EXPR && !(a->flags & LIST_OK) && numeric_tree(a->ptr.arg);
+}
+
+// Whether node is a numeric operator over symbols, constants and such nodes; decided once and
+// kept in the header's flags. The inner nodes of such a tree are computed as bare numbers:
+// nothing reads their scratch values.
+bool numeric_tree(ARG* node) {
+  uint16_t flags = node[0].flags;
+  if (flags & NUMERIC_TREE) return true;
+  if (flags & OTHER_TREE) return false;
   check_native_stack();
+  bool yes = tree_op(node[0].type) && node[0].len == 2 && numeric_operand(&node[1]) &&
+             numeric_operand(&node[2]);
+  node[0].flags |= yes ? NUMERIC_TREE : OTHER_TREE;
+  return yes;
+}
+
+double tree_number(const ARG* node);
+
+inline double operand_number(const ARG* a) {
+  if (a->type == A_STAB) return num_of(stab_value(a->ptr.stab));
+  if (a->type == A_SINGLE) return num_of(a->ptr.str);
+  return tree_number(a->ptr.arg);
+}
+
+// The number a numeric tree gives, left operand first.
+double tree_number(const ARG* node) {
+  check_native_stack();
+  double l = operand_number(&node[1]);
+  double r = operand_number(&node[2]);
+  return apply_numeric(node[0].type, l, r);
+}
+
+// The number of a quick operand fetched at sp; false when a jump is pending.
+inline bool quick_operand_number(const ARG* a, int sp, double* x) {
+  if (a->type == A_EXPR && numeric_tree(a->ptr.arg)) {
+    *x = tree_number(a->ptr.arg);
+    return true;
+  }
+  STRVAL* v = quick_fetch(a, sp);
+  if (!v) return false;
+  *x = num_of(v);
+  return true;
+}
+
+// A binary numeric operator on two quick operands.
+int quick_binary(ARG* node, uint16_t op, int sp) {
+  if (node[0].len != 2 || !quick_operand(&node[1]) || !quick_operand(&node[2])) return NOT_QUICK;
+  if (op == O_EQ && interp.settings.warnings) return NOT_QUICK;
+  double l, r;
+  if (!quick_operand_number(&node[1], sp, &l)) return sp;
+  if (!quick_operand_number(&node[2], sp + 1, &r)) return sp;
+  return quick_number(node[0].ptr.str, apply_numeric(op, l, r), sp);
+}
+
+// A scalar assignment of a quick operand to a plain variable.
+int quick_assign(ARG* node, int sp) {
+  ARG* to = &node[1];
+  if (node[0].len != 2 || to->type != A_LVAL || (to->flags & (PRE | POST)) ||
+      !quick_operand(&node[2])) {
+    return NOT_QUICK;
+  }
+  STRVAL* target = stab_scalar(to->ptr.stab);
+  if (!target) fatal("panic: A_LVAL");
+  stack_base()[sp + 1] = target;
+  ARG* from = &node[2];
+  if (from->type == A_EXPR && numeric_tree(from->ptr.arg)) {
+    set_number(target, tree_number(from->ptr.arg));
+    if (target->link) str_set_magic(target);
+    return sp + 1;
+  }
+  STRVAL* v = quick_fetch(from, sp + 1);
+  if (!v) return sp;
+  if (target != v) assign_value(target, v);
+  if (target->link) str_set_magic(target);
+  stack_base()[sp + 1] = target;
+  return sp + 1;
+}
+
+// ITEM of a stepped variable in scalar context ($i++ or ++$i): the value goes to the scratch
+// value directly, with no temporary for the old one.
+int quick_step(ARG* node, int context, int sp) {
+  ARG* a = &node[1];
+  if (context != SCALAR_CONTEXT || node[0].len != 1 || a->type != A_LVAL ||
+      !(a->flags & (PRE | POST))) {
+    return NOT_QUICK;
+  }
+  STRVAL* target = stab_scalar(a->ptr.stab);
+  if (!target) fatal("panic: A_LVAL");
+  STRVAL* str = node[0].ptr.str;
+  if (a->flags & POST) assign_value(str, target);
+  step_target(target, a->flags);
+  if (a->flags & PRE) assign_value(str, target);
+  if (str->link) str_set_magic(str);
+  stack_base()[sp + 1] = str;
+  return sp + 1;
+}
+
+// The quick path for node, or NOT_QUICK.
+inline int evaluate_quick(ARG* node, int context, int sp) {
+  uint16_t op = node[0].type;
+  switch (op) {
+    case O_ADD: case O_SUBTRACT: case O_MULTIPLY: case O_DIVIDE: case O_MODULO:
+    case O_LT: case O_GT: case O_LE: case O_GE: case O_EQ: case O_NE:
+      return quick_binary(node, op, sp);
+    case O_SASSIGN: return quick_assign(node, sp);
+    case O_ITEM: return quick_step(node, context, sp);
+    default: return NOT_QUICK;
+  }
+}
+
+}  // namespace
+
+
+// The general evaluation: every operand by its kind, then the dispatch.
+[[gnu::noinline]] static int evaluate_general(ARG* node, int context, int sp) {
   int ends[OPERAND_ENDS];
   ARG chosen[3];
   OpFrame f;
@@ -484,6 +674,14 @@ dispatch:
     case O_UNPACK: return do_unpack(f.context, f.ends);
     case O_VEC: return do_vec(f.assigning, f.scratch(), f.ends);
 
+    // Run-time compilation: eval of strings and blocks, require, do FILE.
+    case O_EVAL: return do_eval(node, f.context, f.ends);
+    case O_EVALONCE: return do_evalonce(node, f.context, f.ends);
+    case O_TRY: return do_try(node, f.context, f.ends);
+    case O_REQUIRE:
+    case O_DOFILE:
+      return do_require(node, f.context, f.ends);
+
     case O_PRINT: case O_PRINTF: case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
     case O_TELL: case O_SEEK: case O_READ: case O_SYSREAD: case O_SYSWRITE: case O_RECV:
     case O_SEND: case O_SELECT: case O_BINMODE: case O_FILENO: case O_TRUNCATE: case O_FCNTL:
@@ -491,6 +689,13 @@ dispatch:
     case O_TELLDIR: case O_SEEKDIR: case O_REWINDDIR: case O_CLOSEDIR: case O_UNLINK:
     case O_CHMOD: case O_UTIME:
       return do_io_op(f.scratch(), node, f.context, f.ends);
+    // File tests: the stat cache answers them.
+    case O_FTRREAD: case O_FTRWRITE: case O_FTREXEC: case O_FTEREAD: case O_FTEWRITE:
+    case O_FTEEXEC: case O_FTIS: case O_FTEOWNED: case O_FTROWNED: case O_FTZERO: case O_FTSIZE:
+    case O_FTMTIME: case O_FTATIME: case O_FTCTIME: case O_FTSOCK: case O_FTCHR: case O_FTBLK:
+    case O_FTFILE: case O_FTDIR: case O_FTPIPE: case O_FTLINK: case O_FTSUID: case O_FTSGID:
+    case O_FTSVTX: case O_FTTTY: case O_FTTEXT: case O_FTBINARY:
+      return do_file_test(op, f.scratch(), node, f.ends);
 
     // Pattern operators: matching, substitution, transliteration, split and study.
     case O_MATCH: return op_match(f, false);
@@ -525,6 +730,9 @@ dispatch:
     case O_DBMOPEN: return op_dbmopen(f);
     case O_DBMCLOSE: return op_dbmclose(f);
 
+    // Formats: write fills a report record and prints it with the page logic.
+    case O_WRITE: return do_write(f.scratch(), node, f.ends);
+
     case O_NULL:
       return push_result(f, f.str);
     default:
@@ -541,6 +749,15 @@ refetch:
   count = 1;
   sp = f.entry;
   goto fetch;
+}
+
+int evaluate(ARG* node, int context, int sp) {
+  if (!node) return stack_push(sp, &str_undef);
+  check_native_stack();
+  stack_extend(sp, 2);
+  int quick = evaluate_quick(node, context, sp);
+  if (quick != NOT_QUICK) return quick;
+  return evaluate_general(node, context, sp);
 }
 
 }  // namespace vesk

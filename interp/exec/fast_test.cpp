@@ -289,9 +289,8 @@ bool flip_flop_answer(ExecFrame& f, CMD* cmd, uint16_t& flags, bool yes) {
   return top > f.sp && str_true(stack_base()[top]);
 }
 
-}  // namespace
-
-bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
+// A condition with a fast test, or a flip-flop.
+[[gnu::noinline]] bool decide_with_test(ExecFrame& f, CMD* cmd, uint16_t& flags) {
   FastResult out{f, nullptr};
   Outcome outcome = fast_test(out, cmd, flags);
   bool yes;
@@ -314,6 +313,16 @@ bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
   }
   if (flags & INVERTED) yes = !yes;
   return yes;
+}
+
+}  // namespace
+
+bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
+  // Most conditions (and every plain statement) have no fast test: they are evaluated.
+  if ((flags & (TEST_KIND_MASK | FLIPFLOP)) != TEST_NONE) return decide_with_test(f, cmd, flags);
+  bool yes = evaluate_condition(f, cmd, flags);
+  if (jump_pending()) return false;
+  return (flags & INVERTED) ? !yes : yes;
 }
 
 void statement_boundary(ExecFrame& f) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "dbm/binding.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "exec/executor.h"
@@ -62,6 +63,8 @@ bool range_end_matches(ARG* operand, STRVAL* value) {
 int op_loop_control(OpFrame& f, uint16_t op) {
   const char* label = constant_label(f);
   int entry = loop_find(label);
+  // An eval's mark is no loop, even when a script names it.
+  if (entry >= 0 && interp.exec.loops[entry].is_eval) entry = -1;
   if (entry < 0) fatal("Bad label: %s", label ? label : "<null>");
   loop_jump(entry, op);
   return push_result(f, &str_undef);
@@ -110,6 +113,8 @@ void op_dump(OpFrame& f) {
     poll_signals();
   }
   host_temp_remove_all();
+  // Bound dbm databases are closed even here, so what the script stored is not lost.
+  dbm_close_all();
   _exit(3);
 }
 

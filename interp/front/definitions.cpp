@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "builtins/subcall.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/state.h"
@@ -34,10 +35,9 @@ void replace_sub(STAB* stab, const char* name, CMD* new_body) {
     warn("Subroutine %s redefined", name);
     interp.exec.cur_cmd = here;
   }
-  free_command_list(old->cmd);
-  array_free(old->save_list);
-  mem_free(old);
-  stab_rec(stab)->sub = nullptr;
+  // A body that is running (a definition compiled by an eval inside it) is released only when
+  // its last call has ended.
+  retire_sub(stab);
 }
 
 // A save list that does not own its entries (they belong to the nodes); entry 0 stays empty.

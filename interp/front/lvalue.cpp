@@ -258,9 +258,10 @@ ARG* expression_place(ARG* node, bool* handled) {
     return node;
   }
   set_kind(node[1], A_LEXPR);
-  if (op == O_ASSIGN && arg_count(k) >= 1 && (k[1].flags & LIST_OK) && arg_count(node) >= 2) {
+  // A bare local(...) has no operand 2; its list still makes it a list assignment.
+  if (op == O_ASSIGN && arg_count(k) >= 1 && (k[1].flags & LIST_OK)) {
     node[1].flags |= LIST_OK;
-    node[2].flags |= LIST_OK;
+    if (arg_count(node) >= 2) node[2].flags |= LIST_OK;
   }
   return node;
 }

@@ -13,6 +13,7 @@
 #include "front/quote.h"
 #include "front/spat.h"
 #include "regex/regexp.h"
+#include "values/interp_string.h"
 #include "values/stab.h"
 #include "values/strval.h"
 
@@ -65,6 +66,7 @@ void make_runtime(SPAT* spat, const char* t, const char* e, const char* first) {
   ARG* item = empty_node(1);
   item[0].type = O_ITEM;
   item[1].type = A_DOUBLE;
+  item[1].len = DOUBLE_IS_PATTERN;
   item[1].ptr.str = str_make(t, static_cast<uint32_t>(e - t));
   if (e == t) str_set_text(item[1].ptr.str, "");
   spat->runtime = item;

@@ -129,21 +129,16 @@ void close_for_reopen(STAB* handle, FILEIO* io, SetAside* kept) {
     if (stream_close(io->input) != 0) result = -1;
   }
   if (result != 0 && fd > fileio_state.max_system_fd) {
-    STRVAL* name = str_make_temp(str_new(0));
-    stab_full_name(name, handle);
-    std::fprintf(stderr, "Warning: unable to close filehandle %s properly.\n", str_text(name));
+    std::fprintf(stderr, "Warning: unable to close filehandle %s properly.\n", stab_name(handle));
   }
   io->input = nullptr;
   io->output = nullptr;
 }
 
 // The pipe emulation is not part of this build yet: say so rather than fail silently.
-STREAM* open_pipe(const char* command, bool for_writing) {
-  stream_flush(stream_stdout);
-  warn("Can't open a pipe %s \"%s\": running programs is not supported yet",
-       for_writing ? "to" : "from", command);
-  errno = ENOSYS;
-  return nullptr;
+[[noreturn]] STREAM* open_pipe(const char* command, bool for_writing) {
+  (void)command;
+  not_available(for_writing ? "Opening a pipe to a command" : "Opening a pipe from a command");
 }
 
 // Opens a stream on a copy of the descriptor given as a number or by a handle's name.
@@ -633,9 +628,7 @@ int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
     if (io->handle_flags & ITERATES_ARGV) {
       prepare_argv(handle, io);
     } else if (glob) {
-      STRVAL* pattern = stab_scalar(handle);
-      warn("Can't expand <%s>: file-name expansion is not supported yet", str_text(pattern));
-      return push(sp, &str_undef);
+      not_available("File-name expansion (<pattern>)");
     }
   }
   if (!io || !io->input) {
@@ -670,8 +663,9 @@ int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
 
 bool read_handle_line(STAB* handle, STRVAL* target) {
   interp.io.last_read = handle;
-  FILEIO* io = handle_fileio(handle);
-  prepare_argv(handle, io);
+  FILEIO* io = stab_rec(handle)->io;
+  if (!io) io = handle_fileio(handle);
+  if (!io->input) prepare_argv(handle, io);
   for (;;) {
     if (!io->input) return false;
     if (read_record(target, io->input, 0)) {

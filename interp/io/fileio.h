@@ -117,6 +117,8 @@ int do_print(STRVAL* result, ARG* node, int context, int* ends);
 // scratch value) and returns the new stack position.
 int do_io_op(STRVAL* result, ARG* node, int context, int* ends);
 
+// Whether operand 1 of a file test is a bare-word handle (not evaluated) rather than a name.
+bool file_test_handle(const ARG* node);
 // The stat a file test needs: operand 1 of node is a handle (bare word, `_` = the cache) or
 // value names the file. 0, or -1 (the cache records what was examined).
 int stat_for_test(ARG* node, STRVAL* value);
@@ -129,8 +131,8 @@ bool permission_test(uint32_t bit, bool effective, const FileStatus* st);
 // The stat cache's buffer (valid when the last stat answered 0).
 inline const FileStatus* stat_buffer() { return &fileio_state.stat.buf; }
 
-// UNLINK, CHMOD, UTIME over the values of node's operands (slots ends[0]+1 .. the last
-// operand's end): the count of names processed.
+// UNLINK, CHMOD, UTIME over the values of operand 2, the list (slots ends[1]+1 .. ends[2]):
+// the count of names processed.
 long apply_to_files(int op, ARG* node, int* ends);
 // Whether the value's text is a number (a value without text counts as numeric).
 bool looks_numeric(STRVAL* value);

@@ -315,8 +315,13 @@ int stat_op(STRVAL* result, ARG* node, int context, const Values& v) {
 
 }  // namespace
 
+bool file_test_handle(const ARG* node) {
+  uint16_t kind = arg_kind(node, 1);
+  return kind == A_WORD || (kind == A_STAB && (node[1].type & DONT_EVAL));
+}
+
 int stat_for_test(ARG* node, STRVAL* value) {
-  if (arg_kind(node, 1) == A_WORD) {
+  if (file_test_handle(node)) {
     STAB* h = node[1].ptr.stab;
     if (h == interp.sym.underscore) return cache().result;
     if (input_of(h)) return stat_handle(h);
@@ -330,7 +335,7 @@ int stat_for_test(ARG* node, STRVAL* value) {
 }
 
 int lstat_for_test(ARG* node, STRVAL* value) {
-  if (arg_kind(node, 1) == A_WORD) {
+  if (file_test_handle(node)) {
     if (node[1].ptr.stab == interp.sym.underscore) {
       if (!cache().is_lstat) fatal("The stat preceding -l _ wasn't an lstat");
       return cache().result;
@@ -415,7 +420,7 @@ STRVAL* test_name(const char* name, bool want_text) {
 }  // namespace
 
 STRVAL* text_or_binary(ARG* node, STRVAL* value, bool want_text) {
-  if (arg_kind(node, 1) == A_WORD) {
+  if (file_test_handle(node)) {
     STAB* h = node[1].ptr.stab;
     if (h == interp.sym.underscore) {
       if (cache().handle) return test_handle(cache().handle, want_text);
@@ -432,7 +437,8 @@ STRVAL* text_or_binary(ARG* node, STRVAL* value, bool want_text) {
 }
 
 long apply_to_files(int op, ARG* node, int* ends) {
-  Values v = values_of(node, ends);
+  // A list operator's operand 1 is its (unused) handle word; the names are operand 2's list.
+  Values v = arg_count(node) >= 2 ? Values{ends[1], ends[2] - ends[1]} : values_of(node, ends);
   long count = 0;
   switch (op) {
     case O_UNLINK:
@@ -482,10 +488,11 @@ int do_io_op(STRVAL* result, ARG* node, int context, int* ends) {
       return push(sp, do_close(h, true) ? &str_yes : &str_no);
     }
     case O_EOF: {
+      // eof() (a word without symbol) names ARGV: the test goes on over the @ARGV files.
+      if (has_operand && arg_kind(node, 1) == A_WORD && !node[1].ptr.stab)
+        return push(sp, do_eof(nullptr) ? &str_yes : &str_no);
       STAB* h = has_operand ? operand_handle(node, 1, v.at(1)) : interp.io.last_read;
-      // eof() names ARGV: the test goes on over the remaining @ARGV files.
-      if (h && h == interp.io.argv_stab && has_operand && arg_kind(node, 1) == A_WORD) h = nullptr;
-      else if (!h) return push(sp, &str_yes);
+      if (!h) return push(sp, &str_yes);
       return push(sp, do_eof(h) ? &str_yes : &str_no);
     }
     case O_GETC:

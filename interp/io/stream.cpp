@@ -14,7 +14,6 @@ namespace vesk {
 
 namespace {
 
-constexpr uint32_t STREAM_BUFFER_SIZE = 4096;
 // Bytes kept in front of the buffer so that push-back after a refill never has to move data.
 constexpr uint32_t UNGET_ROOM = 8;
 
@@ -77,13 +76,19 @@ bool write_all(int fd, const char* p, size_t n) {
 void probe_terminal(STREAM* s) {
   if (s->io_state & STREAM_PROBED) return;
   s->io_state |= STREAM_PROBED;
+  // isatty leaves ENOTTY behind on a file; $! and a fatal error's exit status must not see it.
+  int saved = errno;
   if (!(s->mode & STREAM_UNBUFFERED) && ::isatty(s->fd)) s->io_state |= STREAM_LINE_BUF;
+  errno = saved;
 }
 
 // Bytes read ahead are given back to the file (when it can seek) before writing or seeking.
 void drop_read_ahead(STREAM* s) {
   if (s->io_state & STREAM_DIR_READ) {
+    // On a pipe or terminal the seek fails; that failure is no one's error number.
+    int saved = errno;
     if (s->cnt > 0) ::lseek(s->fd, -static_cast<off_t>(s->cnt), SEEK_CUR);
+    errno = saved;
     s->cnt = 0;
     s->pushed = 0;
     s->ptr = s->buf;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "builtins/match.h"
+#include "builtins/vec.h"
 #include "dbm/binding.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
@@ -463,9 +464,11 @@ void magic_set(STRVAL* key, STRVAL* value) {
         dbm_write_through(stab_rec(key->u.owner)->hash, key->text, key->length, value);
       }
       break;
+    case 'v':
+      vec_store(value);
+      break;
     default:
-      // "v" (vec) is set by vec's own code; "X"
-      // marks a copied symbol entry and does nothing.
+      // "X" marks a copied symbol entry and does nothing.
       break;
   }
 }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "builtins/subcall.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/state.h"
@@ -78,15 +79,6 @@ SUBR* handler_of(HASH* sig_hash, const char* name, STAB** entry) {
   *entry = stab_lookup(target, 1);
   mem_free(target);
   return stab_rec(*entry)->sub;
-}
-
-// Calls the script's signal subroutine with the signal's name as its only argument, as a
-// subroutine call does (value stack, call state, temporaries floor and save-stack level saved
-// around it). The call itself comes with the subroutine-call code.
-void call_signal_sub(STAB* entry, SUBR* sub, const char* name) {
-  (void)entry;
-  (void)sub;
-  (void)name;
 }
 
 void dispatch(int number) {

@@ -3,6 +3,8 @@
 #include "values/strval.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -515,16 +517,39 @@ bool looks_like_number(STRVAL* v) {
   return s == end;
 }
 
+// The "%.20g" text of x into out (NUMBER_TEXT_ROOM bytes); returns its length. A whole number
+// of up to 15 digits is written directly: the format gives exactly its digits, and the libc
+// route costs more than the rest of a concatenation.
+static int number_text(char* out, double x) {
+  if (x > -1e15 && x < 1e15 && x == static_cast<double>(static_cast<int64_t>(x)) &&
+      !(x == 0.0 && std::signbit(x))) {
+    int64_t n = static_cast<int64_t>(x);
+    char digits[20];
+    int d = 0;
+    uint64_t u = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
+    do {
+      digits[d++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    int len = 0;
+    if (n < 0) out[len++] = '-';
+    while (d) out[len++] = digits[--d];
+    out[len] = '\0';
+    return len;
+  }
+  int saved_errno = errno;
+  int n = std::snprintf(out, NUMBER_TEXT_ROOM, "%.20g", x);
+  errno = saved_errno;
+  return n > 0 ? n : 0;
+}
+
 char* str_text(STRVAL* v) {
   if (!v) return empty_text;
   if (v->flags & TEXT_OK) return v->text ? v->text : empty_text;
   if (v == &str_undef) return no_text;
   if (v->num_ok) {
-    int saved_errno = errno;
     str_grow(v, NUMBER_TEXT_ROOM);
-    int n = std::snprintf(v->text, NUMBER_TEXT_ROOM, "%.20g", v->u.num);
-    errno = saved_errno;
-    v->length = static_cast<uint16_t>(n > 0 ? n : 0);
+    v->length = static_cast<uint16_t>(number_text(v->text, v->u.num));
     v->flags |= TEXT_OK;
     return v->text;
   }
@@ -685,7 +710,8 @@ char* str_read_record(STRVAL* v, STREAM* stream, uint32_t keep) {
   Separator sep = current_separator();
   if (!(v->flags & TEXT_OK)) keep = 0;
   if (keep > v->length) keep = v->length;
-  str_grow(v, keep + 1);
+  // The usual case, a value already holding a line, needs no call to grow.
+  if (v->state == STATE_ADVANCED || keep + 1 > v->capacity || !v->text) str_grow(v, keep + 1);
   uint32_t len = keep;
   for (;;) {
     if (stream->cnt <= 0) {

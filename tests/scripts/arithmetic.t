@@ -133,3 +133,60 @@ $x = 7 % $h;
 Illegal modulus zero at test.vk line 2.
 --- status
 255
+=== stepped variables, chained assignments and operands that are themselves results
+--- script
+$i = 5;
+$a = $i++ + $i++;
+$b = ++$i * 2;
+$c = $d = $i - 1;
+$e = $e + 1;
+$f = ($i % 3) < ($i % 4);
+$g = $i; $g = $g;
+$neg = -0.0 * 1;
+$w = 4294967296 * 1; $h = $w / 2;
+print "$a $b $c $d $e $f $g $i $neg $h\n";
+$n = "3abc"; $m = $n * 2; $n++;
+print "$m $n\n";
+--- stdout
+11 16 7 7 1 0 8 8 -0 2147483648
+6 4
+=== division and modulus by a variable that is zero
+--- script
+$z = 0; $one = 1;
+$x = $one % $z;
+--- stderr
+Illegal modulus zero at test.vk line 2.
+--- status
+255
+=== division by a computed zero
+--- script
+$z = 2;
+$x = 1 / ($z - 2);
+--- stderr
+Illegal division by zero at test.vk line 2.
+--- status
+255
+=== a special variable assigned through the quick path keeps its setter
+--- script
+$x = 3;
+$, = $x - 1;
+print "a", "b";
+print "\n";
+--- stdout
+a2b
+=== nested arithmetic over variables and constants
+--- script
+$a = 7; $b = -3; $z = 0;
+$r = (($a * 2 - $b) % 5) + ($a / 2) * ($b < 0) - ($a >= 7) + ($a != $b);
+print $r, " ", ($a + $b) * ($a - $b) % 7, " ", -$a % 3 + 0, " ", ($a + 0.5) * 2, "\n";
+$w = $a * 1e300 * 1e300;
+print $w, " ", -$w, "\n";
+$! = 0;
+$q = 1 + ($a % ($z * 2));
+--- stdout
+5.5 5 2 15
+inf -inf
+--- stderr
+Illegal modulus zero at test.vk line 7.
+--- status
+255

@@ -231,7 +231,8 @@ TEST_F(LvalueTest, SharedOnlyWhenTheSidesMeet) {
   ARG* called = assign(pair(var("a"), var("b")), call);
   EXPECT_TRUE(called[0].flags & SHARED);
   ARG* local = lvalue(make_local(new_node(O_ASSIGN, 1, make_local(listish(make_list(var("x")))))));
-  EXPECT_EQ(dump(local), "ASSIGN{SHARED,LOCAL}(LEXPR:LIST{LOCAL}(LVAL{L}:x))");
+  // A bare local(...) is a list assignment too: its operand 1 may give a list.
+  EXPECT_EQ(dump(local), "ASSIGN{SHARED,LOCAL}(LEXPR{L}:LIST{LOCAL}(LVAL{L}:x))");
 }
 
 TEST_F(LvalueTest, ReadAppendBecomesRcat) {

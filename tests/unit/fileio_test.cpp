@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/diag.h"
 #include "driver/state.h"
 #include "front/arg.h"
 #include "io/dirio.h"
@@ -174,11 +175,13 @@ TEST_F(FileioTest, ClosedHandlesReportFailure) {
 
 TEST_F(FileioTest, PipesFailWithAMessage) {
   STAB* h = handle("PIPE");
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(open(h, "echo hi|"));
-  EXPECT_FALSE(open(h, "|cat"));
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("not supported"), std::string::npos);
+  // Inside an eval the fatal message comes back as FatalError instead of ending the process.
+  int saved = interp.settings.eval_count;
+  interp.settings.eval_count = 1;
+  EXPECT_THROW(open(h, "echo hi|"), FatalError);
+  EXPECT_NE(std::string(message_buffer).find("not yet available"), std::string::npos);
+  EXPECT_THROW(open(h, "|cat"), FatalError);
+  interp.settings.eval_count = saved;
 }
 
 TEST_F(FileioTest, EndOfFileAndPosition) {

@@ -1,0 +1,3 @@
+# Sums the third field of every record.
+{ sum += $3 }
+END { print sum + 0 }

@@ -1,0 +1,297 @@
+# Subroutine calls: @_ aliasing the arguments, return from any depth, local restored on every
+# way out, recursion with its warning and its limit, &name with and without arguments,
+# do SUBNAME, caller, defined and undef of subroutines, and signal subroutines.
+
+=== @_ aliases the caller's variables and elements
+--- script
+sub inc { $_[0]++; }
+$x = 5; &inc($x); print "$x\n";
+@a = (1, 2, 3);
+sub double { for $i (0 .. $#_) { $_[$i] *= 2; } }
+&double(@a); print "@a\n";
+sub swap { local($t) = $_[0]; $_[0] = $_[1]; $_[1] = $t; }
+$p = "left"; $q = "right"; &swap($p, $q); print "$p $q\n";
+--- stdout
+6
+2 4 6
+right left
+=== a constant argument is a copy: writing it changes nothing for later runs
+--- script
+sub f { $_[0] = "x"; $_[0]; }
+for $i (1, 2) { print &f("a"), &f(7), "\n"; }
+sub g { print "[$_[0]]"; $_[0] = "changed"; }
+for $i (1, 2, 3) { &g("same"); } print "\n";
+sub h { $_[0] .= "+"; $_[1] .= "+"; } &h(1, "b");
+print "done\n";
+--- stdout
+xx
+xx
+[same][same][same]
+done
+=== &name without arguments shares the caller's @_; &name() gives an empty one
+--- script
+sub count { print scalar(@_), ":@_\n"; }
+sub outer { &count; &count(); &count(9); do count(); do count(8, 7); }
+&outer(1, 2, 3);
+--- stdout
+3:1 2 3
+0:
+1:9
+0:
+2:8 7
+=== the value of a call: the last statement or return, in the call's context
+--- script
+sub last_value { 1; 2; "three"; }
+print &last_value, "\n";
+sub list { return (4, 5, 6); }
+@l = &list; print scalar(@l), " @l\n";
+$s = &list; print "$s\n";
+sub ctx { return wantarray ? "list" : "scalar"; }
+@w = &ctx; $w = &ctx; print "$w[0] $w\n";
+print &ctx, "\n";
+sub nothing { return (); }
+@n = &nothing; print scalar(@n), "\n";
+sub early { local($n) = @_; if ($n > 1) { for $i (1 .. 3) { return "deep $i" if $i == 2; } } "end"; }
+print &early(5), " ", &early(0), "\n";
+print join(",", &list, &list), "\n";
+--- stdout
+three
+3 4 5 6
+6
+list scalar
+list
+0
+deep 2 end
+4,5,6,4,5,6
+=== local is restored on return, last, next and the end of a block
+--- script
+$x = "global";
+sub show { print "$x\n"; }
+sub with_return { local($x) = "in sub"; &show; return 1; }
+&with_return; &show;
+for $i (1, 2) { local($x) = "loop $i"; &show; next if $i == 1; last; }
+&show;
+{ local($x) = "block"; &show; }
+&show;
+sub nested { local($x) = "outer"; { local($x) = "inner"; return 2; } }
+&nested; &show;
+--- stdout
+in sub
+global
+loop 1
+loop 2
+global
+block
+global
+global
+=== local of arrays, hashes and several variables at once
+--- script
+@a = (1, 2); %h = ("k", "v"); $s = "s";
+sub f { local(@a, %h, $s) = (7, 8, 9); @k = keys %h; print scalar(@a), " ", scalar(@k), " ", defined($s) ? 1 : 0, "\n"; }
+&f;
+print "@a $h{'k'} $s\n";
+sub g { local($s, @a) = ("new", 3, 4); print "$s @a\n"; }
+&g; print "$s @a\n";
+sub empty { local($s); local(@a); print defined($s) ? "def" : "undef", " ", scalar(@a), "\n"; }
+&empty; print "$s @a\n";
+--- stdout
+3 0 0
+1 2 v s
+new 3 4
+s 1 2
+undef 0
+s 1 2
+=== local of a whole symbol gives a fresh one and puts the old one back
+--- script
+$foo = 1; @foo = (3, 4); $bar = 5;
+sub fresh { local(*foo); $foo = 2; @foo = (9); print "in $foo @foo\n"; }
+&fresh; print "out $foo @foo\n";
+sub alias { local(*foo) = *bar; print "alias $foo\n"; $foo = 6; }
+&alias; print "after $foo $bar\n";
+--- stdout
+in 2 9
+out 1 3 4
+alias 5
+after 1 6
+=== last in a subroutine without return leaves the caller's loop
+--- script
+sub stop { last; }
+for $i (1 .. 3) { print "i$i\n"; &stop; print "not reached\n"; }
+print "loop done\n";
+sub inner_loop { for $j (1 .. 3) { last; } return 7; }
+print &inner_loop, "\n";
+--- stdout
+i1
+loop done
+7
+=== recursion: a factorial and a walk over a tree of arrays
+--- script
+sub fact { local($n) = @_; return 1 if $n <= 1; return $n * &fact($n - 1); }
+print &fact(10), "\n";
+sub fib { local($n) = @_; $n < 2 ? $n : &fib($n - 1) + &fib($n - 2); }
+print &fib(15), "\n";
+@root = ("a", "kids1", "kids2");
+@kids1 = ("b", "kids3");
+@kids2 = ("c");
+@kids3 = ("d");
+sub walk {
+  local($name, $depth) = @_;
+  local(@node) = &eval_node($name);
+  print "  " x $depth, $node[0], "\n";
+  local($i);
+  for ($i = 1; $i <= $#node; $i++) { &walk($node[$i], $depth + 1); }
+}
+sub eval_node { local($which) = @_; return @root if $which eq "root"; return @kids1 if $which eq "kids1";
+  return @kids2 if $which eq "kids2"; return @kids3; }
+&walk("root", 0);
+--- stdout
+3628800
+610
+a
+  b
+    d
+  c
+=== a recursion that reaches depth 100 warns each time it gets there
+--- args
+-w
+--- script
+sub down { local($n) = @_; &down($n - 1) if $n > 1; }
+&down(150);
+&down(99);
+&down(100);
+print "done\n";
+--- stdout
+done
+--- stderr
+Deep recursion on subroutine "down" at test.vk line 1.
+Deep recursion on subroutine "down" at test.vk line 1.
+=== unbounded recursion ends with a fatal error
+--- script
+sub forever { &forever(1); }
+&forever;
+--- stderr
+Recursion too deep in subroutine "forever" at test.vk line 1.
+--- status
+255
+=== undefined subroutines
+--- script
+&nosuch(1);
+--- stderr
+Undefined subroutine "main'nosuch" called at test.vk line 1.
+--- status
+255
+=== calling through a variable that holds the name
+--- script
+sub hello { print "hello @_\n"; }
+$name = "hello"; &$name(1, 2); do $name(3);
+--- stdout
+hello 1 2
+hello 3
+=== calling through a variable whose name has no subroutine
+--- script
+$none = "missing";
+&$none;
+--- stderr
+Undefined subroutine "main'missing" called at test.vk line 2.
+--- status
+255
+=== caller in both forms
+--- script
+sub where { @c = caller; print "$c[0] $c[2] ", scalar(@c), "\n"; $p = caller; print "$p\n"; }
+&where;
+package other;
+sub full { @c = caller(0); print join(",", @c), "\n"; @d = caller(1); print scalar(@d), "\n"; }
+&full(1);
+package main;
+sub two { &other'full; }
+&two("x");
+sub deep { @c = caller(5); print scalar(@c), "\n"; } &deep;
+--- stdout
+main 2 3
+main
+other,test.vk,5,other'full,1,0
+0
+main,test.vk,7,other'full,0,0
+6
+0
+=== caller outside any subroutine is fatal
+--- script
+@c = caller;
+--- stderr
+There is no caller at test.vk line 1.
+--- status
+255
+=== defined and undef of subroutines
+--- script
+sub there { 1; }
+print defined(&there) ? 1 : 0, defined(&absent) ? 1 : 0, "\n";
+undef &there;
+print defined(&there) ? 1 : 0, "\n";
+--- stdout
+10
+0
+=== a subroutine removed by undef can no longer be called
+--- script
+sub there { 1; }
+undef &there;
+&there;
+--- stderr
+Undefined subroutine "main'there" called at test.vk line 3.
+--- status
+255
+=== undef of a running subroutine is fatal
+--- script
+sub busy { undef &busy; }
+&busy;
+--- stderr
+Can't undef active subroutine at test.vk line 1.
+--- status
+255
+=== a signal subroutine gets the signal's name and leaves the state as it was
+--- script
+sub handler { local($name) = @_; print STDERR "got $name ", scalar(@_), "\n"; $seen = 1; }
+$SIG{"ABRT"} = "handler";
+dump;
+--- stderr
+abnormal program termination
+got ABRT 1
+--- status
+3
+=== local, @_ and the call depth are restored when a die inside a call is caught
+--- script
+$x = "global";
+sub dies { local($x) = "inner"; die "oops\n"; }
+eval { &dies(1); }; print "[$@] $x\n";
+sub deep { local($x) = "d$_[0]"; if ($_[0] > 3) { die "at $x\n"; } &deep($_[0] + 1); }
+eval { &deep(1); }; print "[$@] $x\n";
+sub lst { local(@l) = (1, 2); local(%h) = ("k", 2); die "x\n"; }
+@l = (9); %h = ("k", 1); eval { &lst; }; print "@l $h{'k'}\n";
+sub args { print "@_\n"; }
+sub outer { eval { &dies(5); }; &args; }
+&outer("mine");
+sub recursion { local($n) = @_; die "deep\n" if $n == 150; &recursion($n + 1); }
+eval { &recursion(1); }; eval { &recursion(1); }; print "no warning twice: $@";
+eval { &nosuch; }; print $@;
+sub forever { &forever; } eval { &forever; }; print $@; print "still running\n";
+--- stdout
+[oops
+] global
+[at d4
+] global
+9 1
+mine
+no warning twice: deep
+Undefined subroutine "main'nosuch" called at test.vk line 13.
+Recursion too deep in subroutine "forever" at test.vk line 14.
+still running
+=== a subroutine redefined while it runs finishes its old body; later calls get the new one
+--- script
+sub redefine { eval 'sub redefine { "new"; }'; "old"; }
+print &redefine, " ", &redefine, "\n";
+sub self { local($n) = @_; eval 'sub self { "replaced"; }' if $n == 2; return "level $n" if $n >= 3; &self($n + 1) . " $n"; }
+print &self(1), "\n";
+print &self(1), "\n";
+--- stdout
+old new
+replaced 2 1
+replaced
