@@ -2,7 +2,10 @@
 // run as script code on a comparison stack of its own.
 #include "builtins/sort.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "builtins/listops.h"
 #include "driver/diag.h"
@@ -119,6 +122,59 @@ void choose_fast_form(Comparison& c) {
   c.kind = op == O_NCMP ? COMPARE_NUMBERS : COMPARE_TEXTS;
 }
 
+// The orders that run no script code sort (key, value) pairs: the keys sit next to each other
+// and no comparison goes through a value. The vectors are kept for the next sort.
+struct NumberKey {
+  double key;
+  STRVAL* value;
+};
+struct TextKey {
+  const char* text;
+  uint32_t length;
+  STRVAL* value;
+};
+std::vector<NumberKey> number_keys;
+std::vector<TextKey> text_keys;
+
+inline bool text_before(const TextKey& x, const TextKey& y) {
+  uint32_t n = x.length < y.length ? x.length : y.length;
+  int diff = std::memcmp(x.text, y.text, n);
+  return diff ? diff < 0 : x.length < y.length;
+}
+
+// Sorts v[0..n) by number; false when a key is not a number (the caller's merge sort copes with
+// the inconsistent answers such a key gives).
+bool sort_by_numbers(STRVAL** v, int n, bool reversed) {
+  number_keys.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; i++) {
+    double k = num_of(v[i]);
+    if (std::isnan(k)) return false;
+    number_keys[i] = NumberKey{k, v[i]};
+  }
+  if (reversed) {
+    std::sort(number_keys.begin(), number_keys.end(),
+              [](const NumberKey& x, const NumberKey& y) { return y.key < x.key; });
+  } else {
+    std::sort(number_keys.begin(), number_keys.end(),
+              [](const NumberKey& x, const NumberKey& y) { return x.key < y.key; });
+  }
+  for (int i = 0; i < n; i++) v[i] = number_keys[i].value;
+  return true;
+}
+
+// Sorts v[0..n) by the unsigned bytes of their texts (every value has its text already).
+void sort_by_texts(STRVAL** v, int n, bool reversed) {
+  text_keys.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; i++) text_keys[i] = TextKey{str_text(v[i]), v[i]->length, v[i]};
+  if (reversed) {
+    std::sort(text_keys.begin(), text_keys.end(),
+              [](const TextKey& x, const TextKey& y) { return text_before(y, x); });
+  } else {
+    std::sort(text_keys.begin(), text_keys.end(), text_before);
+  }
+  for (int i = 0; i < n; i++) v[i] = text_keys[i].value;
+}
+
 inline int sign_of(double d) { return d > 0 ? 1 : d < 0 ? -1 : 0; }
 
 int run_comparison(Comparison& c, STRVAL* x, STRVAL* y) {
@@ -138,9 +194,11 @@ inline int compare(Comparison& c, STRVAL* x, STRVAL* y) {
   switch (c.kind) {
     case COMPARE_DEFAULT:
       return default_compare(x, y);
-    case COMPARE_NUMBERS:
-      if (c.reversed) return sign_of(ncmp_of(num_of(y), num_of(x)));
-      return sign_of(ncmp_of(num_of(x), num_of(y)));
+    case COMPARE_NUMBERS: {
+      double l = c.reversed ? num_of(y) : num_of(x);
+      double r = c.reversed ? num_of(x) : num_of(y);
+      return l < r ? -1 : l > r ? 1 : 0;
+    }
     case COMPARE_TEXTS:
       return c.reversed ? str_compare(y, x) : str_compare(x, y);
     default:
@@ -216,6 +274,12 @@ void choose_comparison(Comparison& c, ARG* node, int* ends, SUBR** sub) {
   find_ab(stab_rec(stab)->symtab);
 }
 
+// The sorted values move down to start just above sp.
+int move_down(STRVAL** base, int sp, int first, int n) {
+  for (int i = 0; i < n; i++) base[++sp] = base[first + i];
+  return sp;
+}
+
 }  // namespace
 
 int default_compare(STRVAL* a, STRVAL* b) {
@@ -248,12 +312,18 @@ int do_sort(STRVAL* result, ARG* node, int context, int* ends) {
   SUBR* sub = nullptr;
   if (n >= 2) choose_comparison(c, node, ends, &sub);
   if (n >= 2 && c.kind == COMPARE_DEFAULT) {
-    SortLevel& level = level_at(sort_depth);
-    merge_sort(c, base + first, scratch_for(level, static_cast<uint32_t>(n)), n);
+    sort_by_texts(base + first, n, false);
   } else if (n >= 2) {
     c.a = stab_rec(cached_a);
     c.b = stab_rec(cached_b);
     choose_fast_form(c);
+    if (c.kind == COMPARE_TEXTS) {
+      sort_by_texts(base + first, n, c.reversed);
+      return move_down(base, ends[0], first, n);
+    }
+    if (c.kind == COMPARE_NUMBERS && sort_by_numbers(base + first, n, c.reversed)) {
+      return move_down(base, ends[0], first, n);
+    }
     SortLevel& level = level_at(sort_depth);
     STRVAL** tmp = scratch_for(level, static_cast<uint32_t>(n));
     int fill = save_stack_fill();
@@ -279,9 +349,7 @@ int do_sort(STRVAL* result, ARG* node, int context, int* ends) {
       return ends[2];
     }
   }
-  int sp = ends[0];
-  for (int i = 0; i < n; i++) base[++sp] = base[first + i];
-  return sp;
+  return move_down(base, ends[0], first, n);
 }
 
 }  // namespace vesk

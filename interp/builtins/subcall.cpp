@@ -102,7 +102,7 @@ void alias_arguments(CallFrame* frame, const ARG* literals, int first, int count
   copy_literals(literals, args, count);
   StabRecord* rec = stab_rec(interp.sym.underscore);
   frame->saved_args = rec->array;
-  frame->args = array_new_over(interp.sym.underscore, count, args);
+  frame->args = frame_argument_array(interp.sym.underscore, count, args);
   frame->has_args = 1;
   rec->array = frame->args;
 }
@@ -120,13 +120,26 @@ int run_body(STAB* stab, SUBR* sub, int context, int sp) {
   }
   ValueState& values = interp.values;
   int32_t floor = values.temps_floor;
-  values.temps_floor = values.temps_top;
+  int32_t raised = values.temps_top;
+  values.temps_floor = raised;
   int top = run_commands(sub->cmd, context, sp);
-  values.temps_floor = floor;
-  if (!jump_pending()) {
-    STRVAL** base = stack_base();
-    for (int i = sp + 1; i <= top; i++) base[i] = str_temp_copy(base[i] ? base[i] : &str_undef);
+  if (jump_pending()) {
+    // A loop jump may carry values among the body's temporaries: the caller's statement
+    // releases them.
+    values.temps_floor = floor;
+    return top;
   }
+  // The results become copies of their own; the temporaries the body left (its last
+  // statement's, a return's) go now, not at the end of the caller's statement.
+  STRVAL** base = stack_base();
+  for (int i = sp + 1; i <= top; i++) {
+    STRVAL* copy = str_new(0);
+    if (base[i]) str_assign(copy, base[i]);
+    base[i] = copy;
+  }
+  temps_free_to(raised);
+  values.temps_floor = floor;
+  for (int i = sp + 1; i <= top; i++) str_make_temp(base[i]);
   return top;
 }
 

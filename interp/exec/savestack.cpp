@@ -24,12 +24,37 @@ ARRAY* stack() {
 
 STRVAL* new_record_value(uint8_t kind) {
   STRVAL* r = str_new(0);
+  // A value from the free list may keep a buffer; a record's text field points elsewhere.
+  if (r->capacity) mem_free(r->text);
+  r->text = nullptr;
+  r->capacity = 0;
   r->state = kind;
   return r;
 }
 
+// Call frames and argument arrays of ended calls, kept for the next calls.
+CallFrame* free_frames = nullptr;  // linked through prev
+constexpr int KEPT_ARGUMENT_ARRAYS = 32;
+ARRAY* free_argument_arrays[KEPT_ARGUMENT_ARRAYS];
+int free_argument_count = 0;
+
+void release_argument_array(ARRAY* a) {
+  if (free_argument_count < KEPT_ARGUMENT_ARRAYS) {
+    free_argument_arrays[free_argument_count++] = a;
+  } else {
+    array_free(a);
+  }
+}
+
+// Slots above the fill are always empty (pops clear them), so a push within the vector is a
+// store; only a full vector goes through the array's growth.
 void push(STRVAL* r) {
-  array_push(stack(), r);
+  ARRAY* s = stack();
+  if (s->fill < s->max) {
+    s->items[++s->fill] = r;
+    return;
+  }
+  array_push(s, r);
 }
 
 // A record giving back the integer of the given width at the address.
@@ -90,7 +115,7 @@ void restore_scalar(STRVAL* copy, STRVAL* value) {
   copy->length = 0;
   copy->state = STATE_NORMAL;
   str_release(copy);
-  str_set_magic(value);
+  if (value->link) str_set_magic(value);
 }
 
 void restore_frame(STRVAL* r) {
@@ -103,11 +128,14 @@ void restore_frame(STRVAL* r) {
     if (frame->has_args && interp.sym.underscore) {
       StabRecord* rec = stab_rec(interp.sym.underscore);
       if (rec->array == frame->args) rec->array = nullptr;
-      array_free(frame->args);
+      release_argument_array(frame->args);
       rec->array = frame->saved_args;
     }
+    frame->prev = free_frames;
+    free_frames = frame;
   }
-  str_release(r);  // the frame lives in the record's own buffer
+  r->text = nullptr;
+  str_release(r);
 }
 
 void restore_one(STRVAL* r) {
@@ -169,13 +197,11 @@ void save_stack_init() {
   interp.exec.save_stack = a;
 }
 
-int save_stack_fill() {
-  return interp.exec.save_stack ? interp.exec.save_stack->fill : -1;
-}
-
 void save_scalar(STRVAL* value) {
   push(value);
-  STRVAL* copy = new_record_value(SAVE_SCALAR);
+  // The copy keeps the buffer a value from the free list brings along.
+  STRVAL* copy = str_new(0);
+  copy->state = SAVE_SCALAR;
   if (value->flags & TEXT_OK) {
     // A symbol entry reports the 16-bit record's length, but its host record fills the whole
     // buffer: all of it is kept.
@@ -261,19 +287,33 @@ void schedule_symbol_clearing(STAB* stab) {
 }
 
 CallFrame* save_call_frame() {
-  STRVAL* r = str_new(0);
-  r->text = static_cast<char*>(mem_alloc_zeroed(sizeof(CallFrame)));
-  r->capacity = sizeof(CallFrame);
-  r->state = SAVE_FRAME;
+  STRVAL* r = new_record_value(SAVE_FRAME);
+  CallFrame* frame = free_frames;
+  if (frame) {
+    free_frames = frame->prev;
+    std::memset(frame, 0, sizeof(CallFrame));
+  } else {
+    frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
+  }
+  r->text = reinterpret_cast<char*>(frame);
   push(r);
-  return reinterpret_cast<CallFrame*>(r->text);
+  return frame;
+}
+
+ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values) {
+  if (free_argument_count == 0) return array_new_over(symbol, n, values);
+  ARRAY* a = free_argument_arrays[--free_argument_count];
+  array_refill_over(a, n, values);
+  return a;
 }
 
 void restore_saved_state(int base) {
   if (base < -1) fatal("panic: corrupt saved stack index");
   ARRAY* s = stack();
   while (s->fill > base) {
-    STRVAL* r = array_pop(s);
+    // A pop clears the slot, so pushes above the fill always find it empty.
+    STRVAL* r = s->items[s->fill];
+    s->items[s->fill--] = nullptr;
     if (r) restore_one(r);
   }
 }

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
+#include "values/array.h"
+
 namespace vesk {
 
 struct STRVAL;
@@ -44,7 +47,9 @@ struct CallFrame {
 // Creates the (empty) save stack in interp.exec.save_stack, pre-extended to 64 slots.
 void save_stack_init();
 // The current depth: the stack's fill (-1 when empty). Scope owners record it.
-int save_stack_fill();
+inline int save_stack_fill() {
+  return interp.exec.save_stack ? interp.exec.save_stack->fill : -1;
+}
 
 // Saves the value's contents (text, length, flags, number); they come back on restore.
 void save_scalar(STRVAL* value);
@@ -75,6 +80,10 @@ void schedule_symbol_clearing(STAB* stab);
 // Pushes a call-frame record (zeroed) and returns the frame for the caller to fill; it does not
 // become current here.
 CallFrame* save_call_frame();
+
+// The @_ array of a new call frame over the n argument values (a non-OWNER array, reused from
+// an ended call when one is kept); the frame's unwinding takes it back.
+ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values);
 
 // Pops and restores records while the fill is above base. base < -1 is the fatal error
 // "panic: corrupt saved stack index"; an unknown record "panic: restorelist inconsistency".

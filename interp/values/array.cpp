@@ -100,6 +100,25 @@ ARRAY* array_new_over(STAB* symbol, int n, STRVAL** vector) {
   return a;
 }
 
+void array_refill_over(ARRAY* a, int n, STRVAL** vector) {
+  if (n < 0) n = 0;
+  if (a->base) reclaim_front(a);
+  if (!a->base || a->max + 1 < n) {
+    mem_free(a->base);
+    a->base = new_slots<STRVAL>(static_cast<uint32_t>(n) + 1);
+    a->items = a->base;
+    a->max = static_cast<int16_t>(n);
+  }
+  for (int j = 0; j < n; j++) {
+    STRVAL* v = vector[j];
+    if (v) v->flags = static_cast<uint8_t>(v->flags & ~TEMP);
+    a->items[j] = v;
+  }
+  null_slots(a->items + n, a->max + 1 - n);
+  a->fill = static_cast<int16_t>(n - 1);
+  a->flags = 0;
+}
+
 STRVAL* array_fetch(ARRAY* a, int i, bool create) {
   if (i >= 0 && i <= a->fill) {
     STRVAL* v = a->items[i];

@@ -23,6 +23,9 @@ struct ARRAY {
 ARRAY* array_new(STAB* symbol);
 // A non-OWNER array whose slots are a copy of the n pointers (TEMP cleared on each value).
 ARRAY* array_new_over(STAB* symbol, int n, STRVAL** vector);
+// Makes a non-OWNER array refer to the n pointers instead (TEMP cleared on each value), reusing
+// its slots when they are enough.
+void array_refill_over(ARRAY* a, int n, STRVAL** vector);
 // Element i; with create an empty slot or an index past the end gets a new undefined value;
 // otherwise the shared undefined value. The array keeps ownership.
 STRVAL* array_fetch(ARRAY* a, int i, bool create);

@@ -38,11 +38,27 @@ const char* const refused_words[] = {
     "setp", "setsock", "alarm", "local", "sort", "split", "while", "until", "for", "study",
 };
 
+// Numbers of four or more digits, exponents and hexadecimal constants make subscripts and
+// repetitions beyond the memory limit, which ends the run by design; they are left out.
+bool too_large(const std::string& text) {
+  int run = 0;
+  for (size_t i = 0; i < text.size(); i++) {
+    char c = text[i];
+    bool digit = c >= '0' && c <= '9';
+    run = digit ? run + 1 : 0;
+    if (run >= 4) return true;
+    if (digit && i + 1 < text.size() && (text[i + 1] == 'e' || text[i + 1] == 'E' || text[i + 1] == 'x')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool refused(const std::string& text) {
   for (const char* word : refused_words) {
     if (text.find(word) != std::string::npos) return true;
   }
-  return false;
+  return too_large(text);
 }
 
 void prepare() {

@@ -101,3 +101,16 @@ Undefined subroutine "nosuch" in sort at test.vk line 1.
 --- stdout
 2 3 11
 c b a
+=== a die out of a comparison puts $a, $b and the stacks back
+--- script
+$a = "A"; $b = "B";
+eval { @s = sort { die "in sort\n"; } (3, 1, 2); };
+print "[$@] $a $b\n";
+sub cmp_dies { die "named\n" if $a == 2 || $b == 2; $a <=> $b; }
+eval { @s = sort cmp_dies (3, 1, 2); }; print $@;
+@s = sort { $a <=> $b } (3, 1, 2); print "@s $a $b\n";
+--- stdout
+[in sort
+] A B
+named
+1 2 3 A B

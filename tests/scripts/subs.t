@@ -257,3 +257,73 @@ abnormal program termination
 got ABRT 1
 --- status
 3
+=== local, @_ and the call depth are restored when a die inside a call is caught
+--- script
+$x = "global";
+sub dies { local($x) = "inner"; die "oops\n"; }
+eval { &dies(1); }; print "[$@] $x\n";
+sub deep { local($x) = "d$_[0]"; if ($_[0] > 3) { die "at $x\n"; } &deep($_[0] + 1); }
+eval { &deep(1); }; print "[$@] $x\n";
+sub lst { local(@l) = (1, 2); local(%h) = ("k", 2); die "x\n"; }
+@l = (9); %h = ("k", 1); eval { &lst; }; print "@l $h{'k'}\n";
+sub args { print "@_\n"; }
+sub outer { eval { &dies(5); }; &args; }
+&outer("mine");
+sub recursion { local($n) = @_; die "deep\n" if $n == 150; &recursion($n + 1); }
+eval { &recursion(1); }; eval { &recursion(1); }; print "no warning twice: $@";
+eval { &nosuch; }; print $@;
+sub forever { &forever; } eval { &forever; }; print $@; print "still running\n";
+--- stdout
+[oops
+] global
+[at d4
+] global
+9 1
+mine
+no warning twice: deep
+Undefined subroutine "main'nosuch" called at test.vk line 13.
+Recursion too deep in subroutine "forever" at test.vk line 14.
+still running
+=== a subroutine redefined while it runs finishes its old body; later calls get the new one
+--- script
+sub redefine { eval 'sub redefine { "new"; }'; "old"; }
+print &redefine, " ", &redefine, "\n";
+sub self { local($n) = @_; eval 'sub self { "replaced"; }' if $n == 2; return "level $n" if $n >= 3; &self($n + 1) . " $n"; }
+print &self(1), "\n";
+print &self(1), "\n";
+--- stdout
+old new
+replaced 2 1
+replaced
+=== under -d every call runs the debugger's hook, which calls the real subroutine
+--- args
+-d
+--- file veskdb.vk
+package DB;
+sub DB { }
+sub sub { print STDERR "enter $sub (@_)\n"; &$sub; }
+1;
+--- script
+sub f { print "f @_\n"; @c = caller(0); print "caller: @c[0, 3, 4]\n"; 5; }
+$r = &f(1, 2);
+print "$r\n";
+--- stdout
+f 1 2
+caller: main main'f 1
+5
+--- stderr
+enter main'f (1 2)
+=== under -d without a hook subroutine a call is fatal (the status is the error number the search for the library left: no such file)
+--- args
+-d
+--- file veskdb.vk
+package DB;
+sub DB { }
+1;
+--- script
+sub f { 1; }
+&f;
+--- stderr
+No DBsub routine at test.vk line 2.
+--- status
+2

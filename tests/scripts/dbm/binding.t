@@ -243,3 +243,19 @@ abnormal program termination
 {vesk} -e 'dbmopen(%h, "db", -1); print "$h{k0} $h{k199}\n";'
 --- then-stdout
 value 0 value 199
+=== clearing a read-only database stops at once with the message and keeps the file
+--- requires unprivileged
+--- before
+{vesk} -e 'dbmopen(%h, "db", 0644); $h{"a"} = 1; $h{"b"} = 2;' && chmod 444 db.pag db.dir
+--- script
+dbmopen(%h, 'db', 0644);
+%h = ();
+print "not reached\n";
+--- status
+1
+--- stderr
+No write permission to dbm file at test.vk line 2.
+--- then
+{vesk} -e 'dbmopen(%h, "db", -1); print "$h{a}$h{b}\n";'
+--- then-stdout
+12

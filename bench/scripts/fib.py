@@ -1,0 +1,8 @@
+# A recursive function: Fibonacci of 27 by the naive double recursion.
+def fib(n):
+    if n < 2:
+        return n
+    return fib(n - 1) + fib(n - 2)
+
+
+print(fib(27))
