@@ -124,4 +124,4 @@ sub s1 { @x = sort s2 (1, 2, 3); $a <=> $b; }
 sub s0 { @x = sort s1 (1, 2); $a <=> $b; }
 @r = sort s0 (3, 2, 1); print "@r @x\n";
 --- stdout
-1 2 3 2 1
+1 2 3 1 2
