@@ -386,6 +386,12 @@ int closing_delimiter(int open) {
 
 }  // namespace
 
+ScanGuard::~ScanGuard() {
+  str_release(value);
+  str_release(other);
+  free_pattern(spat);
+}
+
 char* scan_string(char* p, int mode) {
   char* end = lex.buf_end;
   lex.value.arg = nullptr;
@@ -424,11 +430,13 @@ char* scan_string(char* p, int mode) {
   int close = closing_delimiter(open_char);
   record_multi_line(start_line, open_char, close);
   STRVAL* value = str_new(80);
+  ScanGuard guard{value};
   str_set_text(value, "");
   char* after = read_delimited(value, open + 1, close, keep, start_line);
   interp.front.multi_end = current_line();
   shrink(value);
   if (kind != A_SINGLE) kind = rewrite_text(value, kind, always_dollar, mode == SCAN_REPLACEMENT, keep);
+  guard.value = nullptr;
   lex.value.arg = kind == A_SINGLE ? constant_item(value) : item_node(kind, value);
   return after;
 }

@@ -25,6 +25,15 @@ enum ScanMode {
 extern const char STRING_KEEP[];
 extern const char PATTERN_KEEP[];
 
+// What a scanner is building while a fatal error may still end the scan: the guard frees it
+// when the scan unwinds; a scanner clears a field once the tree owns that part.
+struct ScanGuard {
+  STRVAL* value = nullptr;
+  STRVAL* other = nullptr;
+  SPAT* spat = nullptr;
+  ~ScanGuard();
+};
+
 // Scans the string, number or input construct at p; leaves an ITEM node in lex.value.arg and
 // returns the position after it. A string not closed before the end of input is the fatal
 // error "EOF in string".

@@ -202,11 +202,11 @@ char* scan_pattern(char* p) {
     from = p + 2;
   }
   SPAT* spat = new_spat();
+  ScanGuard guard{nullptr, nullptr, spat};
   if (delim == '?') spat->flags |= SPAT_ONCE;
   char* s = read_pattern(from, delim);
   if (!s) {
     report_error("Search pattern not terminated");
-    free_pattern(spat);
     return end;
   }
   for (; s < end; s++) {
@@ -227,6 +227,7 @@ char* scan_pattern(char* p) {
   const char* var = delim == '\'' ? nullptr : find_variable(t, e);
   if (var) make_runtime(spat, t, e, var);
   else compile_match(spat, text);
+  guard.spat = nullptr;
   lex.value.arg = match_node(O_MATCH, default_subject(), spat);
   return s;
 }
@@ -239,13 +240,14 @@ char* scan_substitution(char* p) {
     return end;
   }
   SPAT* spat = new_spat();
+  ScanGuard guard{nullptr, nullptr, spat};
   char* middle = read_pattern(p + 1, static_cast<unsigned char>(*p));
   if (!middle) {
     report_error("Substitution pattern not terminated");
-    free_pattern(spat);
     return end;
   }
-  STRVAL* text = str_dup(pattern_text);
+  // The guard releases the pattern text on every exit.
+  STRVAL* text = guard.value = str_dup(pattern_text);
   const char* t = text->text;
   const char* e = t + text->length;
   const char* var = find_variable(t, e);
@@ -261,7 +263,7 @@ char* scan_substitution(char* p) {
     compile_text(spat, text);
     promote_must_have(spat);
   }
-  str_release(text);
+  guard.spat = nullptr;
   lex.value.arg = match_node(O_SUBST, default_subject(), spat);
   return s;
 }
@@ -273,10 +275,11 @@ char* scan_transliteration(char* p) {
     report_error("Translation pattern not terminated");
     return end;
   }
-  STRVAL* from = nullptr;
-  STRVAL* to = nullptr;
-  char* s = read_trans_list(p, &from);
-  s = read_trans_list(s - 1, &to);
+  ScanGuard guard;
+  char* s = read_trans_list(p, &guard.value);
+  s = read_trans_list(s - 1, &guard.other);
+  STRVAL* from = guard.value;
+  STRVAL* to = guard.other;
   bool complement = false, del = false, squash = false;
   for (end = lex.buf_end; s < end; s++) {
     if (*s == 'c') complement = true;
@@ -287,8 +290,6 @@ char* scan_transliteration(char* p) {
   uint16_t flags = 0;
   int16_t* table = build_translation_table(from->text, from->length, to->text, to->length,
                                            complement, del, squash, &flags);
-  str_release(from);
-  str_release(to);
   ARG* node = lvalue(new_node(O_TRANS, 2, default_subject(), nullptr));
   node[2].type = static_cast<uint16_t>((node[2].type & ~A_KIND_MASK) | A_NULL);
   node[2].ptr.table = table;
