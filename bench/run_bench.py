@@ -2,10 +2,11 @@
 """Times the script benchmarks in vesk and in the interpreters a user would pick instead.
 
 Each task in bench/scripts/ exists as TASK.vk, TASK.awk (run by gawk and mawk), TASK.lua and
-TASK.py (a peer without its file shows "-"). Every program must print the same text; the best of several runs is kept, and the
+TASK.py. Every program must print the same text; the best of several runs is kept, and the
 table shows each peer's time divided by vesk's (above 1: vesk is faster). A task that reads
 data has a generator TASK.data.py: it is run once with a file name in a fresh temporary folder,
-and that file is then the argument of every program of the task.
+and that file is then the argument of every program of the task. A peer without its program
+for a task shows "-".
 
     python3 bench/run_bench.py --vesk build/interp/vesk [--runs 3] [TASK ...]
 """
@@ -82,11 +83,11 @@ def run_task(task, opts, peers, scratch):
                                   opts.runs)
         row = '%-10s %9.3f' % (task, vesk_time)
         for name, argv, suffix in peers:
-            peer_script = os.path.join(SCRIPTS, task + suffix)
-            if not os.path.exists(peer_script):
-                row += ' %12s' % '-'  # the peer lacks the means (awk has no sort)
+            if not os.path.exists(os.path.join(SCRIPTS, task + suffix)):
+                row += ' %12s' % '-'  # a task this peer cannot do
                 continue
-            peer_time, out = run(argv + [peer_script] + data, opts.runs)
+            peer_time, out = run(argv + [os.path.join(SCRIPTS, task + suffix)] + data,
+                                 opts.runs)
             if out != expected:
                 failed = True
                 row += ' %12s' % 'DIFFERS'

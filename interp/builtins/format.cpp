@@ -196,11 +196,13 @@ STRVAL* field_value(Filling& fl, FORMLINE* r) {
   return stack_base()[fl.sp + 1];
 }
 
-// The text a value shows in a field; a symbol entry shows as "*package'name". For a symbol
-// entry the text is a scratch copy, so nothing writes into the entry.
+// The text a value shows in a field; a symbol entry shows as "*package'name". A ^ field may
+// change the value only when it is a plain one (not shared, not a symbol entry, not a marker
+// of a whole array or hash); a symbol entry's text is a scratch copy.
 STRVAL* shown_value(STRVAL* v, bool* writable) {
   static STRVAL* entry_name;
-  *writable = v != &str_undef && v != &str_yes && v != &str_no;
+  *writable = v != &str_undef && v != &str_yes && v != &str_no &&
+              (v->state == STATE_NORMAL || v->state == STATE_ADVANCED);
   if (!is_stab(v)) {
     str_text(v);
     *writable = *writable && (v->flags & TEXT_OK) && v->text;

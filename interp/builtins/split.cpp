@@ -22,10 +22,11 @@ namespace vesk {
 
 namespace {
 
-// White space for split: bytes above 127 never count.
-inline bool is_split_space(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// White space for split: space, tab, newline, vertical tab, form feed, carriage return (bytes
+// above 127 never count).
+constexpr uint64_t SPLIT_SPACE_BITS = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') |
+                                      (1ull << '\v') | (1ull << '\f') | (1ull << '\r');
+inline bool is_split_space(unsigned char c) { return c < 64 && ((SPLIT_SPACE_BITS >> c) & 1); }
 
 inline unsigned char lower_ascii(unsigned char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
@@ -36,16 +37,60 @@ struct Fields {
   ARRAY* array;
   int top;
   int32_t count;
+  int old_fill;  // the array's elements before the split, re-used for the new fields
 };
 
-void add_field(Fields& f, const char* begin, uint32_t n) {
+STRVAL* new_field(const char* begin, uint32_t n) {
   STRVAL* v = str_make(n ? begin : "", n);
   if (!n) str_set_bytes(v, "", 0);
+  return v;
+}
+
+// An old element that can take a field's text in place: a plain value.
+inline bool reusable(const STRVAL* v) {
+  return v && v != &str_undef && v->state == STATE_NORMAL && !v->link && !(v->flags & INTERP);
+}
+
+void store_field(Fields& f, const char* begin, uint32_t n) {
+  ARRAY* a = f.array;
+  int i = a->fill + 1;
+  if (i <= f.old_fill) {
+    STRVAL* old = a->items[i];
+    if (reusable(old)) {
+      if (old->text && old->capacity > n) {
+        // The usual case: the old buffer holds the field (the subject is never inside it).
+        if (n) std::memcpy(old->text, begin, n);
+        old->text[n] = '\0';
+        old->length = static_cast<uint16_t>(n);
+        old->flags = TEXT_OK;
+        old->num_ok = 0;
+      } else {
+        str_set_bytes(old, n ? begin : "", n);
+      }
+      a->fill = static_cast<int16_t>(i);
+      return;
+    }
+    a->items[i] = nullptr;
+    str_release(old);
+  }
+  array_store(a, i, new_field(begin, n));
+}
+
+void add_field(Fields& f, const char* begin, uint32_t n) {
   f.count++;
   if (f.array) {
-    array_push(f.array, v);
+    store_field(f, begin, n);
   } else {
-    f.top = stack_push(f.top, str_make_temp(v));
+    f.top = stack_push(f.top, str_make_temp(new_field(begin, n)));
+  }
+}
+
+// Releases the old elements no field re-used.
+void release_unused(Fields& f) {
+  ARRAY* a = f.array;
+  for (int i = a->fill + 1; i <= f.old_fill; i++) {
+    str_release(a->items[i]);
+    a->items[i] = nullptr;
   }
 }
 
@@ -181,22 +226,25 @@ ARRAY* destination(SPAT* spat, int context) {
   return stab_array(target[1].ptr.stab);
 }
 
-// Empties the destination array before the fields are stored.
-void empty_array(ARRAY* a) {
+// Prepares the destination array: its old elements are re-used for the fields (or, when it
+// does not own them, forgotten); returns the last old element's index.
+int empty_array(ARRAY* a) {
   if (!(a->flags & OWNER)) {
     // The old elements belong to someone else: forget them.
     a->flags |= OWNER;
     for (int i = 0; a->items && i <= a->max; i++) a->items[i] = nullptr;
     a->fill = -1;
-  } else {
-    array_clear(a);
+    return -1;
   }
+  int old_fill = a->fill;
+  a->fill = -1;
+  return old_fill;
 }
 
-// Whether v is one of the array's elements (it is about to be released).
+// Whether v is one of the array's elements (it is about to be overwritten).
 bool element_of(ARRAY* a, STRVAL* v) {
   if (!(a->flags & OWNER)) return false;
-  for (int i = 0; a->items && i <= a->max; i++) {
+  for (int i = 0; a->items && i <= a->fill; i++) {
     if (a->items[i] == v) return true;
   }
   return false;
@@ -226,11 +274,11 @@ int do_split(STRVAL* result, SPAT* spat, int limit, int context, int* ends) {
   REGEXP* rx = spat->regexp;
   if (!rx) fatal("panic: do_split");
   STRVAL* subject = stack_base()[sp + 1];
-  Fields f{nullptr, sp, 0};
+  Fields f{nullptr, sp, 0, -1};
   f.array = destination(spat, context);
   if (f.array) {
     if (element_of(f.array, subject)) subject = str_temp_copy(subject);
-    empty_array(f.array);
+    f.old_fill = empty_array(f.array);
   }
   char* s = str_text(subject);
   if (!s) fatal("panic: do_split");
@@ -258,6 +306,7 @@ int do_split(STRVAL* result, SPAT* spat, int limit, int context, int* ends) {
   } else {
     while (f.count > 0 && last_field_length(f) == 0) drop_last_field(f);
   }
+  if (f.array) release_unused(f);
   return results(result, f, sp, context);
 }
 

@@ -71,6 +71,9 @@ class Detached {
   int8_t last_group_;
 };
 
+// Groups (with group 0) whose saved positions fit on the C stack.
+constexpr uint32_t NEAR_GROUPS = 16;
+
 // A block of the allocator freed when the substitution ends.
 struct OwnedBlock {
   void* block = nullptr;
@@ -231,10 +234,15 @@ bool append_replacement(SubstRun& r, STRVAL* built, char** room) {
 int rebuild(SubstRun& r, bool once) {
   REGEXP* rx = r.rx;
   note_success(r.used, rx, false);
-  OwnedBlock room;
-  if (!(r.spat->flags & SPAT_CONST)) {
-    uint32_t n = static_cast<uint32_t>(rx->group_count) + 1;
-    room.block = mem_alloc_slots(2 * n, sizeof(char*));
+  // Room for the group arrays saved around the replacement code: on the C stack for the
+  // usual group counts.
+  char* near_room[2 * NEAR_GROUPS];
+  char** room = near_room;
+  OwnedBlock far_room;
+  uint32_t n = static_cast<uint32_t>(rx->group_count) + 1;
+  if (!(r.spat->flags & SPAT_CONST) && n > NEAR_GROUPS) {
+    far_room.block = mem_alloc_slots(2 * n, sizeof(char*));
+    room = static_cast<char**>(far_room.block);
   }
   STRVAL* built = str_new(static_cast<uint32_t>(r.end - r.base) + r.repl_length);
   str_set_bytes(built, "", 0);
@@ -246,7 +254,7 @@ int rebuild(SubstRun& r, bool once) {
     char* e = rx->group_end[0];
     str_append_bytes(built, r.from, static_cast<uint32_t>(m - r.from));
     r.from = e;
-    if (!append_replacement(r, built, static_cast<char**>(room.block))) {
+    if (!append_replacement(r, built, room)) {
       str_release(built);
       return -1;
     }

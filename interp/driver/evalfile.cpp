@@ -210,14 +210,24 @@ void store_eval_lines(STAB* file, const char* text, uint32_t length) {
 }
 
 // The file being loaded by require or do: its name as given, the path it was opened under
-// (without a leading "./") and the stream.
+// (without a leading "./") and the stream. The texts go with the record, on a fatal error too.
 struct SourceFile {
-  char* name;
-  char* path;
-  STREAM* stream;
+  char* name = nullptr;
+  char* path = nullptr;
+  STREAM* stream = nullptr;
+
+  SourceFile() = default;
+  ~SourceFile() {
+    mem_free(name);
+    mem_free(path);
+  }
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
 };
 
-bool opened_as_given(const char* name) { return !*name || name[0] == '/' || name[0] == '.'; }
+bool opened_as_given(const char* name) {
+  return !*name || name[0] == '/' || name[0] == '.';
+}
 
 // Opens the file as given or along @INC.
 void open_along_inc(SourceFile* f) {
@@ -258,7 +268,9 @@ void open_along_inc(SourceFile* f) {
   fatal("%s", str_text(message));
 }
 
-HASH* inc_hash() { return stab_hash(interp.sym.inc ? interp.sym.inc : stab_lookup("INC", 1)); }
+HASH* inc_hash() {
+  return stab_hash(interp.sym.inc ? interp.sym.inc : stab_lookup("INC", 1));
+}
 
 bool already_required(const char* name) {
   HASH* h = inc_hash();
@@ -278,7 +290,8 @@ struct RunOutcome {
 CMD* compile_text(HASH* package, bool keep, bool* cached, bool* ok) {
   STRVAL* buffer = lex.line_buffer;
   if (!keep && cache.tree && !cache.busy && cache.package == package &&
-      cache.length == buffer->length && std::memcmp(cache.text, buffer->text, buffer->length) == 0) {
+      cache.length == buffer->length &&
+      std::memcmp(cache.text, buffer->text, buffer->length) == 0) {
     *cached = true;
     *ok = true;
     return cache.tree;
@@ -387,14 +400,23 @@ bool point_compiler(int kind, STRVAL* text, SourceFile* file) {
   return true;
 }
 
+// After the run: a compile-once tree is the caller's (also when its run failed), the cache
+// keeps its own, any other tree is freed.
+void dispose_tree(const RunOutcome& out, bool keep, CMD** kept) {
+  if (keep && kept) {
+    *kept = out.root;
+  } else if (out.root && !out.cached) {
+    free_command_list(out.root);
+  }
+}
+
 // The file forms after a run: %INC and the answers of require.
 void finish_file(int kind, const SourceFile& file, const RunOutcome& out, int base, int context) {
   if (!out.ok) {
     if (kind == O_REQUIRE) fatal("%s", eval_error_text());
     return;
   }
-  bool returned_true = context == LIST_CONTEXT ? out.sp > base
-                                               : str_true(stack_base()[out.sp]);
+  bool returned_true = context == LIST_CONTEXT ? out.sp > base : str_true(stack_base()[out.sp]);
   if (returned_true) {
     STRVAL* path = str_make(file.path ? file.path : file.name, 0);
     hash_store(inc_hash(), file.name, static_cast<uint32_t>(std::strlen(file.name)), path, 0);
@@ -414,12 +436,11 @@ int eval_source(STRVAL* text, int kind, HASH* package, bool keep, int context, i
   if (package && package != interp.values.cur_package) interp.values.cur_package = package;
   set_eval_error("");
   if (saved.cmd && saved.cmd->line == 0) interp.settings.debugger = false;
-  SourceFile file{nullptr, nullptr, nullptr};
+  SourceFile file;
   if (kind != O_EVAL) {
     if (cache.tree && interp.settings.eval_count == 0) drop_cache();
     file.name = mem_save_text(str_defined(text) ? str_text(text) : "");
     if (kind == O_REQUIRE && already_required(file.name)) {
-      mem_free(file.name);
       leave_runner(saved);
       return stack_push(base, &str_yes);
     }
@@ -429,15 +450,7 @@ int eval_source(STRVAL* text, int kind, HASH* package, bool keep, int context, i
     CompileScope scope;
     if (!point_compiler(kind, text, &file)) {
       leave_runner(saved);
-      if (kind == O_REQUIRE) {
-        // The name is kept alive by the message until the process ends or $@ takes it.
-        STRVAL* name = str_make_temp(str_make(file.name, 0));
-        mem_free(file.name);
-        mem_free(file.path);
-        cannot_locate(str_text(name));
-      }
-      mem_free(file.name);
-      mem_free(file.path);
+      if (kind == O_REQUIRE) cannot_locate(file.name);
       return undefined_result(base, context);
     }
     interp.settings.eval_count++;
@@ -448,23 +461,12 @@ int eval_source(STRVAL* text, int kind, HASH* package, bool keep, int context, i
     // the tree go.
     if (save_stack_fill() > saved.save_fill) restore_saved_state(saved.save_fill);
   }
-  if (keep) {
-    // The compiled tree is the caller's, also when its run failed.
-    if (kept) {
-      *kept = out.root;
-    } else if (out.root) {
-      free_command_list(out.root);
-    }
-  } else if (out.root && !out.cached) {
-    free_command_list(out.root);
-  }
+  dispose_tree(out, keep, kept);
   if (!out.ok) out.sp = undefined_result(base, context);
   leave_runner(saved);
   if (kind != O_EVAL && !jump_pending()) {
     finish_file(kind, file, out, base, context);
   }
-  mem_free(file.name);
-  mem_free(file.path);
   return out.sp;
 }
 
@@ -478,7 +480,8 @@ int eval_block(CMD* block, int context, int* ends) {
   int sp = base;
   try {
     sp = run_commands(block, context, base);
-    if (!jump_pending()) sp = settle_results(base, sp, context, save_stack_fill() > saved.save_fill);
+    if (!jump_pending())
+      sp = settle_results(base, sp, context, save_stack_fill() > saved.save_fill);
   } catch (FatalError&) {
     interp.exec.jump_op = 0;
     sp = undefined_result(base, context);
@@ -509,8 +512,8 @@ int do_eval(ARG* node, int context, int* ends) {
 
 int do_evalonce(ARG* node, int context, int* ends) {
   CMD* tree = nullptr;
-  int sp = eval_source(text_operand(node, ends), O_EVAL, command_package(), true, context, ends,
-                       &tree);
+  int sp =
+      eval_source(text_operand(node, ends), O_EVAL, command_package(), true, context, ends, &tree);
   if (tree && arg_op(node) != O_EVALONCE) {
     // A recursive run of the node got there first: it already runs a tree of its own.
     free_command_list(tree);

@@ -232,31 +232,106 @@ inline bool compare_by(uint16_t op, double l, double r) {
   }
 }
 
-// A binary numeric operator on two quick operands.
-int quick_binary(ARG* node, uint16_t op, int sp) {
-  if (node[0].len != 2 || !quick_operand(&node[1]) || !quick_operand(&node[2])) return NOT_QUICK;
-  if (op == O_EQ && interp.settings.warnings) return NOT_QUICK;
-  STRVAL* a = quick_fetch(&node[1], sp);
-  if (!a) return sp;
-  STRVAL* b = quick_fetch(&node[2], sp + 1);
-  if (!b) return sp;
-  double l = num_of(a);
-  double r = num_of(b);
-  STRVAL* str = node[0].ptr.str;
+// The number of a numeric operator applied to l and r; zero divisors are fatal.
+inline double apply_numeric(uint16_t op, double l, double r) {
   switch (op) {
-    case O_ADD: return quick_number(str, l + r, sp);
-    case O_SUBTRACT: return quick_number(str, l - r, sp);
-    case O_MULTIPLY: return quick_number(str, l * r, sp);
+    case O_ADD: return l + r;
+    case O_SUBTRACT: return l - r;
+    case O_MULTIPLY: return l * r;
     case O_DIVIDE:
       if (r == 0.0) fatal("Illegal division by zero");
-      return quick_number(str, l / r, sp);
+      return l / r;
     case O_MODULO: {
       double result = 0;
       if (!modulo_of(l, r, &result)) fatal("Illegal modulus zero");
-      return quick_number(str, result, sp);
+      return result;
     }
-    default: return quick_number(str, compare_by(op, l, r) ? 1.0 : 0.0, sp);
+    default: return compare_by(op, l, r) ? 1.0 : 0.0;
   }
+}
+
+// The operators a numeric tree is made of (== is left out: it may have to warn about text).
+inline bool tree_op(uint16_t op) {
+  switch (op) {
+    case O_ADD: case O_SUBTRACT: case O_MULTIPLY: case O_DIVIDE: case O_MODULO:
+    case O_LT: case O_GT: case O_LE: case O_GE: case O_NE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool numeric_tree(ARG* node);
+
+inline bool numeric_operand(const ARG* a) {
+  if (a->type == A_STAB || a->type == A_SINGLE) return true;
+  return a->type == A_EXPR && !(a->flags & LIST_OK) && numeric_tree(a->ptr.arg);
+}
+
+// Whether node is a numeric operator over symbols, constants and such nodes; decided once and
+// kept in the header's flags. The inner nodes of such a tree are computed as bare numbers:
+// nothing reads their scratch values.
+bool numeric_tree(ARG* node) {
+  uint16_t flags = node[0].flags;
+  if (flags & NUMERIC_TREE) return true;
+  if (flags & OTHER_TREE) return false;
+  check_native_stack();
+  bool yes = tree_op(node[0].type) && node[0].len == 2 && numeric_operand(&node[1]) &&
+             numeric_operand(&node[2]);
+  node[0].flags |= yes ? NUMERIC_TREE : OTHER_TREE;
+  return yes;
+}
+
+double tree_number(const ARG* node);
+
+inline double operand_number(const ARG* a) {
+  if (a->type == A_STAB) return num_of(stab_value(a->ptr.stab));
+  if (a->type == A_SINGLE) return num_of(a->ptr.str);
+  return tree_number(a->ptr.arg);
+}
+
+// The number a numeric tree gives, left operand first.
+double tree_number(const ARG* node) {
+  check_native_stack();
+  double l = operand_number(&node[1]);
+  double r = operand_number(&node[2]);
+  return apply_numeric(node[0].type, l, r);
+}
+
+// The number of a quick operand fetched at sp; false when a jump is pending.
+inline bool quick_operand_number(const ARG* a, int sp, double* x) {
+  if (a->type == A_EXPR && numeric_tree(a->ptr.arg)) {
+    *x = tree_number(a->ptr.arg);
+    return true;
+  }
+  STRVAL* v = quick_fetch(a, sp);
+  if (!v) return false;
+  *x = num_of(v);
+  return true;
+}
+
+// An arithmetic assignment ($x += ...) to a plain variable: the variable is read after the
+// right side, as the general path reads it.
+int quick_update(ARG* node, uint16_t op, int sp) {
+  if (!tree_op(op) || op >= O_LT) return NOT_QUICK;
+  STRVAL* target = stab_scalar(node[1].ptr.stab);
+  if (!target) fatal("panic: A_LVAL");
+  stack_base()[sp + 1] = target;
+  double r;
+  if (!quick_operand_number(&node[2], sp + 1, &r)) return sp;
+  return quick_number(target, apply_numeric(op, num_of(target), r), sp);
+}
+
+// A binary numeric operator on two quick operands.
+int quick_binary(ARG* node, uint16_t op, int sp) {
+  if (node[0].len != 2 || !quick_operand(&node[2])) return NOT_QUICK;
+  if (node[1].type == A_LVAL && !(node[1].flags & (PRE | POST))) return quick_update(node, op, sp);
+  if (!quick_operand(&node[1])) return NOT_QUICK;
+  if (op == O_EQ && interp.settings.warnings) return NOT_QUICK;
+  double l, r;
+  if (!quick_operand_number(&node[1], sp, &l)) return sp;
+  if (!quick_operand_number(&node[2], sp + 1, &r)) return sp;
+  return quick_number(node[0].ptr.str, apply_numeric(op, l, r), sp);
 }
 
 // A scalar assignment of a quick operand to a plain variable.
@@ -269,7 +344,13 @@ int quick_assign(ARG* node, int sp) {
   STRVAL* target = stab_scalar(to->ptr.stab);
   if (!target) fatal("panic: A_LVAL");
   stack_base()[sp + 1] = target;
-  STRVAL* v = quick_fetch(&node[2], sp + 1);
+  ARG* from = &node[2];
+  if (from->type == A_EXPR && numeric_tree(from->ptr.arg)) {
+    set_number(target, tree_number(from->ptr.arg));
+    if (target->link) str_set_magic(target);
+    return sp + 1;
+  }
+  STRVAL* v = quick_fetch(from, sp + 1);
   if (!v) return sp;
   if (target != v) assign_value(target, v);
   if (target->link) str_set_magic(target);
@@ -615,7 +696,10 @@ dispatch:
     case O_DOFILE:
       return do_require(node, f.context, f.ends);
 
-    case O_PRINT: case O_PRINTF: case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
+    // File handles and I/O: printing goes straight to its routine, the rest through do_io_op.
+    case O_PRINT: case O_PRINTF:
+      return do_print(f.scratch(), node, f.context, f.ends);
+    case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
     case O_TELL: case O_SEEK: case O_READ: case O_SYSREAD: case O_SYSWRITE: case O_RECV:
     case O_SEND: case O_SELECT: case O_BINMODE: case O_FILENO: case O_TRUNCATE: case O_FCNTL:
     case O_SYSIOCTL: case O_STAT: case O_LSTAT: case O_OPENDIR: case O_READDIR:

@@ -56,6 +56,11 @@ void unwind_scope(ExecFrame& f, uint16_t flags, int fill) {
   restore_saved_state(fill);
 }
 
+// Whether a statement's expression is a block run as an expression (`do BLOCK`).
+bool runs_block(const ARG* expr) {
+  return arg_op(expr) == O_ITEM && arg_count(expr) >= 1 && arg_kind(expr, 1) == A_CMD;
+}
+
 // Step 1: the end of the list gives its value.
 int list_end(ExecFrame& f) {
   if (f.context == LIST_CONTEXT && f.result_pos > -2) return f.result_pos;
@@ -183,9 +188,17 @@ int run_commands(CMD* cmd, int context, int sp) {
         if (cmd->body.e.expr) {
           statement_boundary(f);
           int ctx = context_for(f, flags);
+          int fill = save_stack_fill();
+          SPAT* pattern = interp.pattern.cur_spat;
           top = evaluate(cmd->body.e.expr, ctx, sp);
           ON_JUMP();
           take_result(f, top, ctx);
+          if ((flags & RETEST) && runs_block(cmd->body.e.expr)) {
+            // `do BLOCK while ...`: every run of the block undoes its locals, as a loop pass
+            // does, so that the save stack does not grow with the passes.
+            interp.pattern.cur_spat = pattern;
+            unwind_scope(f, flags, fill);
+          }
         }
         goto after_body;
       case C_WHILE:

@@ -24,17 +24,11 @@ ARRAY* stack() {
 
 STRVAL* new_record_value(uint8_t kind) {
   STRVAL* r = str_new(0);
-  r->state = kind;
-  return r;
-}
-
-// A record whose text field carries an address or a frame: a buffer the recycled value still
-// had is released first.
-STRVAL* new_address_record(uint8_t kind) {
-  STRVAL* r = new_record_value(kind);
+  // A value from the free list may keep a buffer; a record's text field points elsewhere.
   if (r->capacity) mem_free(r->text);
   r->text = nullptr;
   r->capacity = 0;
+  r->state = kind;
   return r;
 }
 
@@ -68,7 +62,7 @@ void push(STRVAL* r) {
 
 // A record giving back the integer of the given width at the address.
 void save_integer(uint8_t kind, void* address, int64_t old, uint16_t width) {
-  STRVAL* r = new_address_record(kind);
+  STRVAL* r = new_record_value(kind);
   r->text = static_cast<char*>(address);
   r->u.parts = reinterpret_cast<void*>(static_cast<intptr_t>(old));
   r->range_length = width;  // the width in bytes; the record has no text of its own
@@ -208,7 +202,9 @@ void save_stack_init() {
 
 void save_scalar(STRVAL* value) {
   push(value);
-  STRVAL* copy = new_record_value(SAVE_SCALAR);
+  // The copy keeps the buffer a value from the free list brings along.
+  STRVAL* copy = str_new(0);
+  copy->state = SAVE_SCALAR;
   if (value->flags & TEXT_OK) {
     // A symbol entry reports the 16-bit record's length, but its host record fills the whole
     // buffer: all of it is kept.
@@ -233,7 +229,7 @@ void save_scalar_list(STRVAL** values, int n) {
 
 ARRAY* save_array(STAB* stab) {
   StabRecord* rec = stab_rec(stab);
-  STRVAL* r = new_address_record(SAVE_ARRAY);
+  STRVAL* r = new_record_value(SAVE_ARRAY);
   r->u.parts = stab;
   r->text = reinterpret_cast<char*>(rec->array);
   push(r);
@@ -243,7 +239,7 @@ ARRAY* save_array(STAB* stab) {
 
 HASH* save_hash(STAB* stab) {
   StabRecord* rec = stab_rec(stab);
-  STRVAL* r = new_address_record(SAVE_HASH);
+  STRVAL* r = new_record_value(SAVE_HASH);
   r->u.parts = stab;
   r->text = reinterpret_cast<char*>(rec->hash);
   push(r);
@@ -274,27 +270,27 @@ void save_special_long(long* address) {
 }
 
 void save_pointer(void** address) {
-  STRVAL* r = new_address_record(SAVE_POINTER);
+  STRVAL* r = new_record_value(SAVE_POINTER);
   r->text = reinterpret_cast<char*>(address);
   r->link = static_cast<STRVAL*>(*address);
   push(r);
 }
 
 void save_package(HASH** address) {
-  STRVAL* r = new_address_record(SAVE_PACKAGE);
+  STRVAL* r = new_record_value(SAVE_PACKAGE);
   r->text = reinterpret_cast<char*>(address);
   r->link = reinterpret_cast<STRVAL*>(*address);
   push(r);
 }
 
 void schedule_symbol_clearing(STAB* stab) {
-  STRVAL* r = new_address_record(SAVE_CLEAR_SYMBOL);
+  STRVAL* r = new_record_value(SAVE_CLEAR_SYMBOL);
   r->link = stab;
   push(r);
 }
 
 CallFrame* save_call_frame() {
-  STRVAL* r = new_address_record(SAVE_FRAME);
+  STRVAL* r = new_record_value(SAVE_FRAME);
   CallFrame* frame = free_frames;
   if (frame) {
     free_frames = frame->prev;

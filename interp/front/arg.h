@@ -323,6 +323,9 @@ enum : uint16_t {
   OLD_CALL = 0x20,     // header: `do NAME(...)` call form
   LIST_WANTED = 0x40,  // header: becomes a list where a list matters
   LOCAL = 0x80,        // header: a `local` list
+  NUMERIC_TREE = 0x100,  // header: known to be a numeric operator over symbols, constants and
+                         // such nodes (set by the evaluator on first use)
+  OTHER_TREE = 0x200,    // header: known not to be one
 };
 
 // One element of a node: element 0 is the header, elements 1..n the operands.

@@ -69,6 +69,9 @@ bool collect_saves(CMD* list, bool will_save);
 void report_error(const char* message);
 // Frees a command list (from its first command) with its expressions, labels and tables.
 void free_command_list(CMD* cmd);
+// Frees the list that a parser value holds: cmd is any command of it (the list is found
+// through its head); null is allowed. Used for the values a syntax error discards.
+void free_parsed_commands(CMD* cmd);
 // Frees a format's compiled lines.
 void free_format_lines(FORMLINE* lines);
 // The debugger hook command recorded on a source line value (an element of a file entry's line

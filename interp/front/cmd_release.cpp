@@ -56,4 +56,8 @@ void free_command_list(CMD* cmd) {
   }
 }
 
+void free_parsed_commands(CMD* cmd) {
+  if (cmd) free_command_list(cmd->head ? cmd->head : cmd);
+}
+
 }  // namespace vesk

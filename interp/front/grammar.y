@@ -33,6 +33,8 @@ static void grow_parser_stacks(State** states, Value** values, Size* size);
 %destructor { free_node($$); } <arg>
 %destructor { mem_free($$); } <name>
 %destructor { free_format_lines($$); } <form>
+%destructor { free_parsed_commands($$); } <cmd>
+%destructor { free_parsed_commands($$.true_part); free_parsed_commands($$.alternative); } <pair>
 
 %define api.value.type {vesk::ParseValue}
 

@@ -288,9 +288,10 @@ bool starts_identifier(char* p) {
   return p < lex.buf_end && (is_alpha(*p) || *p == '_' || *p == '\'');
 }
 
-// Marks the identifier at p (after at least one space) to be read as a plain word.
+// Marks the identifier at p (after at least one space) to be read as a plain word. An
+// identifier starts with a letter or `_`: `do 'file'` stays a quoted name.
 char* force_word(char* p, char* after_keyword) {
-  if (p > after_keyword && starts_identifier(p)) {
+  if (p > after_keyword && p < lex.buf_end && (is_alpha(*p) || *p == '_')) {
     p[-1] = '\\';
     return p - 1;
   }

@@ -134,7 +134,9 @@ void first_line_rules() {
   char* t = line_start();
   char* end = lex.buf_end;
   if (end - t >= 2 && t[0] == '#' && t[1] == '!') {
-    if (interp.front.compiling_string) return;
+    // Only the main script may hand itself to another interpreter; in a library loaded by
+    // require or do the line is a comment.
+    if (interp.front.compiling_string || lex.script_file != interp.settings.script_stream) return;
     if (memmem(t, static_cast<size_t>(end - t), "vesk", 4)) return;
     const char* own = interp.settings.argc > 0 ? interp.settings.argv[0] : "";
     if (!own || !strstr(own, "vesk")) return;

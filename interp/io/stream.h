@@ -23,6 +23,10 @@ enum : uint8_t {
   STREAM_PROBED = 0x08,     // the terminal test has been made
 };
 
+// Bytes one read of the descriptor asks for: large, so that reading a big file costs few calls,
+// and still one block of the allocator.
+constexpr uint32_t STREAM_BUFFER_SIZE = 32768;
+
 struct STREAM {
   int fd;
   uint8_t mode;

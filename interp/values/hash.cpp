@@ -103,6 +103,8 @@ HASH* hash_new(int n) {
   return h;
 }
 
+void hash_alloc_buckets(HASH* h) { ensure_buckets(h); }
+
 int16_t hash_key(const HASH* h, const char* key, uint32_t len) {
   // 16-bit arithmetic with wrap-around over signed bytes.
   const signed char* k = reinterpret_cast<const signed char*>(key);
@@ -174,7 +176,12 @@ bool hash_store(HASH* h, const char* key, uint32_t len, STRVAL* value, int16_t h
 }
 
 STRVAL* hash_delete(HASH* h, const char* key, uint32_t len) {
-  if (!h || !h->buckets) return nullptr;
+  if (!h) return nullptr;
+  // A bound hash deletes in its file even when nothing was ever cached.
+  if (!h->buckets) {
+    if (h->dbm) dbm_file_delete(h->dbm, key, len);
+    return nullptr;
+  }
   int16_t hv = hash_key(h, key, len);
   STRVAL* result = nullptr;
   HASHENT** link = &h->buckets[hv & h->max];
@@ -225,7 +232,12 @@ void clear_file(HASH* h) {
 }  // namespace
 
 void hash_iter_reset(HASH* h) {
-  if (h->dbm && h->iter_entry) free_entry(h->iter_entry);
+  // A walk over a bound file owns the chain of keys it has still to hand out.
+  while (h->dbm && h->iter_entry) {
+    HASHENT* next = h->iter_entry->next;
+    free_entry(h->iter_entry);
+    h->iter_entry = next;
+  }
   h->iter_bucket = -1;
   h->iter_entry = nullptr;
   h->iter_pending = false;
@@ -270,26 +282,48 @@ int hash_iter_start(HASH* h) {
 
 namespace {
 
-// Iteration over a bound file: one blank entry carries the file's current key.
+// The keys of the bound file as they stand, in the file's order, as a chain of blank entries
+// (null when the file is empty).
+HASHENT* file_keys(HASH* h) {
+  HASHENT* head = nullptr;
+  HASHENT** tail = &head;
+  for (DbmBytes k = dbm_file_first_key(h->dbm); k.ptr; k = dbm_file_next_key(h->dbm)) {
+    HASHENT* e = new_record<HASHENT>();
+    *tail = e;
+    tail = &e->next;
+    e->key = mem_save_bytes(k.ptr, k.len);
+    e->key_len = static_cast<int16_t>(k.len);
+  }
+  return head;
+}
+
+// The current entry goes and the next one of the chain whose key is still in the file becomes
+// current; null at the end.
+HASHENT* advance_walk(HASH* h) {
+  HASHENT* e = h->iter_entry;
+  h->iter_entry = e->next;
+  free_entry(e);
+  return h->iter_entry;
+}
+
+bool still_in_file(HASH* h, const HASHENT* e) {
+  return dbm_file_fetch(h->dbm, e->key, key_length(e)).ptr != nullptr;
+}
+
+// Iteration over a bound file. The library's own walk loses its place when the key it stands
+// on is deleted (and may skip keys a delete moves), so the first call takes all of the file's
+// keys at once; each call then hands out the next one that the file still holds. The current
+// entry is the head of the chain of keys still to come.
 HASHENT* next_file_entry(HASH* h) {
   HASHENT* e = h->iter_entry;
-  DbmBytes k;
   if (!e) {
-    e = new_record<HASHENT>();
+    e = file_keys(h);
     h->iter_entry = e;
-    k = dbm_file_first_key(h->dbm);
   } else {
-    k = dbm_file_next_key(h->dbm);
+    e = advance_walk(h);
   }
-  if (!k.ptr) {
-    hash_iter_reset(h);
-    return nullptr;
-  }
-  mem_free(e->key);
-  e->key = mem_save_bytes(k.ptr, k.len);
-  e->key_len = static_cast<int16_t>(k.len);
-  str_release(e->value);
-  e->value = nullptr;
+  while (e && !still_in_file(h, e)) e = advance_walk(h);
+  if (!e) hash_iter_reset(h);
   return e;
 }
 

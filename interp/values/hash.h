@@ -23,7 +23,7 @@ struct HASH {
   int16_t split_at;      // the table doubles when fill exceeds this
   int16_t fill;          // non-empty buckets
   int16_t iter_bucket;   // -1 before the first
-  HASHENT* iter_entry;
+  HASHENT* iter_entry;   // bound to a file: the walk's current key, chained to those to come
   SPAT* patterns;        // symbol tables: the pattern operators compiled in the package
   char* name;            // symbol tables: the package name
   void* dbm;             // the bound dbm file, or null
@@ -35,6 +35,8 @@ struct HASH {
 // A hash: n = 0 a symbol table (128 buckets, never splits), n > 0 an ordinary hash hashing at most
 // n key bytes (8 buckets).
 HASH* hash_new(int n);
+// Allocates the (zeroed) bucket vector when the hash has none yet.
+void hash_alloc_buckets(HASH* h);
 // The key's hash as this table computes it.
 int16_t hash_key(const HASH* h, const char* key, uint32_t len);
 // The value under the key (from the bound file when not cached); absent: a new undefined value
@@ -48,7 +50,8 @@ STRVAL* hash_delete(HASH* h, const char* key, uint32_t len);
 // Frees every entry (with_file: also every key of a bound file).
 void hash_clear(HASH* h, bool with_file);
 void hash_free(HASH* h, bool with_file);
-// Iteration in bucket order, newest first within a bucket.
+// Iteration in bucket order, newest first within a bucket; a bound hash walks the keys its file
+// held when the walk began, leaving out those deleted since.
 int hash_iter_start(HASH* h);
 // Forgets the iterator position (a bound file's blank iteration entry is released); used when
 // a binding ends.

@@ -710,7 +710,8 @@ char* str_read_record(STRVAL* v, STREAM* stream, uint32_t keep) {
   Separator sep = current_separator();
   if (!(v->flags & TEXT_OK)) keep = 0;
   if (keep > v->length) keep = v->length;
-  str_grow(v, keep + 1);
+  // The usual case, a value already holding a line, needs no call to grow.
+  if (v->state == STATE_ADVANCED || keep + 1 > v->capacity || !v->text) str_grow(v, keep + 1);
   uint32_t len = keep;
   for (;;) {
     if (stream->cnt <= 0) {

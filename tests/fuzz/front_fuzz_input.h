@@ -107,6 +107,7 @@ inline void run_input(const uint8_t* data, size_t size) {
     lexer_from_text(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size));
   }
   eval_root = nullptr;
+  str_set_text(stab_scalar(interp.sym.eval_error), "");  // as eval empties $@ first
   try {
     parse_program();
   } catch (const FatalError&) {

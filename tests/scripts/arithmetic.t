@@ -174,3 +174,34 @@ print "a", "b";
 print "\n";
 --- stdout
 a2b
+=== nested arithmetic over variables and constants
+--- script
+$a = 7; $b = -3; $z = 0;
+$r = (($a * 2 - $b) % 5) + ($a / 2) * ($b < 0) - ($a >= 7) + ($a != $b);
+print $r, " ", ($a + $b) * ($a - $b) % 7, " ", -$a % 3 + 0, " ", ($a + 0.5) * 2, "\n";
+$w = $a * 1e300 * 1e300;
+print $w, " ", -$w, "\n";
+$! = 0;
+$q = 1 + ($a % ($z * 2));
+--- stdout
+5.5 5 2 15
+inf -inf
+--- stderr
+Illegal modulus zero at test.vk line 7.
+--- status
+255
+=== arithmetic assignments read the variable after their right side
+--- script
+$u = 5; $u += 3; $u -= 1; $u *= 2; $u /= 4;
+print $u, " ";
+$u %= 3;
+$t = 2; $t += $t++;
+$s = "4x"; $s *= $s;
+print $u, " ", $t, " ", $s, "\n";
+$, = 1; $, += 1;
+print "x", "y";
+$, = "";
+print "\n";
+--- stdout
+3.5 0 5 16
+x2y

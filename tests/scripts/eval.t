@@ -324,3 +324,25 @@ empty []
 undefined
 4 5
 lv=3
+=== an eval string holds here-documents and formats whole
+--- script
+$t = "print <<EOT;\nheredoc line\nEOT\nprint qq(after\\n);";
+eval $t;
+print "[$@]\n";
+eval "format STDOUT =\n@<<< @>>>\n\$a1, \$b1\n.\n";
+$a1 = "ab";
+$b1 = "cd";
+write;
+print "[$@]\n";
+--- stdout
+heredoc line
+after
+[]
+ab     cd
+[]
+=== an eval string that uses vec leaves the string bit operators on
+--- script
+eval '$v = ""; vec($v, 0, 8) = 65;';
+print "$v ", "AB" | "  ", "\n";
+--- stdout
+A ab

@@ -223,3 +223,18 @@ $h{'k'} = 1; { print "key $h{'k'}\n" }
 then
 2
 key 1
+=== every run of a do block in a statement loop undoes its locals
+--- script
+$x = "out"; $n = 0;
+do { local($x) = "in$n"; print "$x "; $n++; } while ($n < 3);
+print "$x\n";
+$n = 0;
+do { local($x) = $n; $n++; } until $n >= 20000;
+print "$n $x\n";
+sub v { do { local($y) = 4; $y + 1; } until 1; }
+$r = &v;
+print "$r\n";
+--- stdout
+in0 in1 in2 out
+20000 out
+1

@@ -208,3 +208,13 @@ here at test.vk line 3.
 there at test.vk line 6.
 --- status
 2
+=== a library's first line naming another program is only a comment
+--- file tool.vk
+#!/bin/echo this must not run
+$tool = "loaded";
+1;
+--- script
+require "tool.vk";
+print "tool=$tool\n";
+--- stdout
+tool=loaded

@@ -38,9 +38,11 @@ class DbmTest : public SymbolsTest {
  protected:
   void SetUp() override {
     SymbolsTest::SetUp();
-    char dir_template[] = "/tmp/vesk_bind_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir = dir_template;
+    std::string pattern = testing::TempDir() + "vesk_bind_XXXXXX";
+    std::vector<char> dir_template(pattern.begin(), pattern.end());
+    dir_template.push_back('\0');
+    ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
+    dir = dir_template.data();
     attempts.clear();
     allow_writing = true;
     dbm_open_hook = recording_opener;
@@ -99,6 +101,26 @@ TEST_F(DbmTest, ReadOnlyFallBackRefusesEveryStoreAndKeepsTheFile) {
   ASSERT_TRUE(dbm_bind(h, path("db").c_str(), 0600));
   EXPECT_FALSE(h->dbm_read_only) << "a new binding forgets the fall-back";
   EXPECT_EQ(text_of(hash_fetch(h, "k", 1, false)), "original");
+  hash_free(h, false);
+}
+
+// The library refuses a store to a database opened for reading without a dependable errno:
+// when the binding does not know it is read-only, the failure is only a warning.
+TEST_F(DbmTest, AStoreTheLibraryRefusesWarnsWithItsAnswer) {
+  HASH* h = hash_new(128);
+  ASSERT_TRUE(dbm_bind(h, path("db").c_str(), 0600));
+  dbm_unbind(h);
+  allow_writing = false;
+  ASSERT_TRUE(dbm_bind(h, path("db").c_str(), 0600));
+  h->dbm_read_only = false;
+  STRVAL* v = str_make("value", 0);
+  testing::internal::CaptureStderr();
+  bool stored = dbm_write_through(h, "key", 3, v);
+  std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(message.rfind("dbm store returned ", 0), 0u) << message;
+  EXPECT_NE(message.find(", key \"key\".\n"), std::string::npos) << message;
+  str_release(v);
   hash_free(h, false);
 }
 
@@ -164,6 +186,32 @@ TEST_F(DbmTest, AForkedChildDoesNotCloseTheParentsDatabases) {
   dbm_file_close(db);  // the parent's own close
   ASSERT_TRUE(dbm_bind(h, path("db").c_str(), -1));
   EXPECT_EQ(text_of(hash_fetch(h, "k", 1, false)), "parent");
+  hash_free(h, false);
+}
+
+// A key longer than any value can hold, written by another program, ends the process with
+// the allocator's message; the exit cleanup then closes the database without freeing any of
+// the walk's keys twice.
+TEST_F(DbmTest, AnOverlongKeyInTheFileEndsTheProcessCleanly) {
+  HASH* h = hash_new(128);
+  ASSERT_TRUE(dbm_bind(h, path("big").c_str(), 0600));
+  std::string key(70000, 'k');
+  ASSERT_EQ(dbm_file_store(h->dbm, key.data(), static_cast<uint32_t>(key.size()), "v", 1), 0);
+  // Short keys around it, so that the walk holds a key copy when it reaches the long one.
+  for (int i = 0; i < 20; i++) {
+    std::string k = "short" + std::to_string(i);
+    ASSERT_EQ(dbm_file_store(h->dbm, k.data(), static_cast<uint32_t>(k.size()), "v", 1), 0);
+  }
+  EXPECT_EXIT(
+      {
+        // The death test runs in a child: the database becomes the child's own to close.
+        interp.dbm.bound[0].pid = static_cast<long>(getpid());
+        hash_iter_start(h);
+        while (hash_iter_next(h)) {
+        }
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "Allocation too large: 11171");
   hash_free(h, false);
 }
 

@@ -50,6 +50,25 @@ TEST_F(ExecTest, ADeepTreeEndsInAFatalErrorInsteadOfACrash) {
   EXPECT_EQ(str_num(stack_base()[sp]), 101);
 }
 
+TEST_F(ExecTest, NumericTreesAreDecidedOnceAndMixedTreesStillAddUp) {
+  STAB* x = stab_lookup("x", 1);
+  STAB* s = stab_lookup("s", 1);
+  str_set_num(stab_scalar(x), 2);
+  str_set_bytes(stab_scalar(s), "4", 1);
+  // The innermost operand is a concatenation ("44"): no node above it is a numeric tree.
+  ARG* node = new_node(O_CONCAT, 2, symbol_operand(A_STAB, s), symbol_operand(A_STAB, s));
+  for (int i = 0; i < 20000; i++) node = new_node(O_ADD, 2, node, symbol_operand(A_STAB, x));
+  ARG* pure = new_node(O_MODULO, 2, deep_sum(x, 10), constant_item(str_make_num(5)));
+  for (int pass = 0; pass < 2; pass++) {
+    int sp = evaluate(node, SCALAR_CONTEXT, -1);
+    EXPECT_EQ(str_num(stack_base()[sp]), 44 + 2 * 20000);
+    EXPECT_TRUE(node[1].ptr.arg[0].flags & OTHER_TREE);
+    sp = evaluate(pure, SCALAR_CONTEXT, -1);
+    EXPECT_EQ(str_num(stack_base()[sp]), 2);  // 22 % 5
+    EXPECT_TRUE(pure[1].ptr.arg[0].flags & NUMERIC_TREE);
+  }
+}
+
 // Blocks nested depth deep around one statement that evaluates x.
 CMD* deep_blocks(STAB* x, int depth) {
   CMD* inner = finish_list(expr_command(C_EXPR, nullptr, symbol_operand(A_STAB, x), nullptr));

@@ -69,6 +69,12 @@ class LexerTest : public BuildTest {
 
 using Tokens = std::vector<int>;
 
+TEST_F(LexerTest, DoForcesOnlyAWordAfterIt) {
+  EXPECT_EQ(tokens("do 'f.vk'"), (Tokens{DO_KW, STRING_LIT}));
+  EXPECT_EQ(tokens("do foo"), (Tokens{DO_KW, BAREWORD}));
+  EXPECT_EQ(tokens("do _foo"), (Tokens{DO_KW, BAREWORD}));
+}
+
 TEST_F(LexerTest, ListOperatorBeforeParenthesisComesAfterIt) {
   EXPECT_EQ(tokens("print(1,2), 3"),
             (Tokens{'(', LIST_OP, STRING_LIT, ',', STRING_LIT, ')', ',', STRING_LIT}));

@@ -119,5 +119,18 @@ TEST_F(ReportTest, WideNumbersAreCutToTheField) {
   EXPECT_EQ(filled(list), "-10000|-1|\n");
 }
 
+TEST_F(ReportTest, AWholeArrayMarkerIsNeverConsumed) {
+  // Found by fuzzing: a ^ field whose expression leaves the marker of a whole array on the
+  // stack; taking text from the marker broke its buffer on the next use.
+  static const char text[] =
+      "b,$^@<\377\377^\377<\n$a\r\r,@|=e\237\256\256\256,@\001\0\0\025|=e\237\256\256\256\256"
+      "\256\201";
+  FORMLINE* list = body(std::string(text, sizeof text - 1));
+  for (int pass = 0; pass < 2; pass++) {
+    fatal_text([&] { format_record(&interp.formats.body, list, -1); });
+  }
+  SUCCEED();
+}
+
 }  // namespace
 }  // namespace vesk

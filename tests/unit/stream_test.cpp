@@ -88,16 +88,17 @@ TEST_F(StreamTest, RecordsWithSeparatorsOfSeveralLengths) {
 }
 
 TEST_F(StreamTest, RecordsAcrossBufferRefillsAndLongerThanTheBuffer) {
-  std::string input(4095, 'a');
+  const size_t size = STREAM_BUFFER_SIZE;
+  std::string input(size - 1, 'a');
   input += "\n\nshort\n\n";
-  input += std::string(20000, 'b') + "\n\n";
+  input += std::string(size + 7000, 'b') + "\n\n";
   set_separator("\n\n");
   STREAM* s = file_with(input);
   std::vector<std::string> got = records(s);
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0], std::string(4095, 'a') + "\n\n") << "the separator spans two refills";
+  EXPECT_EQ(got[0], std::string(size - 1, 'a') + "\n\n") << "the separator spans two refills";
   EXPECT_EQ(got[1], "short\n\n");
-  EXPECT_EQ(got[2].size(), 20002u);
+  EXPECT_EQ(got[2].size(), size + 7002);
   stream_close(s);
 }
 

@@ -28,6 +28,15 @@ print defined($k) ? "again\n" : "over\n";
 --- stdout
 x=X y=Y
 again
+=== deleting each key as each hands it out still visits every key
+--- script
+dbmopen(%h, 'db', 0644);
+for ($i = 0; $i < 50; $i++) { $h{"k$i"} = $i; }
+$n = 0; $sum = 0;
+while (($k, $v) = each %h) { delete $h{$k}; $n++; $sum += $v; }
+print "$n $sum <", join(',', keys %h), ">\n";
+--- stdout
+50 1225 <>
 === list assignment clears the file and writes every pair
 --- script
 dbmopen(%h, 'db', 0644);

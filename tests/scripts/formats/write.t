@@ -149,3 +149,59 @@ new
 .
 --- stdout
 new
+=== a write from inside a field, to another handle and to the same one
+--- script
+sub inner { write(STDERR); return "outer"; }
+sub again { $n++; write if $n < 3; return "again$n"; }
+$x = "x";
+write;
+# The inner write made STDERR the current output handle, which $~ would change.
+select(STDOUT); $~ = "SELF"; write;
+format STDOUT =
+@<<<<< @<<<
+&inner, $x
+.
+format STDERR =
+inner @<
+$x
+.
+format SELF =
+<@<<<<<<<<>@<
+&again, $n
+.
+--- stdout
+outer  x
+<again3   >3
+<again3   >3
+<again3   >3
+--- stderr
+inner x
+=== a write that calls itself without end stops with a fatal error
+--- script
+sub forever { write; return 1; }
+$! = 0; write;
+format STDOUT =
+@< @<
+&forever, $n
+.
+--- stderr
+Recursion too deep in subroutine "forever" at test.vk line 1.
+--- status
+255
+=== an error of a values line caught by eval leaves the command's line as it was
+--- script
+eval { write; };
+print "caught: [$@]\n";
+eval { write; }; print "again: [$@]\n";
+warn "still line 4";
+format STDOUT =
+@<<
+$a, )
+.
+--- stdout
+caught: [Invalid component in string or format at test.vk line 7.
+]
+
+again: []
+--- stderr
+still line 4 at test.vk line 4.

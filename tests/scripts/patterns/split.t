@@ -111,3 +111,18 @@ print scalar(@f = split(/-/, "p-q-r")), "\n";
 3|25
 p|q|r
 3
+=== split into a list of places and into an array from $_
+--- script
+($a, $b) = split(/,/, "x,y,z"); print "$a $b\n";
+($a, $b, @rest) = split(/,/, "1,2,3,4"); print "$a $b @rest\n";
+($p, $q, $r) = split(' ', " only two "); print "$p|$q|", defined($r) ? "def" : "undef", "\n";
+$_ = "  u v  w"; @f = split(' '); print scalar(@f), ":", join("|", @f), "\n";
+$_ = " u v"; @f = split; print scalar(@f), ":", join("|", @f), "\n";
+foreach $x ("a:b", "c:d") { @f = split(/:/, $x); print "$f[1]"; } print "\n";
+--- stdout
+x y
+1 2 3 4
+only|two|def
+3:u|v|w
+3:|u|v
+bd
