@@ -21,18 +21,30 @@ enum ScanMode {
   SCAN_TRANS,        // a transliteration list
 };
 
+// A value or pattern record a scanner is still building: released if a fatal error ("EOF in
+// string" inside an eval) unwinds past it; let_go() hands it to its owner.
+struct HeldValue {
+  STRVAL* value;
+  ~HeldValue();
+  STRVAL* let_go() {
+    STRVAL* v = value;
+    value = nullptr;
+    return v;
+  }
+};
+struct HeldPattern {
+  SPAT* spat;
+  ~HeldPattern();
+  SPAT* let_go() {
+    SPAT* s = spat;
+    spat = nullptr;
+    return s;
+  }
+};
+
 // Keep lists: the backslashes that survive the first reading of a text.
 extern const char STRING_KEEP[];
 extern const char PATTERN_KEEP[];
-
-// What a scanner is building while a fatal error may still end the scan: the guard frees it
-// when the scan unwinds; a scanner clears a field once the tree owns that part.
-struct ScanGuard {
-  STRVAL* value = nullptr;
-  STRVAL* other = nullptr;
-  SPAT* spat = nullptr;
-  ~ScanGuard();
-};
 
 // Scans the string, number or input construct at p; leaves an ITEM node in lex.value.arg and
 // returns the position after it. A string not closed before the end of input is the fatal

@@ -202,11 +202,11 @@ char* scan_pattern(char* p) {
     from = p + 2;
   }
   SPAT* spat = new_spat();
-  ScanGuard guard{nullptr, nullptr, spat};
   if (delim == '?') spat->flags |= SPAT_ONCE;
   char* s = read_pattern(from, delim);
   if (!s) {
     report_error("Search pattern not terminated");
+    free_pattern(spat);
     return end;
   }
   for (; s < end; s++) {
@@ -225,10 +225,10 @@ char* scan_pattern(char* p) {
   const char* t = text->text;
   const char* e = t + text->length;
   const char* var = delim == '\'' ? nullptr : find_variable(t, e);
+  HeldPattern held{spat};  // a compile error in an eval releases it
   if (var) make_runtime(spat, t, e, var);
   else compile_match(spat, text);
-  guard.spat = nullptr;
-  lex.value.arg = match_node(O_MATCH, default_subject(), spat);
+  lex.value.arg = match_node(O_MATCH, default_subject(), held.let_go());
   return s;
 }
 
@@ -240,14 +240,15 @@ char* scan_substitution(char* p) {
     return end;
   }
   SPAT* spat = new_spat();
-  ScanGuard guard{nullptr, nullptr, spat};
   char* middle = read_pattern(p + 1, static_cast<unsigned char>(*p));
   if (!middle) {
     report_error("Substitution pattern not terminated");
+    free_pattern(spat);
     return end;
   }
-  // The guard releases the pattern text on every exit.
-  STRVAL* text = guard.value = str_dup(pattern_text);
+  HeldPattern held{spat};  // released if the replacement or the compilation fails in an eval
+  HeldValue held_text{str_dup(pattern_text)};
+  STRVAL* text = held_text.value;
   const char* t = text->text;
   const char* e = t + text->length;
   const char* var = find_variable(t, e);
@@ -263,8 +264,7 @@ char* scan_substitution(char* p) {
     compile_text(spat, text);
     promote_must_have(spat);
   }
-  guard.spat = nullptr;
-  lex.value.arg = match_node(O_SUBST, default_subject(), spat);
+  lex.value.arg = match_node(O_SUBST, default_subject(), held.let_go());
   return s;
 }
 
@@ -275,11 +275,12 @@ char* scan_transliteration(char* p) {
     report_error("Translation pattern not terminated");
     return end;
   }
-  ScanGuard guard;
-  char* s = read_trans_list(p, &guard.value);
-  s = read_trans_list(s - 1, &guard.other);
-  STRVAL* from = guard.value;
-  STRVAL* to = guard.other;
+  STRVAL* from = nullptr;
+  STRVAL* to = nullptr;
+  char* s = read_trans_list(p, &from);
+  HeldValue held_from{from};  // released if the second list fails in an eval
+  s = read_trans_list(s - 1, &to);
+  held_from.let_go();
   bool complement = false, del = false, squash = false;
   for (end = lex.buf_end; s < end; s++) {
     if (*s == 'c') complement = true;
@@ -290,6 +291,8 @@ char* scan_transliteration(char* p) {
   uint16_t flags = 0;
   int16_t* table = build_translation_table(from->text, from->length, to->text, to->length,
                                            complement, del, squash, &flags);
+  str_release(from);
+  str_release(to);
   ARG* node = lvalue(new_node(O_TRANS, 2, default_subject(), nullptr));
   node[2].type = static_cast<uint16_t>((node[2].type & ~A_KIND_MASK) | A_NULL);
   node[2].ptr.table = table;

@@ -359,3 +359,24 @@ sub cleared { undef @_; push(@_, 3); print "@_\n"; }
 1 in 2
 7
 3
+=== an argument stays while the call runs even when its array lets it go
+--- script
+sub cleared { @a = (); print "$_[0]\n"; $_[0] = "w"; print "$_[0]\n"; }
+@a = ("v"); &cleared(@a); print scalar(@a), "\n";
+sub shifted { shift(@a); &other; print "$_[0]\n"; }
+sub other { $t = "tmp" . 1; }
+@a = ("first", "second"); &shifted(@a);
+sub undone { undef @a; print "$_[1]\n"; }
+@a = (1, 2); &undone(@a);
+sub spliced { splice(@a, 0, 2); print "@_\n"; }
+@a = (1, 2, 3); &spliced(@a);
+sub nested { @a = (); &inner; } sub inner { print "$_[0]\n"; }
+@a = ("shared"); &nested(@a);
+--- stdout
+v
+w
+0
+first
+2
+1 2 3
+shared
