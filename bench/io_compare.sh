@@ -76,7 +76,7 @@ t() {  # label, command...
   done
   if [ -z "$REF" ]; then cp "$WORK/out" "$WORK/ref"; REF="$WORK/ref"; fi
   if [ "$CHECK" = no ]; then same="(limit)"; elif cmp -s "$WORK/out" "$REF"; then same="same output"; else same="OUTPUT DIFFERS"; fi
-  printf '%-18s %6.2f s  %s\n' "$label" "$best" "$same"
+  printf '%-18s %6.3f s  %s\n' "$label" "$best" "$same"
 }
 group() { echo "== $1"; REF="$2"; CHECK=yes; }
 group "count lines and bytes of 40 MB" ""

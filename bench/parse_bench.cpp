@@ -23,8 +23,8 @@ namespace {
 
 using namespace vesk;
 
-// Statement n of the script: assignments, calls, conditions, loops, patterns and strings in
-// turn, as a working script mixes them. Blocks hold a few statements each.
+// Statement n of the script: assignments, calls, conditions, loops, patterns, strings and
+// subroutine definitions in turn, as a working script mixes them.
 void add_statement(std::string& s, int n) {
   char buf[320];
   switch (n % 12) {
@@ -38,7 +38,13 @@ void add_statement(std::string& s, int n) {
     case 7: std::snprintf(buf, sizeof buf, "&report($name, %d, \"text\") unless $quiet;\n", n); break;
     case 8: std::snprintf(buf, sizeof buf, "if ($line =~ /^(\\w+)\\s*:\\s*(.*)$/) { $field{$1} = $2; }\n"); break;
     case 9: std::snprintf(buf, sizeof buf, "push(@out, join(',', $a, $b, sprintf('%%05d', %d)));\n", n); break;
-    case 10: std::snprintf(buf, sizeof buf, "sub helper%d { local($a, $b) = @_; return $a . $b; }\n", n); break;
+    case 10:
+      // One statement in ten of this kind defines a subroutine, as a script has a few hundred.
+      if (n % 120 == 10)
+        std::snprintf(buf, sizeof buf, "sub helper%d { local($a, $b) = @_; return $a . $b; }\n", n);
+      else
+        std::snprintf(buf, sizeof buf, "$a[%d] = $h{$k} . '-' . @list;\n", n % 100);
+      break;
     default: std::snprintf(buf, sizeof buf, "$str = 'single %d' . \"double $str\" x 2;\n", n); break;
   }
   s += buf;

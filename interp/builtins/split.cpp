@@ -57,7 +57,16 @@ void store_field(Fields& f, const char* begin, uint32_t n) {
   if (i <= f.old_fill) {
     STRVAL* old = a->items[i];
     if (reusable(old)) {
-      str_set_bytes(old, n ? begin : "", n);
+      if (old->text && old->capacity > n) {
+        // The usual case: the old buffer holds the field (the subject is never inside it).
+        if (n) std::memcpy(old->text, begin, n);
+        old->text[n] = '\0';
+        old->length = static_cast<uint16_t>(n);
+        old->flags = TEXT_OK;
+        old->num_ok = 0;
+      } else {
+        str_set_bytes(old, n ? begin : "", n);
+      }
       a->fill = static_cast<int16_t>(i);
       return;
     }

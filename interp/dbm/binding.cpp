@@ -141,6 +141,7 @@ bool dbm_bind(HASH* h, const char* name, int mode) {
   h->dbm = db;
   h->dbm_read_only = read_only;
   remember_bound(h);
+  hash_alloc_buckets(h);
   return true;
 }
 

@@ -225,7 +225,9 @@ struct SourceFile {
   SourceFile& operator=(const SourceFile&) = delete;
 };
 
-bool opened_as_given(const char* name) { return !*name || name[0] == '/' || name[0] == '.'; }
+bool opened_as_given(const char* name) {
+  return !*name || name[0] == '/' || name[0] == '.';
+}
 
 // Opens the file as given or along @INC.
 void open_along_inc(SourceFile* f) {
@@ -266,7 +268,9 @@ void open_along_inc(SourceFile* f) {
   fatal("%s", str_text(message));
 }
 
-HASH* inc_hash() { return stab_hash(interp.sym.inc ? interp.sym.inc : stab_lookup("INC", 1)); }
+HASH* inc_hash() {
+  return stab_hash(interp.sym.inc ? interp.sym.inc : stab_lookup("INC", 1));
+}
 
 bool already_required(const char* name) {
   HASH* h = inc_hash();
@@ -286,7 +290,8 @@ struct RunOutcome {
 CMD* compile_text(HASH* package, bool keep, bool* cached, bool* ok) {
   STRVAL* buffer = lex.line_buffer;
   if (!keep && cache.tree && !cache.busy && cache.package == package &&
-      cache.length == buffer->length && std::memcmp(cache.text, buffer->text, buffer->length) == 0) {
+      cache.length == buffer->length &&
+      std::memcmp(cache.text, buffer->text, buffer->length) == 0) {
     *cached = true;
     *ok = true;
     return cache.tree;
@@ -411,8 +416,7 @@ void finish_file(int kind, const SourceFile& file, const RunOutcome& out, int ba
     if (kind == O_REQUIRE) fatal("%s", eval_error_text());
     return;
   }
-  bool returned_true = context == LIST_CONTEXT ? out.sp > base
-                                               : str_true(stack_base()[out.sp]);
+  bool returned_true = context == LIST_CONTEXT ? out.sp > base : str_true(stack_base()[out.sp]);
   if (returned_true) {
     STRVAL* path = str_make(file.path ? file.path : file.name, 0);
     hash_store(inc_hash(), file.name, static_cast<uint32_t>(std::strlen(file.name)), path, 0);
@@ -476,7 +480,8 @@ int eval_block(CMD* block, int context, int* ends) {
   int sp = base;
   try {
     sp = run_commands(block, context, base);
-    if (!jump_pending()) sp = settle_results(base, sp, context, save_stack_fill() > saved.save_fill);
+    if (!jump_pending())
+      sp = settle_results(base, sp, context, save_stack_fill() > saved.save_fill);
   } catch (FatalError&) {
     interp.exec.jump_op = 0;
     sp = undefined_result(base, context);
@@ -507,8 +512,8 @@ int do_eval(ARG* node, int context, int* ends) {
 
 int do_evalonce(ARG* node, int context, int* ends) {
   CMD* tree = nullptr;
-  int sp = eval_source(text_operand(node, ends), O_EVAL, command_package(), true, context, ends,
-                       &tree);
+  int sp =
+      eval_source(text_operand(node, ends), O_EVAL, command_package(), true, context, ends, &tree);
   if (tree && arg_op(node) != O_EVALONCE) {
     // A recursive run of the node got there first: it already runs a tree of its own.
     free_command_list(tree);

@@ -49,7 +49,10 @@ static inline int constant_subscript(const ARG* a) {
 
 // Increments or decrements a target for the PRE and POST operand flags, with store-back.
 static inline void step_target(STRVAL* t, uint16_t flags) {
-  if (flags & UP) {
+  if (t->num_ok && t->state == STATE_NORMAL && t != &str_undef) {
+    // A number steps by one, as str_increment and str_decrement step it.
+    set_number(t, t->u.num + ((flags & UP) ? 1.0 : -1.0));
+  } else if (flags & UP) {
     str_increment(t);
   } else {
     str_decrement(t);
@@ -310,9 +313,23 @@ inline bool quick_operand_number(const ARG* a, int sp, double* x) {
   return true;
 }
 
+// An arithmetic assignment ($x += ...) to a plain variable: the variable is read after the
+// right side, as the general path reads it.
+int quick_update(ARG* node, uint16_t op, int sp) {
+  if (!tree_op(op) || op >= O_LT) return NOT_QUICK;
+  STRVAL* target = stab_scalar(node[1].ptr.stab);
+  if (!target) fatal("panic: A_LVAL");
+  stack_base()[sp + 1] = target;
+  double r;
+  if (!quick_operand_number(&node[2], sp + 1, &r)) return sp;
+  return quick_number(target, apply_numeric(op, num_of(target), r), sp);
+}
+
 // A binary numeric operator on two quick operands.
 int quick_binary(ARG* node, uint16_t op, int sp) {
-  if (node[0].len != 2 || !quick_operand(&node[1]) || !quick_operand(&node[2])) return NOT_QUICK;
+  if (node[0].len != 2 || !quick_operand(&node[2])) return NOT_QUICK;
+  if (node[1].type == A_LVAL && !(node[1].flags & (PRE | POST))) return quick_update(node, op, sp);
+  if (!quick_operand(&node[1])) return NOT_QUICK;
   if (op == O_EQ && interp.settings.warnings) return NOT_QUICK;
   double l, r;
   if (!quick_operand_number(&node[1], sp, &l)) return sp;
@@ -682,7 +699,10 @@ dispatch:
     case O_DOFILE:
       return do_require(node, f.context, f.ends);
 
-    case O_PRINT: case O_PRINTF: case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
+    // File handles and I/O: printing goes straight to its routine, the rest through do_io_op.
+    case O_PRINT: case O_PRINTF:
+      return do_print(f.scratch(), node, f.context, f.ends);
+    case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
     case O_TELL: case O_SEEK: case O_READ: case O_SYSREAD: case O_SYSWRITE: case O_RECV:
     case O_SEND: case O_SELECT: case O_BINMODE: case O_FILENO: case O_TRUNCATE: case O_FCNTL:
     case O_SYSIOCTL: case O_STAT: case O_LSTAT: case O_OPENDIR: case O_READDIR:

@@ -368,7 +368,7 @@ int loop_push(const char* label, int sp) {
   LoopEntry& entry = e.loops[++e.loop_top];
   entry.label = label;
   entry.sp = sp;
-  entry.is_eval = label && label[0] == '_' && std::strcmp(label, "_EVAL_") == 0;
+  entry.is_eval = label && label[0] == '_' && label[1] == 'E' && std::strcmp(label, "_EVAL_") == 0;
   entry.foreach_var = nullptr;
   return e.loop_top;
 }
@@ -386,7 +386,8 @@ int loop_find(const char* label) {
     const LoopEntry& entry = e.loops[i];
     if (!label) {
       if (!entry.is_eval) return i;
-    } else if (entry.label && entry.label[0] == label[0] && std::strcmp(entry.label, label) == 0) {
+    } else if (entry.label == label ||
+               (entry.label && entry.label[0] == label[0] && std::strcmp(entry.label, label) == 0)) {
       return i;
     }
   }
@@ -422,7 +423,21 @@ bool defer_if_aliased(STRVAL* value) {
     e.deferred[e.deferred_count++] = DeferredValue{value, i};
     return true;
   }
-  return false;
+  // An argument of a running call (an element of its @_) stays until the outermost call that
+  // has it ends: its @_ keeps it.
+  CallFrame* holder = nullptr;
+  for (CallFrame* frame = e.cur_frame; frame; frame = frame->prev) {
+    ARRAY* args = frame->has_args ? frame->args : nullptr;
+    if (!args || !(args->flags & ALIASES)) continue;
+    for (int j = 0; j <= args->fill; j++) {
+      if (args->items[j] != value) continue;
+      holder = frame;
+      break;
+    }
+  }
+  if (!holder) return false;
+  array_keep(holder->args, value);
+  return true;
 }
 
 void note_native_stack_origin() {

@@ -21,6 +21,18 @@ namespace vesk {
 
 namespace {
 
+// l op r for the comparison op codes LT .. NE.
+inline bool compare_by_op(int op, double l, double r) {
+  switch (op) {
+    case O_LT: return l < r;
+    case O_GT: return l > r;
+    case O_LE: return l <= r;
+    case O_GE: return l >= r;
+    case O_EQ: return l == r;
+    default: return l != r;
+  }
+}
+
 // What a fast test found.
 enum Outcome { FAST_FALSE, FAST_TRUE, EVALUATE, SKIP };
 
@@ -131,15 +143,7 @@ Outcome number_test(FastResult& out, CMD* cmd, uint16_t flags) {
   }
   double l = v->num_ok ? v->u.num : str_num(v);
   double r = cmd->const_str->num_ok ? cmd->const_str->u.num : str_num(cmd->const_str);
-  bool yes;
-  switch (cmd->const_len) {
-    case O_LT: yes = l < r; break;
-    case O_GT: yes = l > r; break;
-    case O_LE: yes = l <= r; break;
-    case O_GE: yes = l >= r; break;
-    case O_EQ: yes = l == r; break;
-    default: yes = l != r; break;
-  }
+  bool yes = compare_by_op(cmd->const_len, l, r);
   if (yes ? !(flags & PASS_DECIDES) : !(flags & FAIL_DECIDES)) return EVALUATE;
   out.value = yes ? &str_yes : &str_no;
   return answer(yes);
@@ -318,26 +322,42 @@ bool flip_flop_answer(ExecFrame& f, CMD* cmd, uint16_t& flags, bool yes) {
 }  // namespace
 
 bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
-  // Most conditions (and every plain statement) have no fast test: they are evaluated.
-  if ((flags & (TEST_KIND_MASK | FLIPFLOP)) != TEST_NONE) return decide_with_test(f, cmd, flags);
-  bool yes = evaluate_condition(f, cmd, flags);
-  if (jump_pending()) return false;
+  // Most conditions (and every plain statement) have no fast test: they are evaluated. Loop
+  // exits on a constant and numeric comparisons with a final answer are decided here.
+  uint16_t kind = flags & (TEST_KIND_MASK | FLIPFLOP);
+  bool yes;
+  STRVAL* value = nullptr;
+  if (kind == TEST_NONE) {
+    yes = evaluate_condition(f, cmd, flags);
+    if (jump_pending()) return false;
+    return (flags & INVERTED) ? !yes : yes;
+  }
+  if (kind == TEST_TRUE || kind == TEST_FALSE) {
+    yes = kind == TEST_TRUE;
+    value = cmd->const_str ? cmd->const_str : yes ? &str_yes : &str_no;
+  } else if (kind == TEST_NUMCMP && !(cmd->const_len == O_EQ && interp.settings.warnings)) {
+    STRVAL* v = stab_value(cmd->stab);
+    STRVAL* c = cmd->const_str;
+    yes = compare_by_op(cmd->const_len, v->num_ok ? v->u.num : str_num(v),
+                        c->num_ok ? c->u.num : str_num(c));
+    value = yes ? &str_yes : &str_no;
+  } else {
+    return decide_with_test(f, cmd, flags);
+  }
+  if (!(yes ? (flags & PASS_DECIDES) : (flags & FAIL_DECIDES))) {
+    yes = evaluate_condition(f, cmd, flags);
+    if (jump_pending()) return false;
+  } else {
+    f.result = value;
+    f.result_pos = -2;
+  }
   return (flags & INVERTED) ? !yes : yes;
 }
 
-void statement_boundary(ExecFrame& f) {
+void release_statement_temps(ExecFrame& f) {
   ExecState& e = interp.exec;
   ValueState& v = interp.values;
-  int count = 0;
-  if (f.context == LIST_CONTEXT) {
-    e.last_result = nullptr;
-    e.last_result_base = f.sp;
-    count = f.result_pos > f.sp ? f.result_pos - f.sp : 0;
-    e.last_result_count = count;
-  } else {
-    e.last_result = f.result;
-  }
-  if (v.temps_top <= v.temps_floor) return;
+  int count = f.context == LIST_CONTEXT ? e.last_result_count : 0;
   // The recorded value must live until a `last` uses it: a list of values waits for the next
   // boundary, a single temporary is kept at the bottom of the list.
   if (count > 0) return;

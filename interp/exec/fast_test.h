@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
+#include "exec/evaluate.h"
+
 namespace vesk {
 
 struct CMD;
@@ -30,9 +33,23 @@ struct ExecFrame {
 // included; false with a jump pending when the evaluation started one.
 bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags);
 
+// The release half of statement_boundary, once `last result` is recorded and temporaries
+// exist above the floor.
+void release_statement_temps(ExecFrame& f);
+
 // A statement boundary: records the previous statement's value as `last result` and releases
 // the temporaries above the floor (keeping that value alive when it is one).
-void statement_boundary(ExecFrame& f);
+inline void statement_boundary(ExecFrame& f) {
+  ExecState& e = interp.exec;
+  if (f.context == LIST_CONTEXT) {
+    e.last_result = nullptr;
+    e.last_result_base = f.sp;
+    e.last_result_count = f.result_pos > f.sp ? f.result_pos - f.sp : 0;
+  } else {
+    e.last_result = f.result;
+  }
+  if (interp.values.temps_top > interp.values.temps_floor) release_statement_temps(f);
+}
 
 // Releases the values kept for foreach aliases whose loop entry is above top.
 void release_deferred_above(int top);

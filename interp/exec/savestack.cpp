@@ -39,6 +39,9 @@ ARRAY* free_argument_arrays[KEPT_ARGUMENT_ARRAYS];
 int free_argument_count = 0;
 
 void release_argument_array(ARRAY* a) {
+  // The values the call stored into its @_ go now; the array itself waits for the next call.
+  array_free(a->kept);
+  a->kept = nullptr;
   if (free_argument_count < KEPT_ARGUMENT_ARRAYS) {
     free_argument_arrays[free_argument_count++] = a;
   } else {
@@ -115,7 +118,7 @@ void restore_scalar(STRVAL* copy, STRVAL* value) {
   copy->length = 0;
   copy->state = STATE_NORMAL;
   str_release(copy);
-  str_set_magic(value);
+  if (value->link) str_set_magic(value);
 }
 
 void restore_frame(STRVAL* r) {
@@ -301,9 +304,14 @@ CallFrame* save_call_frame() {
 }
 
 ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values) {
-  if (free_argument_count == 0) return array_new_over(symbol, n, values);
-  ARRAY* a = free_argument_arrays[--free_argument_count];
-  array_refill_over(a, n, values);
+  ARRAY* a;
+  if (free_argument_count == 0) {
+    a = array_new_over(symbol, n, values);
+  } else {
+    a = free_argument_arrays[--free_argument_count];
+    array_refill_over(a, n, values);
+  }
+  a->flags |= ALIASES;
   return a;
 }
 
@@ -311,7 +319,9 @@ void restore_saved_state(int base) {
   if (base < -1) fatal("panic: corrupt saved stack index");
   ARRAY* s = stack();
   while (s->fill > base) {
-    STRVAL* r = array_pop(s);
+    // A pop clears the slot, so pushes above the fill always find it empty.
+    STRVAL* r = s->items[s->fill];
+    s->items[s->fill--] = nullptr;
     if (r) restore_one(r);
   }
 }

@@ -23,6 +23,9 @@
 
 namespace vesk {
 
+// Given on standard error whether or not warnings are on.
+constexpr char CLOSE_WARNING[] = "Warning: unable to close filehandle %s prop" "erly.\n";
+
 FileioState fileio_state = {{{}, false, -1, nullptr, nullptr}, 1, 2, nullptr, 0};
 
 FILEIO* new_fileio() {
@@ -129,7 +132,7 @@ void close_for_reopen(STAB* handle, FILEIO* io, SetAside* kept) {
     if (stream_close(io->input) != 0) result = -1;
   }
   if (result != 0 && fd > fileio_state.max_system_fd) {
-    std::fprintf(stderr, "Warning: unable to close filehandle %s properly.\n", stab_name(handle));
+    std::fprintf(stderr, CLOSE_WARNING, stab_name(handle));
   }
   io->input = nullptr;
   io->output = nullptr;
@@ -508,7 +511,7 @@ void finish_inplace() {
   STAB* out = argvout();
   FILEIO* io = stab_rec(out)->io;
   if (io && io->input && !do_close(out, false)) {
-    std::fprintf(stderr, "Warning: unable to close filehandle %s properly.\n", stab_name(out));
+    std::fprintf(stderr, CLOSE_WARNING, stab_name(out));
   }
   interp.io.def_out = interp.io.stdout_stab;
 }

@@ -250,6 +250,15 @@ int stream_ungetc(int c, STREAM* s) {
 }
 
 long stream_write(STREAM* s, const char* p, uint32_t n) {
+  // The usual write: a block-buffered stream already writing, with room for the bytes.
+  constexpr uint8_t STATE_MASK = STREAM_PROBED | STREAM_DIR_READ | STREAM_DIR_WRITE | STREAM_LINE_BUF;
+  if ((s->io_state & STATE_MASK) == (STREAM_PROBED | STREAM_DIR_WRITE) &&
+      (s->mode & (STREAM_WRITE | STREAM_UNBUFFERED)) == STREAM_WRITE && n < s->size &&
+      n <= s->size - static_cast<uint32_t>(s->ptr - s->buf)) {
+    std::memcpy(s->ptr, p, n);
+    s->ptr += n;
+    return n;
+  }
   if (!(s->mode & STREAM_WRITE)) {
     s->mode |= STREAM_ERROR;
     errno = EBADF;

@@ -103,6 +103,8 @@ HASH* hash_new(int n) {
   return h;
 }
 
+void hash_alloc_buckets(HASH* h) { ensure_buckets(h); }
+
 int16_t hash_key(const HASH* h, const char* key, uint32_t len) {
   // 16-bit arithmetic with wrap-around over signed bytes.
   const signed char* k = reinterpret_cast<const signed char*>(key);
@@ -174,7 +176,12 @@ bool hash_store(HASH* h, const char* key, uint32_t len, STRVAL* value, int16_t h
 }
 
 STRVAL* hash_delete(HASH* h, const char* key, uint32_t len) {
-  if (!h || !h->buckets) return nullptr;
+  if (!h) return nullptr;
+  // A bound hash deletes in its file even when nothing was ever cached.
+  if (!h->buckets) {
+    if (h->dbm) dbm_file_delete(h->dbm, key, len);
+    return nullptr;
+  }
   int16_t hv = hash_key(h, key, len);
   STRVAL* result = nullptr;
   HASHENT** link = &h->buckets[hv & h->max];

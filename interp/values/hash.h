@@ -35,6 +35,8 @@ struct HASH {
 // A hash: n = 0 a symbol table (128 buckets, never splits), n > 0 an ordinary hash hashing at most
 // n key bytes (8 buckets).
 HASH* hash_new(int n);
+// Allocates the (zeroed) bucket vector when the hash has none yet.
+void hash_alloc_buckets(HASH* h);
 // The key's hash as this table computes it.
 int16_t hash_key(const HASH* h, const char* key, uint32_t len);
 // The value under the key (from the bound file when not cached); absent: a new undefined value

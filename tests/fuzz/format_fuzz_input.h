@@ -1,6 +1,7 @@
 // One input of the formatting fuzzer: a selector byte, then the template and the arguments
-// separated by NUL bytes. Runs sprintf's formatting, pack, or unpack in list or scalar context,
-// with every fatal error caught as inside an eval. Shared by the fuzz target and the
+// separated by NUL bytes. Runs sprintf's formatting, pack, or unpack in list or scalar context;
+// selectors from 0xF0 run vec (read, then assigned) or a string bit operation on the first
+// arguments. Every fatal error is caught as inside an eval. Shared by the fuzz target and the
 // regression test of the inputs it once broke.
 #pragma once
 
@@ -11,9 +12,11 @@
 
 #include "builtins/pack.h"
 #include "builtins/sprintf.h"
+#include "builtins/vec.h"
 #include "driver/diag.h"
 #include "driver/state.h"
 #include "exec/evaluate.h"
+#include "front/arg.h"
 #include "values/array.h"
 #include "values/strval.h"
 
@@ -28,6 +31,21 @@ inline bool too_wide(const uint8_t* p, size_t n) {
     if (run >= 4) return true;
   }
   return false;
+}
+
+// vec read and then assigned through its binding, or a bit operation (also into its own left
+// operand); parts has at least three values.
+inline void run_bit_input(uint8_t selector, std::vector<STRVAL*>& parts, STRVAL* result) {
+  static const int ops[3] = {O_BIT_AND, O_BIT_OR, O_XOR};
+  if (selector < 0xF4) {
+    int ends[8] = {-1, 0, 0, 0, 0, 0, 0, 0};
+    do_vec(true, result, ends);
+    str_set_num(result, str_num(parts[3 % parts.size()]));
+    if (result->link) vec_store(result);
+    return;
+  }
+  do_string_bitop(ops[selector % 3], result, parts[0], parts[1]);
+  do_string_bitop(ops[selector % 3], parts[0], parts[0], parts[1]);
 }
 
 inline void run_input(const uint8_t* data, size_t size) {
@@ -50,12 +68,16 @@ inline void run_input(const uint8_t* data, size_t size) {
     parts.push_back(v);
     p = stop + 1;
   }
+  if (data[0] >= 0xF0)
+    while (parts.size() < 3) parts.push_back(str_make("", 0));
   stack_extend(-1, static_cast<int>(parts.size()) + 4);
   for (size_t i = 0; i < parts.size(); i++) stack_base()[i] = parts[i];
   int ends[8] = {-1, 0, static_cast<int>(parts.size()) - 1, 0, 0, 0, 0, 0};
   STRVAL* result = str_new(0);
   try {
-    switch (data[0] % 4) {
+    if (data[0] >= 0xF0) {
+      run_bit_input(data[0], parts, result);
+    } else switch (data[0] % 4) {
       case 0:
         format_values(result, static_cast<int>(parts.size()), parts.data());
         break;

@@ -1,5 +1,7 @@
 // libFuzzer target: arbitrary script text through the lexer and the parser, compiled only
-// (input layout in front_fuzz_input.h).
+// (input layout in front_fuzz_input.h). Run as `front_fuzz -fork=1 -close_fd_mask=3
+// -dict=front_fuzz.dict CORPUS`; script texts (the script sections of tests/scripts) make a
+// good first corpus.
 #include <cstddef>
 #include <cstdint>
 

@@ -190,3 +190,18 @@ inf -inf
 Illegal modulus zero at test.vk line 7.
 --- status
 255
+=== arithmetic assignments read the variable after their right side
+--- script
+$u = 5; $u += 3; $u -= 1; $u *= 2; $u /= 4;
+print $u, " ";
+$u %= 3;
+$t = 2; $t += $t++;
+$s = "4x"; $s *= $s;
+print $u, " ", $t, " ", $s, "\n";
+$, = 1; $, += 1;
+print "x", "y";
+$, = "";
+print "\n";
+--- stdout
+3.5 0 5 16
+x2y

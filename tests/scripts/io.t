@@ -480,14 +480,16 @@ original: keep
 Can't do inplace edit on aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.c: File name too long at test.vk line 4.
 === reopening a handle whose pending output cannot be written warns
 --- script
+open(STDERR, ">err.txt") || die "stderr: $!";
 open(F, ">/dev/full"); print F "x";
 open(F, ">o2") || die "reopen: $!";
 print F "ok\n"; close(F);
 open(G, "o2"); print <G>;
+close(STDERR); open(E, "err.txt"); $w = <E>;
+print $w eq "Warning: unable to close filehandle F prop" . "erly.\n" ? "warned\n" : "not: $w";
 --- stdout
 ok
---- stderr
-Warning: unable to close filehandle F properly.
+warned
 === reopening STDIN drops what was read ahead
 --- script
 $l = <STDIN>; print "got $l";
@@ -500,3 +502,15 @@ b
 --- stdout
 got a
 then file
+=== ioctl with a buffer, with a number, and on a handle that is not open
+--- script
+open(F, "test.vk");
+$b = ""; print ioctl(F, 0, $b), " ", length($b), "\n";
+$n = 0; print ioctl(F, 1, $n), "\n";
+$c = "x" x 300; $r = ioctl(F, 0x104, $c); print defined($r) ? $r : "undef", " ", length($c), "\n";
+$r = ioctl(NOPE, 0, $b); print defined($r) ? "def" : "undef: $!", "\n";
+--- stdout
+2 256
+0 but true
+undef 300
+undef: Bad file descriptor

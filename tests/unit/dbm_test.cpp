@@ -104,6 +104,26 @@ TEST_F(DbmTest, ReadOnlyFallBackRefusesEveryStoreAndKeepsTheFile) {
   hash_free(h, false);
 }
 
+// The library refuses a store to a database opened for reading without a dependable errno:
+// when the binding does not know it is read-only, the failure is only a warning.
+TEST_F(DbmTest, AStoreTheLibraryRefusesWarnsWithItsAnswer) {
+  HASH* h = hash_new(128);
+  ASSERT_TRUE(dbm_bind(h, path("db").c_str(), 0600));
+  dbm_unbind(h);
+  allow_writing = false;
+  ASSERT_TRUE(dbm_bind(h, path("db").c_str(), 0600));
+  h->dbm_read_only = false;
+  STRVAL* v = str_make("value", 0);
+  testing::internal::CaptureStderr();
+  bool stored = dbm_write_through(h, "key", 3, v);
+  std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(message.rfind("dbm store returned ", 0), 0u) << message;
+  EXPECT_NE(message.find(", key \"key\".\n"), std::string::npos) << message;
+  str_release(v);
+  hash_free(h, false);
+}
+
 TEST_F(DbmTest, ExitCleanupClosesEveryBoundDatabase) {
   HASH* a = hash_new(128);
   HASH* b = hash_new(128);

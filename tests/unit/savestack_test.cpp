@@ -150,6 +150,23 @@ TEST_F(SaveStackTest, FramesPutBackTheCallState) {
   EXPECT_EQ(stab_rec(interp.sym.underscore)->array, outer_args);
 }
 
+TEST_F(SaveStackTest, SymbolEntriesGetTheirWholeRecordBack) {
+  // The entry reports the 16-bit record's length; the host record behind it is longer and
+  // all of it must come back.
+  STAB* s = sym("whole");
+  stab_array(s);
+  stab_hash(s);
+  ASSERT_GT(sizeof(StabRecord), static_cast<size_t>(s->length));
+  StabRecord before = *stab_rec(s);
+  int base = save_stack_fill();
+  save_scalar(s);
+  std::memset(s->text + s->length, 0x5a, sizeof(StabRecord) - s->length);
+  restore_saved_state(base);
+  EXPECT_EQ(std::memcmp(stab_rec(s), &before, sizeof(StabRecord)), 0);
+  EXPECT_EQ(stab_rec(s)->array, before.array);
+  EXPECT_EQ(stab_rec(s)->hash, before.hash);
+}
+
 TEST_F(SaveStackTest, ScheduledSymbolsAreEmptied) {
   STAB* s = sym("gone");
   str_set_text(stab_scalar(s), "x");

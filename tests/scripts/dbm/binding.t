@@ -81,6 +81,18 @@ print "$h{'keep'}\n";
 nothing cached
 deleted
 k
+=== deleting a key in a hash bound for the first time reaches the file
+--- script
+dbmopen(%h, 'db', 0644);
+$h{'gone'} = 1;
+dbmclose(%h);
+dbmopen(%fresh, 'db', 0644);
+delete $fresh{'gone'};
+dbmclose(%fresh);
+dbmopen(%other, 'db', 0644);
+print defined($other{'gone'}) ? "still there\n" : "deleted\n";
+--- stdout
+deleted
 === deleting a cached key gives its value and removes it from the file
 --- script
 dbmopen(%h, 'db', 0644);
@@ -259,3 +271,15 @@ No write permission to dbm file at test.vk line 2.
 {vesk} -e 'dbmopen(%h, "db", -1); print "$h{a}$h{b}\n";'
 --- then-stdout
 12
+=== a file that is not a database does not bind and is left as it was
+--- file db.pag
+not a database at all
+--- script
+print dbmopen(%h, 'db', 0644), "\n";
+$h{'a'} = 1;
+print "ordinary $h{'a'}\n";
+--- stdout
+0
+ordinary 1
+--- check db.pag
+not a database at all

@@ -243,3 +243,50 @@ defined [][b]
 key -> value
 undef
 3
+=== constant scans and anchored prefixes of conditions, with matches and substitutions
+--- script
+@v = ("xxabbbc", "xxab", "abc", "ac", "zabcabc");
+for ($i = 0; $i < 5; $i++) {
+    $x = $v[$i];
+    if ($x =~ s/ab+c/X/) { print "[$x]"; } else { print "-"; }
+    $y = $v[$i];
+    if ($y =~ s/ab+c/Y/g) { print "($y)"; } else { print "."; }
+    $z = $v[$i];
+    print "!" unless $z =~ /abc/;
+    print "^" if $z =~ /^ab/;
+    print "~" if $z !~ /^xx/;
+}
+print "\n";
+@lines = ("a", "START", "b", "END", "c", "START", "d");
+for ($i = 0; $i < 7; $i++) { $_ = $lines[$i]; print "$_ " if /START/ .. /END/; }
+print "\n";
+for ($i = 0; $i < 7; $i++) { $_ = $lines[$i]; next unless /^[A-Z]/; print "<$_>"; }
+print "\n";
+--- stdout
+[xxX](xxY)!-.![X](Y)^~-.!~[zXabc](zYY)~
+START b END START d 
+<START><END><START>
+=== /o makes a run-time pattern permanent, also as a command's condition
+--- script
+@v = ("abc", "xbx", "b", "zzz", "ab");
+$q = "b";
+for ($i = 0; $i < 5; $i++) { $x = $v[$i]; print "+" if $x =~ /$q/o; print "-" unless $x =~ /$q/o; $q = "z"; }
+print "\n";
+$q = "^a";
+for ($i = 0; $i < 5; $i++) { $x = $v[$i]; if ($x =~ /$q/o) { print "[$&]"; } else { print "."; } $q = "z"; }
+print "\n";
+$q = "b";
+for ($i = 0; $i < 5; $i++) { $x = $v[$i]; if ($x =~ s/$q/B/o) { print "$x"; } else { print "."; } $q = "z"; }
+print "\n";
+--- stdout
++++-+
+[a]...[a]
+aBcxBxB.aB
+=== a studied value under /i
+--- script
+$s = "Hello World"; study $s;
+print(($s =~ /hello/i) ? "y" : "n"); print(($s =~ /WORLD/i) ? "y" : "n"); print(($s =~ /world/) ? "y" : "n");
+$c = 0; while ($s =~ /o/g) { $c++; } print " $c";
+$c = 0; while ($s =~ /O/gi) { $c++; } print " $c\n";
+--- stdout
+yyn 2 2

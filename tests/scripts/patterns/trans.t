@@ -62,3 +62,12 @@ $a[2] = "q"; $a[2] =~ tr/q/Q/; print "$a[2]\n";
 5679
 bbb
 Q
+=== an empty search list with c: every byte is in the complement and keeps its value
+--- script
+$_ = "ab\n"; $n = tr///c; print "$n $_";
+$_ = "ab"; $n = tr///cd; print "$n [$_]\n";
+$_ = "aab"; $n = tr///cs; print "$n $_\n";
+--- stdout
+3 ab
+2 []
+3 ab
