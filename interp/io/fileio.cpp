@@ -324,8 +324,19 @@ bool open_parsed(STAB* handle, OpenRequest* rq) {
 
 }  // namespace
 
+namespace {
+
+// The mode's working copy, released however the open ends (a fatal error in an eval too).
+struct ModeCopy {
+  char* text;
+  ~ModeCopy() { mem_free(text); }
+};
+
+}  // namespace
+
 bool do_open(STAB* handle, const char* mode, uint32_t len) {
-  char* m = mem_save_bytes(mode, len);
+  ModeCopy copy{mem_save_bytes(mode, len)};
+  char* m = copy.text;
   fileio_state.open_status = 1;
   while (len > 0 && is_space(m[len - 1])) m[--len] = 0;
   OpenRequest rq;
@@ -333,6 +344,7 @@ bool do_open(STAB* handle, const char* mode, uint32_t len) {
   bool ok = open_parsed(handle, &rq);
   int saved = errno;
   mem_free(m);
+  copy.text = nullptr;
   errno = saved;
   return ok;
 }
