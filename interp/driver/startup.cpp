@@ -179,21 +179,21 @@ bool scan_cluster(const char* s, int* i) {
   return true;
 }
 
-// -S: the script found along PATH (";"-separated), or null.
+// -S: the script found along PATH, or null.
 char* search_path_for(const char* name) {
   const char* path = env_value("PATH");
   if (!env_value("MKSARGS") && host_file_exists(name)) return mem_save_text(name);
   const char* element = path;
   for (;;) {
-    const char* end = std::strchr(element, ';');
-    uint32_t n = static_cast<uint32_t>(end ? end - element : std::strlen(element));
+    const char* end = host_path_list_end(element);
+    uint32_t n = static_cast<uint32_t>(end - element);
     Text candidate;
     candidate.add(element, n);
     if (n > 0 && element[n - 1] != '/' && element[n - 1] != '\\') candidate.add("/");
     candidate.add(name);
     const char* full = candidate.get();
     if (host_file_exists(full)) return mem_save_text(full);
-    if (!end) return nullptr;
+    if (!*end) return nullptr;
     element = end + 1;
   }
 }
@@ -370,14 +370,13 @@ void build_library_path() {
   if (const char* lib = env_value("VESKLIB")) {
     bool pushed = false;
     for (const char* p = lib; *p;) {
-      const char* end = std::strchr(p, ';');
-      uint32_t n = static_cast<uint32_t>(end ? end - p : std::strlen(p));
+      uint32_t n = static_cast<uint32_t>(host_path_list_end(p) - p);
       if (n > 0) {
         push_library_dir(p, n);
         pushed = true;
       }
       p += n;
-      if (*p == ';') p++;
+      if (*p) p++;
     }
     if (pushed) {
       mem_free(interp.settings.lib_dir);

@@ -236,4 +236,9 @@ void host_raise(int host_sig) {
   if (host_sig > 0) raise(host_sig);
 }
 
+const char* host_path_list_end(const char* p) {
+  while (*p && *p != ':' && *p != ';') p++;
+  return p;
+}
+
 }  // namespace vesk

@@ -32,6 +32,10 @@ long host_process_id();
 bool host_is_terminal(int fd);
 // Whether a file of that name exists (anything stat() finds).
 bool host_file_exists(const char* path);
+
+// The end of the first entry of a path list (PATH, VESKLIB): the next separator or the NUL.
+// Entries are separated by ":" on this host; ";", the server system's separator, is taken too.
+const char* host_path_list_end(const char* p);
 // Whether the path names an existing directory.
 bool host_is_directory(const char* path);
 // Removes a file; 0 or -1 (error number set).

@@ -391,6 +391,22 @@ VESKLIB=b;;c;
 -I a -Id -e 'print join(" ", @INC), "\n";'
 --- stdout
 a d b c /usr/local/lib/vesk .
+=== path lists also take this host's ":" between entries
+--- file bin/found.vk
+print "found\n";
+--- env
+PATH={dir}/none:{dir}/bin
+--- args
+-S found.vk
+--- stdout
+found
+=== VESKLIB entries separated by ":"
+--- env
+VESKLIB=b::c
+--- args
+-e 'print join(" ", @INC), "\n";'
+--- stdout
+b c /usr/local/lib/vesk .
 === a VESKLIB without entries adds nothing
 --- env
 VESKLIB=;;
