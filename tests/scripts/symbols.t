@@ -33,12 +33,14 @@ print $cherry[1], "\n";
 --- stdout
 7
 8
-=== a symbol entry prints as its full name
+=== a symbol entry prints, interpolates and joins as its full name
 --- script
 $x = *STDOUT;
 print $x, "\n";
+print "in a string: $x; joined: " . $x . "|" . ($x . "!") . "\n";
 --- stdout
 *main'STDOUT
+in a string: *main'STDOUT; joined: *main'STDOUT|*main'STDOUT!
 === reset empties the variables whose names start with the letters
 --- script
 $apple = 1;
