@@ -111,7 +111,7 @@ void restore_scalar(STRVAL* copy, STRVAL* value) {
   value->length = copy->length;
   value->flags = copy->flags;
   value->num_ok = copy->num_ok;
-  value->u.num = copy->u.num;
+  value->u = copy->u;
   value->state = STATE_NORMAL;
   copy->text = nullptr;
   copy->capacity = 0;
@@ -221,9 +221,16 @@ void save_scalar(STRVAL* value) {
 
 void save_scalar_list(STRVAL** values, int n) {
   for (int i = 1; i <= n; i++) {
-    if (!values[i]) continue;
-    save_scalar(values[i]);
-    values[i]->u.score = -1;
+    STRVAL* v = values[i];
+    if (!v) continue;
+    save_scalar(v);
+    // A loop index holder keeps its count in the union without a valid number: the copy
+    // takes the count along, so the outer pass resumes where it was.
+    if (!v->num_ok && v->state == STATE_NORMAL) {
+      ARRAY* s = stack();
+      s->items[s->fill]->u.score = v->u.score;
+    }
+    v->u.score = -1;
   }
 }
 
