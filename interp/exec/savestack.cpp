@@ -206,9 +206,13 @@ void save_scalar(STRVAL* value) {
   STRVAL* copy = str_new(0);
   copy->state = SAVE_SCALAR;
   if (value->flags & TEXT_OK) {
-    // A symbol entry reports the 16-bit record's length, but its host record fills the whole
-    // buffer: all of it is kept.
-    uint32_t n = is_stab(value) ? value->capacity : value->length;
+    // A symbol entry reports the 16-bit record's length, but its host record is longer: all
+    // of the record is kept. Only the record, not the whole buffer: the copy's buffer (one
+    // byte longer, for the NUL) comes back on restore, and would grow on every save.
+    uint32_t n = value->length;
+    if (is_stab(value)) {
+      n = value->capacity < sizeof(StabRecord) ? value->capacity : sizeof(StabRecord);
+    }
     str_set_bytes(copy, value->text, n);
     copy->length = value->length;
   }

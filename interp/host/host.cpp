@@ -151,6 +151,8 @@ struct TempEntry {
 
 // Read by the signal handlers: changed only with every signal blocked.
 TempEntry* volatile temp_list = nullptr;
+// Entries whose files are gone; never freed (see host_temp_remove_all).
+TempEntry* volatile removed_list = nullptr;
 
 struct SignalBlock {
   sigset_t saved;
@@ -192,9 +194,17 @@ void host_temp_forget(const char* path) {
 
 void host_temp_remove_all() {
   // Only unlink() here: this also runs inside signal handlers. The entries themselves stay
-  // allocated, since freeing is not safe there and the process is ending.
+  // allocated, since freeing is not safe there and the process is ending; they move to the
+  // removed list, which keeps them reachable.
   SignalBlock block;
-  for (TempEntry* entry = temp_list; entry; entry = entry->next) unlink(entry->path);
+  TempEntry* last = nullptr;
+  for (TempEntry* entry = temp_list; entry; entry = entry->next) {
+    unlink(entry->path);
+    last = entry;
+  }
+  if (!last) return;
+  last->next = removed_list;
+  removed_list = temp_list;
   temp_list = nullptr;
 }
 

@@ -94,3 +94,11 @@ $#b = 3;
 print $#b, "\n";
 --- stdout
 3
+=== a typeglob localized on every pass keeps its record the same size
+--- script
+@b = (4, 5);
+sub pass { local(*z) = *b; return $z[1]; }
+for ($i = 0; $i < 100000; $i++) { $s += &pass; local(*y); @y = ($i); }
+print "$s [@y] $#y\n";
+--- stdout
+500000 [] -1
