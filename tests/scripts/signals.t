@@ -84,3 +84,20 @@ print "still sound: @list\n";
 --- stdout
 eval: stopped by TERM
 still sound: 1 2 3
+=== a signal that ends the run removes the -e file kept open for DATA
+--- env
+TMP={dir}/tmpd
+--- before
+mkdir tmpd
+( while [ ! -s ready ]; do sleep 0.05; done; kill -TERM $(cat ready) ) >/dev/null 2>&1 &
+--- args
+-e '$| = 1; $line = <DATA>; print "data: $line";' -e 'opendir(D, "tmpd"); print scalar(grep(!/^\./, readdir(D))), " file\n";' -e 'open(R, ">ready"); print R $$; close(R); $n = 0; while ($n < 300000000) { $n++; }' -e '__END__' -e 'kept'
+--- stdout
+data: kept
+1 file
+--- status
+143
+--- then
+ls tmpd | wc -l
+--- then-stdout
+0
