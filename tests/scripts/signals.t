@@ -101,3 +101,23 @@ data: kept
 ls tmpd | wc -l
 --- then-stdout
 0
+=== IGNORE lets a signal pass; DEFAULT gives it back its ending action
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -HUP $(cat ready); touch sent;
+  while [ ! -s again ]; do sleep 0.05; done; kill -HUP $(cat again) ) >/dev/null 2>&1 &
+--- script
+$| = 1;
+$SIG{'HUP'} = 'IGNORE';
+$n = 0;
+open(R, ">ready"); print R $$; close(R);
+while (!-e "sent" && $n < 300000000) { $n++; }
+for ($i = 0; $i < 100000; $i++) { }
+print "ignored\n";
+$SIG{'HUP'} = 'DEFAULT';
+open(R, ">again"); print R $$; close(R);
+while ($n < 300000000) { $n++; }
+print "not reached\n";
+--- stdout
+ignored
+--- status
+129
