@@ -535,3 +535,24 @@ $( = 0;
 setrgid() not implemented at test.vk line 1.
 --- status
 255
+=== stdin, stdout and stderr share the state of STDIN, STDOUT and STDERR
+--- stdin
+a
+b
+--- script
+$x = <stdin>;
+$y = <STDIN>;
+print "$x$y$.\n";
+print stdout "o\n";
+print STDOUT "O\n";
+print stderr "e\n";
+print STDERR "E\n";
+--- stdout
+a
+b
+2
+o
+O
+--- stderr
+e
+E
