@@ -121,3 +121,17 @@ reset 'a-b';
 print "[$ax][$ay][$bz][$cc]\n";
 --- stdout
 [][][][4]
+=== long handle names, long texts and long require names make whole messages
+--- file in.txt
+a
+--- script
+$h = "H" x 2000; open($h, "in.txt"); $x = <$h>; eval { die "x"; };
+print length($@), " [", substr($@, 0, 24), "] [", substr($@, -12), "]\n";
+$name = "n" x 3000; eval { die "cannot open $name: none\n"; }; print length($@), "\n";
+eval { require "r" x 1500; }; print length($@), " [", substr($@, 0, 16), "] [", substr($@, -8), "]\n";
+--- stdout
+2032 [x at test.vk line 1, <HH] [HH> line 1.
+]
+3019
+3552 [Can't locate rrr] [line 1.
+]
