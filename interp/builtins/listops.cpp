@@ -400,7 +400,10 @@ int do_splice(ARRAY* a, int context, int* ends) {
                  static_cast<size_t>(tail) * sizeof(STRVAL*));
   }
   for (int i = new_size; i < size; i++) items[i] = nullptr;
-  for (int i = 0; i < inserts; i++) items[offset + i] = base[copies_at + i];
+  for (int i = 0; i < inserts; i++) {
+    items[offset + i] = base[copies_at + i];
+    array_keep(a, base[copies_at + i]);  // @_ releases what it was given when its call ends
+  }
   a->fill = static_cast<int16_t>(new_size - 1);
 
   bool owner = a->flags & OWNER;

@@ -324,8 +324,10 @@ int do_sort(STRVAL* result, ARG* node, int context, int* ends) {
     if (c.kind == COMPARE_NUMBERS && sort_by_numbers(base + first, n, c.reversed)) {
       return move_down(base, ends[0], first, n);
     }
+    // A sort inside a comparison may move the level table: only what this level holds is kept.
     SortLevel& level = level_at(sort_depth);
     STRVAL** tmp = scratch_for(level, static_cast<uint32_t>(n));
+    ARRAY* compare_stack = level.stack;
     int fill = save_stack_fill();
     if (c.kind == COMPARE_CODE) {
       ExecState& e = interp.exec;
@@ -339,13 +341,13 @@ int do_sort(STRVAL* result, ARG* node, int context, int* ends) {
         sub->depth++;  // a body that is comparing is not released by a redefinition
       }
       sort_depth++;
-      e.stack = level.stack;
+      e.stack = compare_stack;
       interp.values.temps_floor = interp.values.temps_top;
     }
     merge_sort(c, base + first, tmp, n);
     restore_saved_state(fill);
     if (c.aborted) {
-      carry_list_result(level.stack);
+      carry_list_result(compare_stack);
       return ends[2];
     }
   }

@@ -49,7 +49,10 @@ static inline int constant_subscript(const ARG* a) {
 
 // Increments or decrements a target for the PRE and POST operand flags, with store-back.
 static inline void step_target(STRVAL* t, uint16_t flags) {
-  if (flags & UP) {
+  if (t->num_ok && t->state == STATE_NORMAL && t != &str_undef) {
+    // A number steps by one, as str_increment and str_decrement step it.
+    set_number(t, t->u.num + ((flags & UP) ? 1.0 : -1.0));
+  } else if (flags & UP) {
     str_increment(t);
   } else {
     str_decrement(t);

@@ -423,7 +423,21 @@ bool defer_if_aliased(STRVAL* value) {
     e.deferred[e.deferred_count++] = DeferredValue{value, i};
     return true;
   }
-  return false;
+  // An argument of a running call (an element of its @_) stays until the outermost call that
+  // has it ends: its @_ keeps it.
+  CallFrame* holder = nullptr;
+  for (CallFrame* frame = e.cur_frame; frame; frame = frame->prev) {
+    ARRAY* args = frame->has_args ? frame->args : nullptr;
+    if (!args || !(args->flags & ALIASES)) continue;
+    for (int j = 0; j <= args->fill; j++) {
+      if (args->items[j] != value) continue;
+      holder = frame;
+      break;
+    }
+  }
+  if (!holder) return false;
+  array_keep(holder->args, value);
+  return true;
 }
 
 void note_native_stack_origin() {

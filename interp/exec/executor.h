@@ -57,8 +57,9 @@ int loop_find(const char* label);
 void loop_jump(int entry, int op);
 
 // Keeps a value that was removed from an array alive while a foreach variable is aliased to it
-// (it is released when the alias moves on). Returns false when no active foreach alias points
-// at it (the caller then releases it as usual).
+// (it is released when the alias moves on) or while a running call has it in its @_ (released
+// when the outermost such call ends). Returns false when nothing aliases it (the caller then
+// releases it as usual).
 bool defer_if_aliased(STRVAL* value);
 
 // Raises the fatal error "Recursion too deep" when here lies too far below the recorded start

@@ -39,6 +39,9 @@ ARRAY* free_argument_arrays[KEPT_ARGUMENT_ARRAYS];
 int free_argument_count = 0;
 
 void release_argument_array(ARRAY* a) {
+  // The values the call stored into its @_ go now; the array itself waits for the next call.
+  array_free(a->kept);
+  a->kept = nullptr;
   if (free_argument_count < KEPT_ARGUMENT_ARRAYS) {
     free_argument_arrays[free_argument_count++] = a;
   } else {
@@ -316,9 +319,14 @@ CallFrame* save_call_frame() {
 }
 
 ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values) {
-  if (free_argument_count == 0) return array_new_over(symbol, n, values);
-  ARRAY* a = free_argument_arrays[--free_argument_count];
-  array_refill_over(a, n, values);
+  ARRAY* a;
+  if (free_argument_count == 0) {
+    a = array_new_over(symbol, n, values);
+  } else {
+    a = free_argument_arrays[--free_argument_count];
+    array_refill_over(a, n, values);
+  }
+  a->flags |= ALIASES;
   return a;
 }
 

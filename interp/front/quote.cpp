@@ -358,15 +358,16 @@ char* scan_here_doc(char* s) {
   record_multi_line(start_line, '<', '<');
   lower_lowest_line();
   bool from_file = lex.script_file != nullptr;
-  STRVAL* terminator = str_make(from_file ? "" : "\n", from_file ? 0 : 1);
-  if (!terminator->text) str_set_text(terminator, "");
-  str_append_bytes(terminator, scan_buffer.text, scan_buffer.length);
-  str_append_text(terminator, "\n");
-  STRVAL* body = str_new(80);
+  HeldValue terminator{str_make(from_file ? "" : "\n", from_file ? 0 : 1)};
+  STRVAL* term = terminator.value;
+  if (!term->text) str_set_text(term, "");
+  str_append_bytes(term, scan_buffer.text, scan_buffer.length);
+  str_append_text(term, "\n");
+  HeldValue held_body{str_new(80)};
+  STRVAL* body = held_body.value;
   str_set_text(body, "");
-  if (from_file) here_doc_from_file(body, rest, terminator->text, terminator->length, start_line);
-  else here_doc_from_text(body, rest, terminator->text, terminator->length, start_line);
-  str_release(terminator);
+  if (from_file) here_doc_from_file(body, rest, term->text, term->length, start_line);
+  else here_doc_from_text(body, rest, term->text, term->length, start_line);
   char* t = lex.line_buffer->text;
   lex.pos = lex.prev_start = lex.prev_prev_start = t;
   lex.buf_end = t + lex.line_buffer->length;
@@ -374,7 +375,7 @@ char* scan_here_doc(char* s) {
   interp.front.multi_end = current_line();
   if (kind != A_SINGLE) kind = rewrite_text(body, kind, true, false, STRING_KEEP);
   shrink(body);
-  lex.value.arg = item_node(kind, body);
+  lex.value.arg = item_node(kind, held_body.let_go());
   return t;
 }
 
@@ -423,17 +424,23 @@ char* scan_string(char* p, int mode) {
   int open_char = static_cast<unsigned char>(*open);
   int close = closing_delimiter(open_char);
   record_multi_line(start_line, open_char, close);
-  STRVAL* value = str_new(80);
+  HeldValue held{str_new(80)};
+  STRVAL* value = held.value;
   str_set_text(value, "");
   char* after = read_delimited(value, open + 1, close, keep, start_line);
   interp.front.multi_end = current_line();
   shrink(value);
   if (kind != A_SINGLE) kind = rewrite_text(value, kind, always_dollar, mode == SCAN_REPLACEMENT, keep);
+  held.let_go();
   lex.value.arg = kind == A_SINGLE ? constant_item(value) : item_node(kind, value);
   return after;
 }
 
 ARG* number_item(double x) { return constant_item(str_make_num(x)); }
+
+HeldValue::~HeldValue() { str_release(value); }
+
+HeldPattern::~HeldPattern() { free_pattern(spat); }
 
 void mark_argument_handle(STAB* handle) {
   FILEIO* io = stab_rec(handle)->io;

@@ -21,6 +21,27 @@ enum ScanMode {
   SCAN_TRANS,        // a transliteration list
 };
 
+// A value or pattern record a scanner is still building: released if a fatal error ("EOF in
+// string" inside an eval) unwinds past it; let_go() hands it to its owner.
+struct HeldValue {
+  STRVAL* value;
+  ~HeldValue();
+  STRVAL* let_go() {
+    STRVAL* v = value;
+    value = nullptr;
+    return v;
+  }
+};
+struct HeldPattern {
+  SPAT* spat;
+  ~HeldPattern();
+  SPAT* let_go() {
+    SPAT* s = spat;
+    spat = nullptr;
+    return s;
+  }
+};
+
 // Keep lists: the backslashes that survive the first reading of a text.
 extern const char STRING_KEEP[];
 extern const char PATTERN_KEEP[];

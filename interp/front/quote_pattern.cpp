@@ -225,9 +225,10 @@ char* scan_pattern(char* p) {
   const char* t = text->text;
   const char* e = t + text->length;
   const char* var = delim == '\'' ? nullptr : find_variable(t, e);
+  HeldPattern held{spat};  // a compile error in an eval releases it
   if (var) make_runtime(spat, t, e, var);
   else compile_match(spat, text);
-  lex.value.arg = match_node(O_MATCH, default_subject(), spat);
+  lex.value.arg = match_node(O_MATCH, default_subject(), held.let_go());
   return s;
 }
 
@@ -245,7 +246,9 @@ char* scan_substitution(char* p) {
     free_pattern(spat);
     return end;
   }
-  STRVAL* text = str_dup(pattern_text);
+  HeldPattern held{spat};  // released if the replacement or the compilation fails in an eval
+  HeldValue held_text{str_dup(pattern_text)};
+  STRVAL* text = held_text.value;
   const char* t = text->text;
   const char* e = t + text->length;
   const char* var = find_variable(t, e);
@@ -261,8 +264,7 @@ char* scan_substitution(char* p) {
     compile_text(spat, text);
     promote_must_have(spat);
   }
-  str_release(text);
-  lex.value.arg = match_node(O_SUBST, default_subject(), spat);
+  lex.value.arg = match_node(O_SUBST, default_subject(), held.let_go());
   return s;
 }
 
@@ -276,7 +278,9 @@ char* scan_transliteration(char* p) {
   STRVAL* from = nullptr;
   STRVAL* to = nullptr;
   char* s = read_trans_list(p, &from);
+  HeldValue held_from{from};  // released if the second list fails in an eval
   s = read_trans_list(s - 1, &to);
+  held_from.let_go();
   bool complement = false, del = false, squash = false;
   for (end = lex.buf_end; s < end; s++) {
     if (*s == 'c') complement = true;

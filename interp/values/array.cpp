@@ -100,8 +100,16 @@ ARRAY* array_new_over(STAB* symbol, int n, STRVAL** vector) {
   return a;
 }
 
+void array_keep(ARRAY* a, STRVAL* v) {
+  if (!(a->flags & ALIASES) || !v) return;
+  if (!a->kept) a->kept = array_new(nullptr);
+  array_push(a->kept, v);
+}
+
 void array_refill_over(ARRAY* a, int n, STRVAL** vector) {
   if (n < 0) n = 0;
+  array_free(a->kept);
+  a->kept = nullptr;
   if (a->base) reclaim_front(a);
   if (!a->base || a->max + 1 < n) {
     mem_free(a->base);
@@ -129,7 +137,7 @@ STRVAL* array_fetch(ARRAY* a, int i, bool create) {
     return v;
   }
   if (!create || i < 0) return &str_undef;
-  STRVAL* v = (a->flags & OWNER) ? str_new(0) : str_temp_copy(&str_undef);
+  STRVAL* v = (a->flags & (OWNER | ALIASES)) ? str_new(0) : str_temp_copy(&str_undef);
   array_store(a, i, v);
   return v;
 }
@@ -149,6 +157,9 @@ bool array_store(ARRAY* a, int i, STRVAL* value) {
       str_release(old);
       replaced = true;
     }
+  } else if (a->flags & ALIASES) {
+    if (i > a->fill) a->fill = static_cast<int16_t>(i);
+    if (value && value != a->items[i]) array_keep(a, value);
   }
   a->items[i] = value;
   return replaced;
@@ -220,6 +231,7 @@ void array_free(ARRAY* a) {
     if (a->flags & OWNER) release_slots(a, 0, a->max);
   }
   str_release(a->len_key);
+  array_free(a->kept);
   mem_free(a->base);
   mem_free(a);
 }

@@ -8,7 +8,11 @@ namespace vesk {
 struct STRVAL;
 using STAB = STRVAL;
 
-enum : uint8_t { OWNER = 0x01 };  // the array owns and releases its elements
+enum : uint8_t {
+  OWNER = 0x01,    // the array owns and releases its elements
+  ALIASES = 0x02,  // a non-OWNER array over a call's arguments (@_): stores move its fill as
+                   // an owner's do, and the values stored into it are kept and released with it
+};
 
 struct ARRAY {
   STRVAL** items;    // slot 0 (may lie above base after shifts)
@@ -17,6 +21,7 @@ struct ARRAY {
   int16_t max;       // highest slot usable from items (-1 when nothing is allocated)
   int16_t fill;      // index of the last element (-1 when empty)
   uint8_t flags;
+  ARRAY* kept;       // ALIASES: the values stored into it (an OWNER array), or null
 };
 
 // A new OWNER array with no slots; its len_key is magic "#" for the symbol (may be null).
@@ -24,8 +29,11 @@ ARRAY* array_new(STAB* symbol);
 // A non-OWNER array whose slots are a copy of the n pointers (TEMP cleared on each value).
 ARRAY* array_new_over(STAB* symbol, int n, STRVAL** vector);
 // Makes a non-OWNER array refer to the n pointers instead (TEMP cleared on each value), reusing
-// its slots when they are enough.
+// its slots when they are enough; its kept values are released and its flags cleared.
 void array_refill_over(ARRAY* a, int n, STRVAL** vector);
+// An ALIASES array takes v (a value made for it, not one it aliases) into its kept values, which
+// are released with the array; any other array ignores the call.
+void array_keep(ARRAY* a, STRVAL* v);
 // Element i; with create an empty slot or an index past the end gets a new undefined value;
 // otherwise the shared undefined value. The array keeps ownership.
 STRVAL* array_fetch(ARRAY* a, int i, bool create);

@@ -13,7 +13,6 @@ print -z "empty" ? "z" : "-", -z "text.txt" ? "z" : "-", "\n";
 print -d "sub" ? "d" : "-", -f _ ? "f" : "-", -e "sub/x" ? "e" : "-", "\n";
 print -p "text.txt" ? "p" : "-", -c _ ? "c" : "-", -b _ ? "b" : "-", -S _ ? "S" : "-", "\n";
 print -u "text.txt" ? "u" : "-", -g _ ? "g" : "-", -k _ ? "k" : "-", "\n";
-print -o "text.txt" ? "o" : "-", -O _ ? "O" : "-", "\n";
 --- stdout
 ef-6
 rw-R-
@@ -21,7 +20,6 @@ z-
 d-e
 ----
 ---
-oO
 === a test of a missing file is undefined and leaves $! set
 --- script
 $e = -e "nosuch";

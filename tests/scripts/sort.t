@@ -114,3 +114,14 @@ eval { @s = sort cmp_dies (3, 1, 2); }; print $@;
 ] A B
 named
 1 2 3 A B
+=== sorts nested six deep inside comparisons
+--- script
+sub s5 { @x = sort { $b <=> $a; } (1, 2); $a <=> $b; }
+sub s4 { @x = sort s5 (1, 2, 3); $a <=> $b; }
+sub s3 { @x = sort s4 (1, 2, 3); $a <=> $b; }
+sub s2 { @x = sort s3 (1, 2, 3); $a <=> $b; }
+sub s1 { @x = sort s2 (1, 2, 3); $a <=> $b; }
+sub s0 { @x = sort s1 (1, 2); $a <=> $b; }
+@r = sort s0 (3, 2, 1); print "@r @x\n";
+--- stdout
+1 2 3 1 2

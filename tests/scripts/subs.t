@@ -327,3 +327,56 @@ sub f { 1; }
 No DBsub routine at test.vk line 2.
 --- status
 2
+=== @_ grows and shrinks like any array while its elements stay aliases
+--- script
+sub grow { shift; push(@_, 1, 2, 3); print "@_\n"; }
+&grow(9, 8); &grow(7);
+sub far { $_[3] = "x"; print scalar(@_), " $_[0] $_[3]\n"; $_[0] = "changed"; }
+$v = "orig"; &far($v); print "$v\n";
+sub assign { @_ = (1, 2); print "@_\n"; }
+@a = (5); &assign(@a); print "@a\n";
+--- stdout
+8 1 2 3
+1 2 3
+4 orig x
+changed
+1 2
+5
+=== unshift, split and splice on @_
+--- script
+sub front { unshift(@_, "u"); print "@_\n"; $n = split(/,/, "a,b,c"); print "$n @_\n"; }
+&front(1);
+--- stdout
+u 1
+3 a b c
+=== splice on @_, and @_ after undef
+--- script
+sub middle { splice(@_, 1, 0, "in"); print "@_\n"; $_[0] = 7; }
+$q = 1; &middle($q, 2); print "$q\n";
+sub cleared { undef @_; push(@_, 3); print "@_\n"; }
+&cleared(1);
+--- stdout
+1 in 2
+7
+3
+=== an argument stays while the call runs even when its array lets it go
+--- script
+sub cleared { @a = (); print "$_[0]\n"; $_[0] = "w"; print "$_[0]\n"; }
+@a = ("v"); &cleared(@a); print scalar(@a), "\n";
+sub shifted { shift(@a); &other; print "$_[0]\n"; }
+sub other { $t = "tmp" . 1; }
+@a = ("first", "second"); &shifted(@a);
+sub undone { undef @a; print "$_[1]\n"; }
+@a = (1, 2); &undone(@a);
+sub spliced { splice(@a, 0, 2); print "@_\n"; }
+@a = (1, 2, 3); &spliced(@a);
+sub nested { @a = (); &inner; } sub inner { print "$_[0]\n"; }
+@a = ("shared"); &nested(@a);
+--- stdout
+v
+w
+0
+first
+2
+1 2 3
+shared

@@ -174,4 +174,26 @@ TEST_F(ArrayTest, GrowthNearTheLimitClamps) {
 }
 
 }  // namespace
+TEST_F(ArrayTest, AnArgumentArrayKeepsWhatIsStoredIntoIt) {
+  STRVAL* values[2] = {str_make("a", 0), str_make("b", 0)};
+  ARRAY* args = array_new_over(nullptr, 2, values);
+  args->flags |= ALIASES;
+  STRVAL* pushed = str_make("c", 0);
+  array_push(args, pushed);
+  EXPECT_EQ(args->fill, 2) << "a push onto @_ is seen";
+  STRVAL* made = array_fetch(args, 5, true);
+  EXPECT_EQ(args->fill, 5);
+  EXPECT_FALSE(made->flags & TEMP) << "a created element lives as long as the array";
+  ASSERT_NE(args->kept, nullptr);
+  EXPECT_EQ(args->kept->fill, 1);
+  // Refilled for the next call: the kept values go, the aliased ones stay.
+  array_refill_over(args, 1, values);
+  EXPECT_EQ(args->kept, nullptr);
+  EXPECT_EQ(args->fill, 0);
+  EXPECT_FALSE(args->flags & ALIASES);
+  array_free(args);
+  for (STRVAL* v : values) EXPECT_NE(v->state, STATE_FREE);
+  for (STRVAL* v : values) str_release(v);
+}
+
 }  // namespace vesk

@@ -475,7 +475,7 @@ class DebuggerTest : public BuildTest {
   }
 };
 
-TEST_F(DebuggerTest, OneHookPerLineCallsTheDebugger) {
+TEST_F(DebuggerTest, EachLineGetsOneDebuggerHook) {
   at_line(2);
   CMD* first = statement(var("x"));
   CMD* hook = first->head;
