@@ -135,3 +135,25 @@ eval { require "r" x 1500; }; print length($@), " [", substr($@, 0, 16), "] [", 
 3019
 3552 [Can't locate rrr] [line 1.
 ]
+=== a message names the handle last read from and its line count; ARGV's name is empty
+--- file five.txt
+1
+2
+3
+4
+5
+--- script
+open(FH, "five.txt");
+while (<FH>) { }
+warn "read";
+close(FH);
+warn "closed";
+@ARGV = ("five.txt");
+while (<>) { }
+die "x";
+--- stderr
+read at test.vk line 3, <FH> line 5.
+closed at test.vk line 5.
+x at test.vk line 8, <> line 5.
+--- status
+255
