@@ -598,6 +598,9 @@ bool format_record(OutputRecord* rec, FORMLINE* list, int sp) {
   rec->line_count = 0;
   rec->length = 0;
   reserve(rec, 0);
+  // A field's value is done with once it is placed: the temporaries its expression made go at
+  // once, so a ~~ line repeated many times does not pile them up until the statement ends.
+  int32_t temps_mark = interp.values.temps_top;
   bool complete = true;
   for (FORMLINE* r = list; r;) {
     FORMLINE* following = r->next;
@@ -606,6 +609,7 @@ bool format_record(OutputRecord* rec, FORMLINE* list, int sp) {
       complete = false;
       break;
     }
+    if (interp.values.temps_top > temps_mark) temps_free_to(temps_mark);
     r = following;
   }
   rec->buffer[rec->length] = '\0';

@@ -25,6 +25,10 @@ namespace {
 constexpr unsigned long NATIVE_STACK_MARGIN = 256 * 1024;
 constexpr unsigned long NATIVE_STACK_MAX = 64ul * 1024 * 1024;
 
+// The flags of a plain statement: a condition without a fast test, not repeated.
+constexpr uint16_t PLAIN_MASK = TEST_KIND_MASK | HAS_COND | RETEST | FLIPFLOP;
+constexpr uint16_t PLAIN_STATEMENT = static_cast<uint16_t>(TEST_NONE) | HAS_COND;
+
 int context_for(const ExecFrame& f, uint16_t flags) {
   return (f.context == LIST_CONTEXT && (flags & LAST_VALUE)) ? LIST_CONTEXT : SCALAR_CONTEXT;
 }
@@ -158,6 +162,17 @@ int run_commands(CMD* cmd, int context, int sp) {
   retest:
     e.cur_cmd = cmd;
     poll_signals();
+    if ((flags & PLAIN_MASK) == PLAIN_STATEMENT &&
+        cmd->type == C_EXPR && !cmd->body.e.expr && !cmd->shares_parts) {
+      // A plain statement: its expression is evaluated as the condition would be, and
+      // whatever its truth, the next command follows.
+      statement_boundary(f);
+      int ctx = context_for(f, flags);
+      top = evaluate(cmd->cond_expr, ctx, sp);
+      ON_JUMP();
+      take_result(f, top, ctx);
+      goto next_command;
+    }
     if (flags & HAS_COND) {
       if (cmd->shares_parts && cmd->type == C_EXPR) start_ring_pass(f);
       bool answer = decide_condition(f, cmd, flags);

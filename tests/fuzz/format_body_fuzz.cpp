@@ -63,7 +63,7 @@ bool has_operator_word(const std::string& text) {
     char before = i ? text[i - 1] : ' ';
     bool word_char = (before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z') ||
                      (before >= '0' && before <= '9') || before == '_';
-    if (!word_char && !std::strchr("$@%&", before)) return true;
+    if (!word_char && before != '$' && before != '@') return true;
   }
   return false;
 }

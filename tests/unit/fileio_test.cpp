@@ -207,8 +207,11 @@ STAB* argv_with(const std::vector<std::string>& names) {
   ARRAY* a = stab_array(argv);
   array_clear(a);
   for (const auto& n : names) array_push(a, str_make(n.c_str(), 0));
+  // A loop an earlier test left half-way keeps its file and its line count: start afresh.
+  do_close(argv, true);
   FILEIO* io = handle_fileio(argv);
   io->handle_flags = ITERATES_ARGV | NEW_PASS;
+  io->line_number = 0;
   return argv;
 }
 

@@ -11,14 +11,20 @@
 
 namespace vesk::regex_test {
 
-// Fatal errors throw (as inside an eval) while one of these lives.
+// Fatal errors throw (as inside an eval) while one of these lives. No command is current, so
+// messages carry no script position whatever an earlier test left behind.
 struct CatchFatal {
   int saved_eval = interp.settings.eval_count;
   bool saved_multiline = interp.values.multiline;
-  CatchFatal() { interp.settings.eval_count = 1; }
+  CMD* saved_cmd = interp.exec.cur_cmd;
+  CatchFatal() {
+    interp.settings.eval_count = 1;
+    interp.exec.cur_cmd = nullptr;
+  }
   ~CatchFatal() {
     interp.settings.eval_count = saved_eval;
     interp.values.multiline = saved_multiline;
+    interp.exec.cur_cmd = saved_cmd;
   }
 };
 

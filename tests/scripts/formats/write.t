@@ -205,3 +205,32 @@ caught: [Invalid component in string or format at test.vk line 7.
 again: []
 --- stderr
 still line 4 at test.vk line 4.
+=== $~ naming a format that does not exist
+--- args
+-w
+--- script
+$~ = "MISSING";
+$r = write;
+print "[$r]\n";
+format STDOUT =
+never used
+.
+--- stdout
+[]
+--- stderr
+No format for filehandle at test.vk line 2.
+=== temporaries made by field expressions go as each field is placed
+--- script
+$t = "a " x 6000;
+@b = (1, 2, 3);
+open(OUT, ">out.txt") || die "cannot write";
+$r = write(OUT);
+close(OUT);
+open(IN, "out.txt"); while (<IN>) { $n++; $last = $_; }
+print "$r $n $last";
+format OUT =
+~~^< @<
+$t, @b = @b
+.
+--- stdout
+1 6000   a  3
