@@ -200,7 +200,22 @@ void save_stack_init() {
   interp.exec.save_stack = a;
 }
 
+namespace {
+
+// Whether the value is the scalar of $. (a kind-0 key whose entry is named ".").
+bool is_line_count_variable(const STRVAL* value) {
+  const STRVAL* key = value->link;
+  if (!key || key->kind != 0 || !key->u.owner || !key->u.owner->text) return false;
+  const char* name = stab_name(key->u.owner);
+  return name[0] == '.' && name[1] == '\0';
+}
+
+}  // namespace
+
 void save_scalar(STRVAL* value) {
+  // $. reads the line count of the handle last read from: saving it saves that handle too,
+  // so the count of the enclosing scope comes back with it.
+  if (is_line_count_variable(value)) save_pointer(&interp.io.last_read);
   push(value);
   // The copy keeps the buffer a value from the free list brings along.
   STRVAL* copy = str_new(0);

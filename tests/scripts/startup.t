@@ -578,3 +578,24 @@ VESKLIB=lib
 -P 'x; echo injected'
 --- stdout
 x; echo injected
+=== stdin, stdout and stderr share the state of STDIN, STDOUT and STDERR
+--- stdin
+a
+b
+--- script
+$x = <stdin>;
+$y = <STDIN>;
+print "$x$y$.\n";
+print stdout "o\n";
+print STDOUT "O\n";
+print stderr "e\n";
+print STDERR "E\n";
+--- stdout
+a
+b
+2
+o
+O
+--- stderr
+e
+E
