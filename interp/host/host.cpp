@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -244,6 +245,40 @@ bool host_signal_is_default(int host_sig) {
 
 void host_raise(int host_sig) {
   if (host_sig > 0) raise(host_sig);
+}
+
+const char* host_path_list_end(const char* p) {
+  while (*p && *p != ':' && *p != ';') p++;
+  return p;
+}
+
+int host_start_reader(const char* const* argv, long* pid) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  pid_t child = fork();
+  if (child < 0) {
+    int saved = errno;
+    close(ends[0]);
+    close(ends[1]);
+    errno = saved;
+    return -1;
+  }
+  if (child == 0) {
+    dup2(ends[1], 1);
+    execvp(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  close(ends[1]);
+  *pid = child;
+  return ends[0];
+}
+
+int host_wait_child(long pid) {
+  int status = 0;
+  while (waitpid(static_cast<pid_t>(pid), &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
 }
 
 }  // namespace vesk

@@ -197,6 +197,18 @@ STAB* stab_generated() {
   return stab_lookup(name, 1);
 }
 
+void str_append_shown(STRVAL* dest, STRVAL* src) {
+  if (!is_stab(src)) {
+    str_append_value(dest, src);
+    return;
+  }
+  STRVAL* name = str_new(0);
+  stab_full_name(name, src);
+  str_append_bytes(dest, "*", 1);
+  str_append_value(dest, name);
+  str_release(name);
+}
+
 void stab_full_name(STRVAL* value, STAB* s) {
   HASH* table = stab_rec(s)->symtab;
   str_set_text(value, table && table->name ? table->name : "");
