@@ -57,7 +57,16 @@ void attach_standard_handles() {
   STAB* upper[3] = {io.stdin_stab, io.stdout_stab, io.stderr_stab};
   for (int i = 0; i < 3; i++) {
     STAB* s = stab_lookup(lower[i], 3);
-    if (s && s != upper[i]) stab_rec(s)->io = stab_rec(upper[i])->io;
+    if (!s || s == upper[i]) continue;
+    FILEIO* shared = stab_rec(upper[i])->io;
+    FILEIO* own = stab_rec(s)->io;
+    // A state the compiler made for the name (`<stdin>`) and never opened gives way.
+    if (own && own != shared && !own->input && !own->output && !own->directory) {
+      mem_free(own->top_format_name);
+      mem_free(own->format_name);
+      mem_free(own);
+    }
+    stab_rec(s)->io = shared;
   }
 }
 
