@@ -152,10 +152,56 @@ void keep_displaced(STRVAL* e) {
   if (kept->length == 0) str_set_bytes(kept, e->text, sizeof(StabRecord));
 }
 
+// Fresh records of `local *name` that a plain assignment replaced before their scope ended,
+// by entry, last on top: the clearing at the scope's end releases their parts.
+HASH* displaced_fresh;
+
+STRVAL* fresh_stack(STAB* e, bool create) {
+  if (!displaced_fresh) {
+    if (!create) return nullptr;
+    displaced_fresh = hash_new(static_cast<int>(sizeof e));
+  }
+  return hash_fetch(displaced_fresh, reinterpret_cast<const char*>(&e), sizeof e, create);
+}
+
 // An assignment is about to write over the value v (an entry's record, when v is one).
 void before_overwrite(STRVAL* v) {
   overwritten_entry = v;
+  if (is_entry(v) && (v->flags & TEXT_OK) && v->capacity >= sizeof(StabRecord) &&
+      (stab_rec(v)->stab_flags & LOCAL_FRESH)) {
+    str_append_bytes(fresh_stack(v, true), v->text, sizeof(StabRecord));
+    return;
+  }
   keep_displaced(v);
+}
+
+// Takes the last fresh record of s that an assignment replaced; false when there is none.
+bool pop_displaced_fresh(STAB* s, StabRecord* out) {
+  STRVAL* stack = fresh_stack(s, false);
+  if (!stack || stack == &str_undef || stack->length < sizeof(StabRecord)) return false;
+  stack->length = static_cast<uint16_t>(stack->length - sizeof(StabRecord));
+  std::memcpy(out, stack->text + stack->length, sizeof(StabRecord));
+  return true;
+}
+
+// Frees the parts of s's record (a fresh record of `local *name`).
+void free_record_parts(STAB* s) {
+  StabRecord* r = stab_rec(s);
+  array_free(r->array);
+  hash_free(r->hash, false);
+  str_release(r->scalar);
+  if (FILEIO* io = r->io) {
+    do_close(s, false);
+    mem_free(io->top_format_name);
+    mem_free(io->format_name);
+    mem_free(io);
+  }
+  free_format_lines(r->format);
+  if (SUBR* sub = r->sub) {
+    free_command_list(sub->cmd);
+    array_free(sub->save_list);
+    mem_free(sub);
+  }
 }
 
 const uint8_t BORROWED_RECORD = static_cast<uint8_t>(~(LOCAL_FRESH | OWN_PARTS));
@@ -261,23 +307,16 @@ HASH* stab_hash(STAB* s) {
 void stab_clear(STAB* s) {
   if (!is_entry(s)) return;
   StabRecord* r = stab_rec(s);
-  // A record that became an alias of another entry holds that entry's parts: they stay.
+  // A record that became an alias of another entry holds that entry's parts: they stay. The
+  // scope's fresh record was then replaced by an assignment, and waits to be released.
+  StabRecord held;
   if (r->stab_flags & LOCAL_FRESH) {
-    array_free(r->array);
-    hash_free(r->hash, false);
-    str_release(r->scalar);
-    if (FILEIO* io = r->io) {
-      do_close(s, false);
-      mem_free(io->top_format_name);
-      mem_free(io->format_name);
-      mem_free(io);
-    }
-    free_format_lines(r->format);
-    if (SUBR* sub = r->sub) {
-      free_command_list(sub->cmd);
-      array_free(sub->save_list);
-      mem_free(sub);
-    }
+    free_record_parts(s);
+  } else if (pop_displaced_fresh(s, &held)) {
+    StabRecord current = *r;
+    *r = held;
+    free_record_parts(s);
+    *r = current;
   }
   mem_free(s->text);
   s->text = nullptr;
