@@ -757,6 +757,7 @@ dispatch:
     case O_RENAME: return op_rename(f);
     case O_MKDIR: return op_mkdir(f);
     case O_RMDIR: return op_rmdir(f);
+    case O_READLINK: return op_readlink(f);
 
     // dbm databases bound to hashes.
     case O_DBMOPEN: return op_dbmopen(f);
@@ -769,6 +770,7 @@ dispatch:
       return push_result(f, f.str);
     default:
       if (op >= MAX_OP) return push_result(f, f.str);
+      if (is_unsupported(op)) op_unsupported(op);
       not_available_op(op);
   }
 

@@ -129,6 +129,12 @@ int op_chdir(OpFrame& f);
 int op_rename(OpFrame& f);
 int op_mkdir(OpFrame& f);
 int op_rmdir(OpFrame& f);
+// READLINK: no links on this host, the undefined value.
+int op_readlink(OpFrame& f);
+// Whether the op is one of the functions this host does not provide; op_unsupported ends
+// the script (or the eval) with its fixed message.
+bool is_unsupported(uint16_t op);
+[[noreturn]] void op_unsupported(uint16_t op);
 
 // Whether an end of a scalar range matches: a constant operand is compared with the line
 // number of the handle last read, anything else by its truth (operators_control.cpp).

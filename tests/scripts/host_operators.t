@@ -82,3 +82,40 @@ mkdir home && touch home/marker
 $r = chdir; print $r, -e "marker" ? " home\n" : " elsewhere\n";
 --- stdout
 1 home
+=== the functions this host does not provide die with their messages once reached
+--- script
+sub try { local($code) = @_; eval $code; print $@; }
+&try('fork;');
+&try('$x = times;');
+&try('print "never printed\n", getppid;');
+&try('socket(S, 2, 1, 0);');
+&try('@pw = getpwnam("root");');
+&try('@gr = getgrnam("wheel");');
+&try('select(undef, undef, undef, 1);');
+&try('$w = wait;');
+&try('umask(022);');
+&try('$k = "a"; crypt($k, "ab");');
+&try('flock(F, 2);');
+&try('msgget(1, 0);');
+$r = readlink("anything"); print defined($r) ? "defined\n" : "readlink undefined\n";
+print "compiled fine\n" if 0 && symlink("a", "b");
+kill 9, $$;
+print "not reached\n";
+--- stdout
+Unsupported function fork at (eval) line 1.
+Unsupported function times at (eval) line 1.
+Unsupported function getppid at (eval) line 1.
+Unsupported socket function at (eval) line 1.
+Unsupported password function at (eval) line 1.
+Unsupported group function at (eval) line 1.
+select not implemented at (eval) line 1.
+Unsupported function wait at (eval) line 1.
+Unsupported function umask at (eval) line 1.
+The crypt() function is unimplemented due to excessive paranoia. at (eval) line 1.
+The flock() function is unimplemented on this machine at (eval) line 1.
+System V IPC is not implemented on this machine at (eval) line 1.
+readlink undefined
+--- stderr
+Unsupported function kill at test.vk line 16.
+--- status
+255
