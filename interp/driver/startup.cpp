@@ -179,21 +179,21 @@ bool scan_cluster(const char* s, int* i) {
   return true;
 }
 
-// -S: the script found along PATH (";"-separated), or null.
+// -S: the script found along PATH, or null.
 char* search_path_for(const char* name) {
   const char* path = env_value("PATH");
   if (!env_value("MKSARGS") && host_file_exists(name)) return mem_save_text(name);
   const char* element = path;
   for (;;) {
-    const char* end = std::strchr(element, ';');
-    uint32_t n = static_cast<uint32_t>(end ? end - element : std::strlen(element));
+    const char* end = host_path_list_end(element);
+    uint32_t n = static_cast<uint32_t>(end - element);
     Text candidate;
     candidate.add(element, n);
     if (n > 0 && element[n - 1] != '/' && element[n - 1] != '\\') candidate.add("/");
     candidate.add(name);
     const char* full = candidate.get();
     if (host_file_exists(full)) return mem_save_text(full);
-    if (!end) return nullptr;
+    if (!*end) return nullptr;
     element = end + 1;
   }
 }
@@ -203,16 +203,29 @@ bool names_a_path(const char* name) {
 }
 
 // -P: the preprocessor's output, read through the pipe emulation of the program-running code.
+// The preprocessor child, waited for when the lexer closes its output.
+long preprocessor_pid = 0;
+
+int close_preprocessor(STREAM* stream) {
+  int result = stream_close(stream);
+  if (preprocessor_pid > 0) host_wait_child(preprocessor_pid);
+  preprocessor_pid = 0;
+  return result;
+}
+
+// -P: the interpreter runs its preprocessor script on the source ("%s -s %s/doscpp.vk %s %s"),
+// and the script stream reads that run's output. The words go to the program as they are, with
+// no command interpreter between, so a script name cannot add commands.
 STREAM* open_preprocessor() {
   Settings& settings = interp.settings;
-  Text command;
-  command.add(settings.program_name).add(" -s ").add(settings.lib_dir).add("/doscpp.vk ");
-  command.add(settings.script_name).add(" ").add(settings.extract ? "-x" : "");
-  // The pipe open for reading arrives with the program-running code; until then the command
-  // cannot be started.
-  (void)command.get();
-  errno = ENOSYS;
-  return nullptr;
+  Text preprocessor;
+  preprocessor.add(settings.lib_dir).add("/doscpp.vk");
+  const char* argv[] = {settings.program_name, "-s", preprocessor.get(), settings.script_name,
+                        settings.extract ? "-x" : nullptr, nullptr};
+  int fd = host_start_reader(argv, &preprocessor_pid);
+  if (fd < 0) return nullptr;
+  lex.close_pipe = close_preprocessor;
+  return stream_fdopen(fd, "r");
 }
 
 // The symbol when it exists, or always when the front end has asked for every symbol.
@@ -370,14 +383,13 @@ void build_library_path() {
   if (const char* lib = env_value("VESKLIB")) {
     bool pushed = false;
     for (const char* p = lib; *p;) {
-      const char* end = std::strchr(p, ';');
-      uint32_t n = static_cast<uint32_t>(end ? end - p : std::strlen(p));
+      uint32_t n = static_cast<uint32_t>(host_path_list_end(p) - p);
       if (n > 0) {
         push_library_dir(p, n);
         pushed = true;
       }
       p += n;
-      if (*p == ';') p++;
+      if (*p) p++;
     }
     if (pushed) {
       mem_free(interp.settings.lib_dir);

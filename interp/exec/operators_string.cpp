@@ -129,9 +129,14 @@ int op_concat(OpFrame& f) {
     if (str != a) str_assign(str, a);
     str_append_bytes(str, saved, n);
     mem_free(saved);
+  } else if (str != a && is_stab(a)) {
+    // A symbol entry joins as its name, never as its record.
+    str_set_text(str, "");
+    str_append_shown(str, a);
+    str_append_shown(str, b);
   } else {
     if (str != a) str_assign(str, a);
-    str_append_value(str, b);
+    str_append_shown(str, b);
   }
   return text_result(f);
 }

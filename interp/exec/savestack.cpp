@@ -200,15 +200,34 @@ void save_stack_init() {
   interp.exec.save_stack = a;
 }
 
+namespace {
+
+// Whether the value is the scalar of $. (a kind-0 key whose entry is named ".").
+bool is_line_count_variable(const STRVAL* value) {
+  const STRVAL* key = value->link;
+  if (!key || key->kind != 0 || !key->u.owner || !key->u.owner->text) return false;
+  const char* name = stab_name(key->u.owner);
+  return name[0] == '.' && name[1] == '\0';
+}
+
+}  // namespace
+
 void save_scalar(STRVAL* value) {
+  // $. reads the line count of the handle last read from: saving it saves that handle too,
+  // so the count of the enclosing scope comes back with it.
+  if (is_line_count_variable(value)) save_pointer(&interp.io.last_read);
   push(value);
   // The copy keeps the buffer a value from the free list brings along.
   STRVAL* copy = str_new(0);
   copy->state = SAVE_SCALAR;
   if (value->flags & TEXT_OK) {
-    // A symbol entry reports the 16-bit record's length, but its host record fills the whole
-    // buffer: all of it is kept.
-    uint32_t n = is_stab(value) ? value->capacity : value->length;
+    // A symbol entry reports the 16-bit record's length, but its host record is longer: all
+    // of the record is kept. Only the record, not the whole buffer: the copy's buffer (one
+    // byte longer, for the NUL) comes back on restore, and would grow on every save.
+    uint32_t n = value->length;
+    if (is_stab(value)) {
+      n = value->capacity < sizeof(StabRecord) ? value->capacity : sizeof(StabRecord);
+    }
     str_set_bytes(copy, value->text, n);
     copy->length = value->length;
   }

@@ -32,6 +32,10 @@ long host_process_id();
 bool host_is_terminal(int fd);
 // Whether a file of that name exists (anything stat() finds).
 bool host_file_exists(const char* path);
+
+// The end of the first entry of a path list (PATH, VESKLIB): the next separator or the NUL.
+// Entries are separated by ":" on this host; ";", the server system's separator, is taken too.
+const char* host_path_list_end(const char* p);
 // Whether the path names an existing directory.
 bool host_is_directory(const char* path);
 // Removes a file; 0 or -1 (error number set).
@@ -45,6 +49,14 @@ bool host_write_all(int fd, const char* p, uint32_t n);
 bool host_rewind(int fd);
 // Closes a descriptor (errors ignored).
 void host_close(int fd);
+
+// Starts the program argv[0] (found along PATH when it has no "/") with the argument vector
+// argv (null-terminated), no shell between, its standard output going into a pipe. Returns the
+// pipe's read end and stores the child's id in *pid, or -1 with the error number set.
+int host_start_reader(const char* const* argv, long* pid);
+// Waits for a child started by host_start_reader; returns its status in the wait() form, or
+// -1 with the error number set.
+int host_wait_child(long pid);
 
 // Creates a new file dir/prefix + six unpredictable characters, exclusively (never an existing
 // file), readable and writable by the owner only, retrying another name on a collision. Returns

@@ -411,7 +411,7 @@ STRVAL* interp_string(STRVAL* result, STRVAL* value, int sp, const char* exclusi
     if (dollar > p) str_append_bytes(result, p, static_cast<uint32_t>(dollar - p));
     switch (dollar[1]) {
       case COOKIE_VALUE:
-        if (next <= top) str_append_value(result, base[next++]);
+        if (next <= top) str_append_shown(result, base[next++]);
         p = dollar + 2;
         break;
       case COOKIE_BYTE:

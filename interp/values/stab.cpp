@@ -197,6 +197,18 @@ STAB* stab_generated() {
   return stab_lookup(name, 1);
 }
 
+void str_append_shown(STRVAL* dest, STRVAL* src) {
+  if (!is_stab(src)) {
+    str_append_value(dest, src);
+    return;
+  }
+  STRVAL* name = str_new(0);
+  stab_full_name(name, src);
+  str_append_bytes(dest, "*", 1);
+  str_append_value(dest, name);
+  str_release(name);
+}
+
 void stab_full_name(STRVAL* value, STAB* s) {
   HASH* table = stab_rec(s)->symtab;
   str_set_text(value, table && table->name ? table->name : "");
@@ -278,7 +290,11 @@ void glob_assigned_in_place(STAB* e) {
   uint32_t n = e->length;
   char* name = mem_save_bytes(e->text, n);
   init_record(e, lookup_package());
+  // The record is only a stand-in while the name is looked up: its scalar goes unless e
+  // keeps that record (a name naming e itself).
+  STRVAL* stand_in = stab_rec(e)->scalar;
   glob_from_text(e, name, n);
+  if (stab_rec(e)->scalar != stand_in) str_release(stand_in);
   mem_free(name);
 }
 

@@ -62,6 +62,9 @@ STAB* stab_file_entry(const char* file_name);
 STAB* stab_generated();
 // Sets value to "package'name".
 void stab_full_name(STRVAL* value, STAB* s);
+// Appends the text a value shows to dest: a symbol entry shows as "*" and its full name (its
+// record holds addresses, which mean nothing as text); any other value its own text.
+void str_append_shown(STRVAL* dest, STRVAL* src);
 // Create on first need and return: @name, %name.
 ARRAY* stab_array(STAB* s);
 HASH* stab_hash(STAB* s);
