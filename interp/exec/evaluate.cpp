@@ -280,7 +280,7 @@ inline bool length_item(const ARG* node) {
 }
 
 // The length `length $x` gives, as the LENSTAB operand computes it.
-inline double variable_length(STAB* s) {
+[[gnu::noinline]] double variable_length(STAB* s) {
   STRVAL* v = stab_scalar(s);
   uint32_t len = (stab_rec(s)->stab_flags & VMAGIC) ? special_length(v->link) : str_length(v);
   return static_cast<double>(len);
@@ -300,7 +300,7 @@ inline int numeric_operand_height(const ARG* a) {
 // MAX_TREE_HEIGHT deep), with its height; decided once and kept in the header's flags (-1 when
 // it is no tree). The inner nodes of such a tree are computed as bare numbers: nothing reads
 // their scratch values.
-int numeric_tree_height(ARG* node) {
+[[gnu::noinline]] int numeric_tree_height(ARG* node) {
   uint16_t flags = node[0].flags;
   if (flags & NUMERIC_TREE) return tree_height(node);
   if (flags & OTHER_TREE) return -1;
