@@ -18,38 +18,11 @@ namespace vesk {
 namespace {
 
 // The bytes being packed; kept between calls.
-struct Bytes {
-  char* p;
-  uint32_t len;
-  uint32_t cap;
-};
-Bytes out;
+ByteBuffer out;
 
-char* room(uint32_t n) {
-  uint64_t want = static_cast<uint64_t>(out.len) + n + 1;
-  if (want > BLOCK_LIMIT) mem_alloc(static_cast<uint32_t>(want > 0xFFFFFFFFu ? 0xFFFFFFFFu : want));
-  if (want > out.cap) {
-    uint64_t cap = out.cap ? out.cap : 256;
-    while (cap < want) cap *= 2;
-    if (cap > BLOCK_LIMIT) cap = BLOCK_LIMIT;
-    out.p = static_cast<char*>(out.p ? mem_realloc(out.p, static_cast<uint32_t>(cap))
-                                     : mem_alloc(static_cast<uint32_t>(cap)));
-    out.cap = static_cast<uint32_t>(cap);
-  }
-  return out.p + out.len;
-}
-
-void add(const void* p, uint32_t n) {
-  if (n == 0) return;
-  std::memcpy(room(n), p, n);
-  out.len += n;
-}
-
-void add_zeros(uint32_t n) {
-  if (n == 0) return;
-  std::memset(room(n), 0, n);
-  out.len += n;
-}
+char* room(uint32_t n) { return buffer_room(out, n); }
+void add(const void* p, uint32_t n) { buffer_add(out, p, n); }
+void add_zeros(uint32_t n) { buffer_fill(out, 0, n); }
 
 void add_le(uint32_t v, int bytes) {
   unsigned char b[4];

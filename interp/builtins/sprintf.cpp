@@ -16,39 +16,11 @@ namespace vesk {
 namespace {
 
 // The text being built; kept between calls so formatting allocates only when it grows.
-struct Work {
-  char* p;
-  uint32_t len;
-  uint32_t cap;
-};
-Work work;
+ByteBuffer work;
 
-// Makes room for n more bytes. Past the block limit the allocator ends the run with its message.
-char* work_room(uint32_t n) {
-  uint64_t want = static_cast<uint64_t>(work.len) + n + 1;
-  if (want > BLOCK_LIMIT) mem_alloc(static_cast<uint32_t>(want > 0xFFFFFFFFu ? 0xFFFFFFFFu : want));
-  if (want > work.cap) {
-    uint64_t cap = work.cap ? work.cap : 256;
-    while (cap < want) cap *= 2;
-    if (cap > BLOCK_LIMIT) cap = BLOCK_LIMIT;
-    work.p = static_cast<char*>(work.p ? mem_realloc(work.p, static_cast<uint32_t>(cap))
-                                       : mem_alloc(static_cast<uint32_t>(cap)));
-    work.cap = static_cast<uint32_t>(cap);
-  }
-  return work.p + work.len;
-}
-
-void work_add(const char* p, uint32_t n) {
-  if (n == 0) return;
-  std::memcpy(work_room(n), p, n);
-  work.len += n;
-}
-
-void work_fill(char c, uint32_t n) {
-  if (n == 0) return;
-  std::memset(work_room(n), c, n);
-  work.len += n;
-}
+char* work_room(uint32_t n) { return buffer_room(work, n); }
+void work_add(const char* p, uint32_t n) { buffer_add(work, p, n); }
+void work_fill(char c, uint32_t n) { buffer_fill(work, c, n); }
 
 // Characters that may stand between "%" and the conversion.
 bool is_directive_char(char c) {

@@ -3,6 +3,7 @@
 // cache keeps the tree of the last top-level eval string.
 #include "driver/evalfile.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "driver/diag.h"
@@ -238,6 +239,9 @@ void open_along_inc(SourceFile* f) {
   }
   ARRAY* inc = stab_array(interp.sym.inc ? interp.sym.inc : stab_lookup("INC", 1));
   size_t name_len = std::strlen(f->name);
+  // The directories tried before the one that holds the file leave no error number behind
+  // ($! and the exit status of a later fatal error must not see it).
+  int saved_errno = errno;
   for (int i = 0; i <= array_last_index(inc); i++) {
     STRVAL* dir = array_fetch(inc, i, false);
     if (!dir || !str_defined(dir)) continue;
@@ -252,6 +256,7 @@ void open_along_inc(SourceFile* f) {
       const char* shown = std::strncmp(path, "./", 2) == 0 ? path + 2 : path;
       f->path = mem_save_text(shown);
       mem_free(path);
+      errno = saved_errno;
       return;
     }
     mem_free(path);

@@ -95,4 +95,30 @@ void* mem_realloc_slots(void* block, uint32_t count, std::size_t host_slot) {
   return moved;
 }
 
+char* buffer_room(ByteBuffer& b, uint32_t n) {
+  uint64_t want = static_cast<uint64_t>(b.len) + n + 1;
+  if (want > BLOCK_LIMIT) mem_alloc(static_cast<uint32_t>(want > 0xFFFFFFFFu ? 0xFFFFFFFFu : want));
+  if (want > b.cap) {
+    uint64_t cap = b.cap ? b.cap : 256;
+    while (cap < want) cap *= 2;
+    if (cap > BLOCK_LIMIT) cap = BLOCK_LIMIT;
+    b.p = static_cast<char*>(b.p ? mem_realloc(b.p, static_cast<uint32_t>(cap))
+                                 : mem_alloc(static_cast<uint32_t>(cap)));
+    b.cap = static_cast<uint32_t>(cap);
+  }
+  return b.p + b.len;
+}
+
+void buffer_add(ByteBuffer& b, const void* p, uint32_t n) {
+  if (n == 0) return;
+  std::memcpy(buffer_room(b, n), p, n);
+  b.len += n;
+}
+
+void buffer_fill(ByteBuffer& b, char c, uint32_t n) {
+  if (n == 0) return;
+  std::memset(buffer_room(b, n), c, n);
+  b.len += n;
+}
+
 }  // namespace vesk

@@ -30,6 +30,20 @@ char* mem_save_bytes(const char* p, uint32_t n);
 // When *current is below wanted, (re)allocates *block to wanted bytes and records wanted in *current.
 void mem_grow(char** block, uint32_t* current, uint32_t wanted);
 
+// Bytes being built (a format's output, a packed string), kept between uses so that building
+// allocates only when it grows. The buffer owns p.
+struct ByteBuffer {
+  char* p;
+  uint32_t len;
+  uint32_t cap;
+};
+// Room for n more bytes (and a NUL) after len; returns where they go. A total past the block
+// limit ends the run with the allocator's message.
+char* buffer_room(ByteBuffer& b, uint32_t n);
+// Appends n bytes, or n copies of one byte.
+void buffer_add(ByteBuffer& b, const void* p, uint32_t n);
+void buffer_fill(ByteBuffer& b, char c, uint32_t n);
+
 // Vectors of host pointers are limited by their size on the 16-bit machine (4 bytes a slot),
 // and allocated with host slots. The message shows the 16-bit size.
 void* mem_alloc_slots(uint32_t count, std::size_t host_slot);

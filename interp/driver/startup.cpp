@@ -203,16 +203,29 @@ bool names_a_path(const char* name) {
 }
 
 // -P: the preprocessor's output, read through the pipe emulation of the program-running code.
+// The preprocessor child, waited for when the lexer closes its output.
+long preprocessor_pid = 0;
+
+int close_preprocessor(STREAM* stream) {
+  int result = stream_close(stream);
+  if (preprocessor_pid > 0) host_wait_child(preprocessor_pid);
+  preprocessor_pid = 0;
+  return result;
+}
+
+// -P: the interpreter runs its preprocessor script on the source ("%s -s %s/doscpp.vk %s %s"),
+// and the script stream reads that run's output. The words go to the program as they are, with
+// no command interpreter between, so a script name cannot add commands.
 STREAM* open_preprocessor() {
   Settings& settings = interp.settings;
-  Text command;
-  command.add(settings.program_name).add(" -s ").add(settings.lib_dir).add("/doscpp.vk ");
-  command.add(settings.script_name).add(" ").add(settings.extract ? "-x" : "");
-  // The pipe open for reading arrives with the program-running code; until then the command
-  // cannot be started.
-  (void)command.get();
-  errno = ENOSYS;
-  return nullptr;
+  Text preprocessor;
+  preprocessor.add(settings.lib_dir).add("/doscpp.vk");
+  const char* argv[] = {settings.program_name, "-s", preprocessor.get(), settings.script_name,
+                        settings.extract ? "-x" : nullptr, nullptr};
+  int fd = host_start_reader(argv, &preprocessor_pid);
+  if (fd < 0) return nullptr;
+  lex.close_pipe = close_preprocessor;
+  return stream_fdopen(fd, "r");
 }
 
 // The symbol when it exists, or always when the front end has asked for every symbol.

@@ -111,7 +111,7 @@ void restore_scalar(STRVAL* copy, STRVAL* value) {
   value->length = copy->length;
   value->flags = copy->flags;
   value->num_ok = copy->num_ok;
-  value->u.num = copy->u.num;
+  value->u = copy->u;
   value->state = STATE_NORMAL;
   copy->text = nullptr;
   copy->capacity = 0;
@@ -200,15 +200,34 @@ void save_stack_init() {
   interp.exec.save_stack = a;
 }
 
+namespace {
+
+// Whether the value is the scalar of $. (a kind-0 key whose entry is named ".").
+bool is_line_count_variable(const STRVAL* value) {
+  const STRVAL* key = value->link;
+  if (!key || key->kind != 0 || !key->u.owner || !key->u.owner->text) return false;
+  const char* name = stab_name(key->u.owner);
+  return name[0] == '.' && name[1] == '\0';
+}
+
+}  // namespace
+
 void save_scalar(STRVAL* value) {
+  // $. reads the line count of the handle last read from: saving it saves that handle too,
+  // so the count of the enclosing scope comes back with it.
+  if (is_line_count_variable(value)) save_pointer(&interp.io.last_read);
   push(value);
   // The copy keeps the buffer a value from the free list brings along.
   STRVAL* copy = str_new(0);
   copy->state = SAVE_SCALAR;
   if (value->flags & TEXT_OK) {
-    // A symbol entry reports the 16-bit record's length, but its host record fills the whole
-    // buffer: all of it is kept.
-    uint32_t n = is_stab(value) ? value->capacity : value->length;
+    // A symbol entry reports the 16-bit record's length, but its host record is longer: all
+    // of the record is kept. Only the record, not the whole buffer: the copy's buffer (one
+    // byte longer, for the NUL) comes back on restore, and would grow on every save.
+    uint32_t n = value->length;
+    if (is_stab(value)) {
+      n = value->capacity < sizeof(StabRecord) ? value->capacity : sizeof(StabRecord);
+    }
     str_set_bytes(copy, value->text, n);
     copy->length = value->length;
   }
@@ -221,9 +240,16 @@ void save_scalar(STRVAL* value) {
 
 void save_scalar_list(STRVAL** values, int n) {
   for (int i = 1; i <= n; i++) {
-    if (!values[i]) continue;
-    save_scalar(values[i]);
-    values[i]->u.score = -1;
+    STRVAL* v = values[i];
+    if (!v) continue;
+    save_scalar(v);
+    // A loop index holder keeps its count in the union without a valid number: the copy
+    // takes the count along, so the outer pass resumes where it was.
+    if (!v->num_ok && v->state == STATE_NORMAL) {
+      ARRAY* s = stack();
+      s->items[s->fill]->u.score = v->u.score;
+    }
+    v->u.score = -1;
   }
 }
 

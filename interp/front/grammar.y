@@ -11,6 +11,10 @@
 }
 
 %code {
+#include <exception>
+
+#include "driver/diag.h"
+#include "front/build_cmd.h"
 #include "front/parser.h"
 #include "front/quote.h"
 #include "front/formline.h"
@@ -472,16 +476,37 @@ long kept_size;
 
 }  // namespace
 
+namespace {
+
+// A fatal error met inside an eval while the parser holds values on its stack. It is thrown
+// again once the parser has unwound and released them.
+std::exception_ptr pending_fatal;
+
+}  // namespace
+
 static int yylex() {
-  int token = next_token();
+  // After a fatal error the input ends, so the parser gives up and frees its stack.
+  if (pending_fatal) return YYEOF;
+  int token;
+  try {
+    token = next_token();
+  } catch (const FatalError&) {
+    pending_fatal = std::current_exception();
+    return YYerror;
+  }
   yylval = lex.value;
   interp.front.lookahead = token;
   return token;
 }
 
 static void yyerror(const char* message) {
+  if (pending_fatal) return;
   interp.front.lookahead = yychar < 0 ? -1 : yychar;
-  report_error(message);
+  try {
+    report_error(message);
+  } catch (const FatalError&) {
+    pending_fatal = std::current_exception();
+  }
 }
 
 // Doubles both stacks when the doubled value stack fits in one block of the 16-bit machine (8
@@ -519,6 +544,16 @@ static void grow_parser_stacks(State** states, Value** values, Size* size) {
 
 namespace vesk {
 
-int yyparse_entry() { return yyparse(); }
+int yyparse_entry() {
+  int result = yyparse();
+  if (pending_fatal) {
+    std::exception_ptr fatal_error = pending_fatal;
+    pending_fatal = nullptr;
+    if (eval_root) free_command_list(eval_root);
+    eval_root = nullptr;
+    std::rethrow_exception(fatal_error);
+  }
+  return result;
+}
 
 }  // namespace vesk

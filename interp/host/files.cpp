@@ -12,6 +12,7 @@
 
 #include "driver/diag.h"
 #include "driver/memory.h"
+#include "host/host.h"
 #include "values/strval.h"
 
 namespace vesk {
@@ -93,7 +94,7 @@ long host_device_control(int fd, int function, char* buf, uint32_t buf_len) {
   bool device = S_ISCHR(s.st_mode);
   switch (function & 15) {
     case 0:  // device information: a character device (console bits when a terminal), or drive C
-      return device ? 0x80 | (::isatty(fd) ? 0x03 : 0) : 0x02;
+      return device ? 0x80 | (host_is_terminal(fd) ? 0x03 : 0) : 0x02;
     case 1:  // set device information: accepted, nothing to change here
     case 9:  // the drive is local
     case 10:  // the handle is local

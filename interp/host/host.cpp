@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -150,6 +151,8 @@ struct TempEntry {
 
 // Read by the signal handlers: changed only with every signal blocked.
 TempEntry* volatile temp_list = nullptr;
+// Entries whose files are gone; never freed (see host_temp_remove_all).
+TempEntry* volatile removed_list = nullptr;
 
 struct SignalBlock {
   sigset_t saved;
@@ -191,9 +194,17 @@ void host_temp_forget(const char* path) {
 
 void host_temp_remove_all() {
   // Only unlink() here: this also runs inside signal handlers. The entries themselves stay
-  // allocated, since freeing is not safe there and the process is ending.
+  // allocated, since freeing is not safe there and the process is ending; they move to the
+  // removed list, which keeps them reachable.
   SignalBlock block;
-  for (TempEntry* entry = temp_list; entry; entry = entry->next) unlink(entry->path);
+  TempEntry* last = nullptr;
+  for (TempEntry* entry = temp_list; entry; entry = entry->next) {
+    unlink(entry->path);
+    last = entry;
+  }
+  if (!last) return;
+  last->next = removed_list;
+  removed_list = temp_list;
   temp_list = nullptr;
 }
 
@@ -239,6 +250,35 @@ void host_raise(int host_sig) {
 const char* host_path_list_end(const char* p) {
   while (*p && *p != ':' && *p != ';') p++;
   return p;
+}
+
+int host_start_reader(const char* const* argv, long* pid) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  pid_t child = fork();
+  if (child < 0) {
+    int saved = errno;
+    close(ends[0]);
+    close(ends[1]);
+    errno = saved;
+    return -1;
+  }
+  if (child == 0) {
+    dup2(ends[1], 1);
+    execvp(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  close(ends[1]);
+  *pid = child;
+  return ends[0];
+}
+
+int host_wait_child(long pid) {
+  int status = 0;
+  while (waitpid(static_cast<pid_t>(pid), &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
 }
 
 }  // namespace vesk

@@ -50,6 +50,14 @@ bool host_rewind(int fd);
 // Closes a descriptor (errors ignored).
 void host_close(int fd);
 
+// Starts the program argv[0] (found along PATH when it has no "/") with the argument vector
+// argv (null-terminated), no shell between, its standard output going into a pipe. Returns the
+// pipe's read end and stores the child's id in *pid, or -1 with the error number set.
+int host_start_reader(const char* const* argv, long* pid);
+// Waits for a child started by host_start_reader; returns its status in the wait() form, or
+// -1 with the error number set.
+int host_wait_child(long pid);
+
 // Creates a new file dir/prefix + six unpredictable characters, exclusively (never an existing
 // file), readable and writable by the owner only, retrying another name on a collision. Returns
 // the open read-write descriptor and stores the path (a new block, the caller's) in *path, or

@@ -290,7 +290,11 @@ void glob_assigned_in_place(STAB* e) {
   uint32_t n = e->length;
   char* name = mem_save_bytes(e->text, n);
   init_record(e, lookup_package());
+  // The record is only a stand-in while the name is looked up: its scalar goes unless e
+  // keeps that record (a name naming e itself).
+  STRVAL* stand_in = stab_rec(e)->scalar;
   glob_from_text(e, name, n);
+  if (stab_rec(e)->scalar != stand_in) str_release(stand_in);
   mem_free(name);
 }
 

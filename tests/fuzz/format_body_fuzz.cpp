@@ -36,6 +36,8 @@ const char* const refused_words[] = {
     "reset", "goto", "last", "next", "redo", "return", "format", "sub", "accept", "bind",
     "connect", "listen", "shutdown", "seek", "tell", "eof", "getc", "stat", "dir", "`", "'",
     "setp", "setsock", "alarm", "local", "sort", "split", "while", "until", "for", "study",
+    // Stepping a symbol entry (*x--) reads its record as text: a fault outside formats.
+    "++", "--",
 };
 
 // Numbers of four or more digits, exponents and hexadecimal constants make subscripts and

@@ -121,3 +121,39 @@ reset 'a-b';
 print "[$ax][$ay][$bz][$cc]\n";
 --- stdout
 [][][][4]
+=== long handle names, long texts and long require names make whole messages
+--- file in.txt
+a
+--- script
+$h = "H" x 2000; open($h, "in.txt"); $x = <$h>; eval { die "x"; };
+print length($@), " [", substr($@, 0, 24), "] [", substr($@, -12), "]\n";
+$name = "n" x 3000; eval { die "cannot open $name: none\n"; }; print length($@), "\n";
+eval { require "r" x 1500; }; print length($@), " [", substr($@, 0, 16), "] [", substr($@, -8), "]\n";
+--- stdout
+2032 [x at test.vk line 1, <HH] [HH> line 1.
+]
+3019
+3552 [Can't locate rrr] [line 1.
+]
+=== a message names the handle last read from and its line count; ARGV's name is empty
+--- file five.txt
+1
+2
+3
+4
+5
+--- script
+open(FH, "five.txt");
+while (<FH>) { }
+warn "read";
+close(FH);
+warn "closed";
+@ARGV = ("five.txt");
+while (<>) { }
+die "x";
+--- stderr
+read at test.vk line 3, <FH> line 5.
+closed at test.vk line 5.
+x at test.vk line 8, <> line 5.
+--- status
+255

@@ -218,3 +218,18 @@ require "tool.vk";
 print "tool=$tool\n";
 --- stdout
 tool=loaded
+=== the directories tried before the one holding the library leave no error number
+--- args
+-I nowhere -I lib
+--- file lib/mylib.vk
+1;
+--- script
+require "mylib.vk";
+print $! + 0, "\n";
+die "x";
+--- stdout
+0
+--- stderr
+x at test.vk line 3.
+--- status
+255

@@ -551,3 +551,51 @@ $( = 0;
 setrgid() not implemented at test.vk line 1.
 --- status
 255
+=== -P runs the library's preprocessor script on the source and reads its output
+--- file lib/doscpp.vk
+while (<>) { next if /^#if/; s/SHOUT/print/; print; }
+--- file prog.vk
+#if 0
+SHOUT "preprocessed\n";
+# 10 "orig.vk"
+die "here";
+--- env
+VESKLIB=lib
+--- args
+-P prog.vk
+--- stdout
+preprocessed
+--- stderr
+here at orig.vk line 10.
+--- status
+255
+=== -P with a script name that holds shell syntax passes it as one word
+--- file lib/doscpp.vk
+print "print \"$ARGV[0]\\n\";\n";
+--- env
+VESKLIB=lib
+--- args
+-P 'x; echo injected'
+--- stdout
+x; echo injected
+=== stdin, stdout and stderr share the state of STDIN, STDOUT and STDERR
+--- stdin
+a
+b
+--- script
+$x = <stdin>;
+$y = <STDIN>;
+print "$x$y$.\n";
+print stdout "o\n";
+print STDOUT "O\n";
+print stderr "e\n";
+print STDERR "E\n";
+--- stdout
+a
+b
+2
+o
+O
+--- stderr
+e
+E

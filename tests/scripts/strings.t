@@ -32,6 +32,19 @@ print "not reached\n";
 Allocation too large: 11171
 --- status
 1
+=== appending beyond the size of a value ends the process (the size is counted in 32 bits)
+--- script
+$a = "x" x 30000;
+$a .= $a;
+print length($a), "\n";
+$a .= $a;
+print "not reached\n";
+--- stdout
+60000
+--- stderr
+Allocation too large: 1d4c1
+--- status
+1
 === string comparisons
 --- script
 $a = "10"; $b = "9"; $c = "abc"; $d = "abd"; $e = "ab";

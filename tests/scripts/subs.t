@@ -313,7 +313,7 @@ caller: main main'f 1
 5
 --- stderr
 enter main'f (1 2)
-=== under -d without a hook subroutine a call is fatal (the status is the error number the search for the library left: no such file)
+=== under -d without a hook subroutine a call is fatal (the search that found the library leaves no error number)
 --- args
 -d
 --- file veskdb.vk
@@ -326,7 +326,7 @@ sub f { 1; }
 --- stderr
 No DBsub routine at test.vk line 2.
 --- status
-2
+255
 === @_ grows and shrinks like any array while its elements stay aliases
 --- script
 sub grow { shift; push(@_, 1, 2, 3); print "@_\n"; }

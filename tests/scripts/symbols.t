@@ -94,3 +94,61 @@ $#b = 3;
 print $#b, "\n";
 --- stdout
 3
+=== a typeglob localized on every pass keeps its record the same size
+--- script
+@b = (4, 5);
+sub pass { local(*z) = *b; return $z[1]; }
+for ($i = 0; $i < 100000; $i++) { $s += &pass; local(*y); @y = ($i); }
+print "$s [@y] $#y\n";
+--- stdout
+500000 [] -1
+=== $1 and @ARGV in another package are main's
+--- script
+"ab" =~ /(b)/;
+package foo;
+print "$1 @ARGV $#ARGV\n";
+--- after
+x y
+--- stdout
+b x y 1
+=== reset empties arrays and hashes too, only in the current package, never a package's table
+--- script
+@alpha = (1, 2); %avocado = ('k', 'v'); $apple = 3; $banana = 4;
+$foo'apple = "kept";
+reset 'a';
+print "[$apple] [@alpha] [", join(",", %avocado), "] [$banana] [$foo'apple]\n";
+$foo'y = "in foo";
+reset 'A-z';
+print "[$foo'y] [$foo'apple] [$banana]\n";
+--- stdout
+[] [] [] [4] [kept]
+[in foo] [kept] []
+=== reset without letters lets ?pattern? match once again
+--- script
+sub once { $_[0] =~ ?x? ? "hit" : "miss"; }
+print &once("x"), " ", &once("x"), "\n";
+reset;
+print &once("x"), " ", &once("x"), "\n";
+--- stdout
+hit miss
+hit miss
+=== local(*name) = "other" aliases the name until the scope ends
+--- script
+$v = "outer"; @v = (1);
+sub show { print "$v @v\n"; }
+sub loc { local(*v) = "w"; $w = "other"; @w = (9); &show; }
+&loc;
+&show;
+--- stdout
+other 9
+outer 1
+=== reset 'E' empties %ENV
+--- env
+FOUND_MARK=1
+--- script
+print "$ENV{'FOUND_MARK'}\n";
+reset 'E';
+print "[$ENV{'FOUND_MARK'}] [", join(",", keys %ENV), "]\n";
+--- stdout
+1
+[] []

@@ -212,6 +212,19 @@ void study(const std::string& subject) {
   }
 }
 
+TEST_F(SearchTest, TheTableOfALongTextIsCountedWithinTheBlockLimit) {
+  // The text and its table together must fit one block: 65277 bytes leave room for the 258
+  // more, one byte longer is refused instead of wrapping to a small size.
+  std::string fits(65277, 'a');
+  STRVAL* v = compiled(fits, false);
+  EXPECT_EQ(v->capacity, 65535);
+  EXPECT_EQ(table_of(v)['a'], 0);
+  EXPECT_EQ(table_of(v)['b'], 65277 & 0xFF);
+  std::string too_long(65278, 'a');
+  EXPECT_EXIT(compiled(too_long, false), testing::ExitedWithCode(1),
+              "^Allocation too large: 10000\n$");
+}
+
 TEST_F(SearchTest, StudiedSearch) {
   struct Case {
     const char* subject;

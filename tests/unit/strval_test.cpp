@@ -332,6 +332,25 @@ TEST_F(StrvalTest, ChopFrontAdvancesWithoutCopying) {
   str_release(reused);
 }
 
+TEST_F(StrvalTest, RegrowingAnAdvancedValueLeavesRoomWithinTheBlockLimit) {
+  // Eleven times the wanted size less ten times the length, so that a value eaten from the
+  // front and appended to again is not moved on every append.
+  STRVAL* v = str_make("abcdefghij", 0);
+  str_chop_front(v, v->text + 2);
+  str_grow(v, 100);
+  EXPECT_EQ(v->state, STATE_NORMAL);
+  EXPECT_EQ(v->capacity, 11 * 100 - 10 * 8);
+  EXPECT_EQ(text_of(v), "cdefghij");
+  str_release(v);
+  // Counted in 32 bits: 11 x 60000 would wrap in 16 bits; the room stops at the block limit.
+  STRVAL* big = str_make("abcdefghij", 0);
+  str_chop_front(big, big->text + 2);
+  str_grow(big, 60000);
+  EXPECT_EQ(big->capacity, 65535);
+  EXPECT_EQ(text_of(big), "cdefghij");
+  str_release(big);
+}
+
 TEST_F(StrvalTest, ReplaceRange) {
   struct Case {
     uint32_t offset, n;

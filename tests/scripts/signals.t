@@ -1,0 +1,123 @@
+# A script's signal subroutines. Each script writes its process id to "ready" once its
+# handlers are installed; a sender started before the run waits for that file and signals it.
+=== a signal runs the named subroutine with the signal's name, then the script goes on
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -INT $(cat ready);
+  while [ ! -s again ]; do sleep 0.05; done; kill -USR1 $(cat again) ) >/dev/null 2>&1 &
+--- script
+sub h { local($name) = @_; print "caught $name, ", scalar(@_), " argument\n"; $got++; }
+$SIG{'INT'} = 'h';
+$SIG{'USR1'} = "main'h";
+$n = 0;
+open(R, ">ready"); print R $$; close(R);
+while ($got < 1 && $n < 300000000) { $n++; }
+open(R, ">again"); print R $$; close(R);
+while ($got < 2 && $n < 300000000) { $n++; }
+print "back in the loop after $got\n";
+--- stdout
+caught INT, 1 argument
+caught USR1, 1 argument
+back in the loop after 2
+=== a handler fires once: the next signal gets the default action
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -INT $(cat ready);
+  while [ ! -s again ]; do sleep 0.05; done; kill -INT $(cat again) ) >/dev/null 2>&1 &
+--- script
+$| = 1;
+sub h { print "caught $_[0]\n"; $got++; }
+$SIG{'INT'} = 'h';
+$n = 0;
+open(R, ">ready"); print R $$; close(R);
+while ($got < 1 && $n < 300000000) { $n++; }
+open(R, ">again"); print R $$; close(R);
+while ($n < 300000000) { $n++; }
+print "not reached\n";
+--- stdout
+caught INT
+--- status
+130
+=== a handler that installs itself again catches every signal
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -HUP $(cat ready);
+  while [ ! -s again ]; do sleep 0.05; done; kill -HUP $(cat again) ) >/dev/null 2>&1 &
+--- script
+sub h { $SIG{'HUP'} = 'h'; $got++; }
+$SIG{'HUP'} = 'h';
+$n = 0;
+open(R, ">ready"); print R $$; close(R);
+while ($got < 1 && $n < 300000000) { $n++; }
+open(R, ">again"); print R $$; close(R);
+while ($got < 2 && $n < 300000000) { $n++; }
+print "caught $got\n";
+--- stdout
+caught 2
+=== a signal whose subroutine is not defined warns under -w and the script goes on
+--- args
+-w
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready); touch sent ) >/dev/null 2>&1 &
+--- script
+$SIG{'USR1'} = 'nosuch';
+$n = 0;
+open(R, ">ready"); print R $$; close(R);
+while (!-e "sent" && $n < 300000000) { $n++; }
+for ($i = 0; $i < 100000; $i++) { }
+print "went on\n";
+--- stdout
+went on
+--- stderr
+SIGUSR1 handler "nosuch" not defined.
+=== a die in a signal subroutine is caught by the eval it interrupts
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -TERM $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub h { die "stopped by $_[0]\n"; }
+$SIG{'TERM'} = 'h';
+$n = 0;
+eval {
+  open(R, ">ready"); print R $$; close(R);
+  while ($n < 300000000) { $n++; }
+};
+print "eval: $@";
+@list = (1, 2, 3);
+print "still sound: @list\n";
+--- stdout
+eval: stopped by TERM
+still sound: 1 2 3
+=== a signal that ends the run removes the -e file kept open for DATA
+--- env
+TMP={dir}/tmpd
+--- before
+mkdir tmpd
+( while [ ! -s ready ]; do sleep 0.05; done; kill -TERM $(cat ready) ) >/dev/null 2>&1 &
+--- args
+-e '$| = 1; $line = <DATA>; print "data: $line";' -e 'opendir(D, "tmpd"); print scalar(grep(!/^\./, readdir(D))), " file\n";' -e 'open(R, ">ready"); print R $$; close(R); $n = 0; while ($n < 300000000) { $n++; }' -e '__END__' -e 'kept'
+--- stdout
+data: kept
+1 file
+--- status
+143
+--- then
+ls tmpd | wc -l
+--- then-stdout
+0
+=== IGNORE lets a signal pass; DEFAULT gives it back its ending action
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -HUP $(cat ready); touch sent;
+  while [ ! -s again ]; do sleep 0.05; done; kill -HUP $(cat again) ) >/dev/null 2>&1 &
+--- script
+$| = 1;
+$SIG{'HUP'} = 'IGNORE';
+$n = 0;
+open(R, ">ready"); print R $$; close(R);
+while (!-e "sent" && $n < 300000000) { $n++; }
+for ($i = 0; $i < 100000; $i++) { }
+print "ignored\n";
+$SIG{'HUP'} = 'DEFAULT';
+open(R, ">again"); print R $$; close(R);
+while ($n < 300000000) { $n++; }
+print "not reached\n";
+--- stdout
+ignored
+--- status
+129
