@@ -478,6 +478,22 @@ print STDOUT "original: ", <F>;
 original: keep
 --- stderr
 Can't do inplace edit on aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.c: File name too long at test.vk line 4.
+=== in-place editing puts the original back when its replacement cannot be opened
+--- file prog.c
+abc
+--- file ed.vk
+s/a/b/;
+--- args
+-e 'print "set up\n";'
+--- stdout
+set up
+--- then
+(ulimit -n 4; {vesk} -i.bak -p ed.vk prog.c) 2>&1; echo "status $?"; cat prog.c; ls prog*
+--- then-stdout
+Can't do inplace edit on prog.c: Too many open files.
+status 0
+abc
+prog.c
 === reopening a handle whose pending output cannot be written warns
 --- script
 open(STDERR, ">err.txt") || die "stderr: $!";
