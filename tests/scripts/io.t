@@ -494,6 +494,19 @@ Can't do inplace edit on prog.c: Too many open files.
 status 0
 abc
 prog.c
+=== in-place editing refuses a backup name that is the file itself
+--- file prog.c
+abc
+--- before
+ln -s prog.c prog.bak
+--- args
+-i.bak -pe 's/a/b/'
+--- after
+prog.c
+--- stderr
+Can't do inplace edit: prog.c > 14 characters.
+--- check prog.c
+abc
 === reopening a handle whose pending output cannot be written warns
 --- script
 open(STDERR, ">err.txt") || die "stderr: $!";
