@@ -8,6 +8,7 @@
 #include "driver/model.h"
 #include "exec/evaluate.h"
 #include "exec/executor.h"
+#include "exec/op_routines.h"
 #include "exec/operators.h"
 #include "exec/savestack.h"
 #include "front/arg.h"
@@ -134,7 +135,7 @@ int run_body(STAB* stab, SUBR* sub, int context, int sp) {
   STRVAL** base = stack_base();
   for (int i = sp + 1; i <= top; i++) {
     STRVAL* copy = str_new(0);
-    if (base[i]) str_assign(copy, base[i]);
+    if (base[i]) assign_value(copy, base[i]);
     base[i] = copy;
   }
   temps_free_to(raised);

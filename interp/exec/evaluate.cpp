@@ -264,25 +264,66 @@ inline bool tree_op(uint16_t op) {
   }
 }
 
-bool numeric_tree(ARG* node);
+// The height of a numeric tree is kept in the high bits of its header flags: trees are only
+// taken up to MAX_TREE_HEIGHT levels, so that computing one needs no native stack check below
+// its root (the check of the evaluation that reaches the root covers the few frames).
+constexpr int TREE_HEIGHT_SHIFT = 10;
+constexpr uint16_t TREE_HEIGHT_MASK = 0xFC00;
+constexpr int MAX_TREE_HEIGHT = 48;
 
-inline bool numeric_operand(const ARG* a) {
-  if (a->type == A_STAB || a->type == A_SINGLE) return true;
-  return a->type == A_EXPR && !(a->flags & LIST_OK) && numeric_tree(a->ptr.arg);
+inline int tree_height(const ARG* node) { return (node[0].flags & TREE_HEIGHT_MASK) >> TREE_HEIGHT_SHIFT; }
+
+// An ITEM node of `length $x` (a LENSTAB operand): a leaf of a numeric tree, computed without
+// its scratch value.
+inline bool length_item(const ARG* node) {
+  return node[0].type == O_ITEM && node[0].len == 1 && node[1].type == A_LENSTAB;
 }
 
-// Whether node is a numeric operator over symbols, constants and such nodes; decided once and
-// kept in the header's flags. The inner nodes of such a tree are computed as bare numbers:
-// nothing reads their scratch values.
-bool numeric_tree(ARG* node) {
+// The length `length $x` gives, as the LENSTAB operand computes it.
+[[gnu::noinline]] double variable_length(STAB* s) {
+  STRVAL* v = stab_scalar(s);
+  uint32_t len = (stab_rec(s)->stab_flags & VMAGIC) ? special_length(v->link) : str_length(v);
+  return static_cast<double>(len);
+}
+
+int numeric_tree_height(ARG* node);
+
+// The height of a numeric operand: 0 for a leaf, the subtree's for a tree, -1 for neither.
+inline int numeric_operand_height(const ARG* a) {
+  if (a->type == A_STAB || a->type == A_SINGLE) return 0;
+  if (a->type != A_EXPR || (a->flags & LIST_OK)) return -1;
+  if (length_item(a->ptr.arg)) return 0;
+  return numeric_tree_height(a->ptr.arg);
+}
+
+// Whether node is a numeric operator over symbols, constants, lengths and such nodes (at most
+// MAX_TREE_HEIGHT deep), with its height; decided once and kept in the header's flags (-1 when
+// it is no tree). The inner nodes of such a tree are computed as bare numbers: nothing reads
+// their scratch values.
+[[gnu::noinline]] int numeric_tree_height(ARG* node) {
   uint16_t flags = node[0].flags;
-  if (flags & NUMERIC_TREE) return true;
-  if (flags & OTHER_TREE) return false;
+  if (flags & NUMERIC_TREE) return tree_height(node);
+  if (flags & OTHER_TREE) return -1;
   check_native_stack();
-  bool yes = tree_op(node[0].type) && node[0].len == 2 && numeric_operand(&node[1]) &&
-             numeric_operand(&node[2]);
-  node[0].flags |= yes ? NUMERIC_TREE : OTHER_TREE;
-  return yes;
+  int height = -1;
+  if (tree_op(node[0].type) && node[0].len == 2) {
+    int left = numeric_operand_height(&node[1]);
+    int right = left < 0 ? -1 : numeric_operand_height(&node[2]);
+    if (right >= 0) height = 1 + (left > right ? left : right);
+    if (height > MAX_TREE_HEIGHT) height = -1;
+  }
+  if (height < 0) {
+    node[0].flags |= OTHER_TREE;
+  } else {
+    node[0].flags = static_cast<uint16_t>((flags & ~TREE_HEIGHT_MASK) | NUMERIC_TREE |
+                                          (height << TREE_HEIGHT_SHIFT));
+  }
+  return height;
+}
+
+inline bool numeric_tree(ARG* node) {
+  if (node[0].flags & NUMERIC_TREE) return true;
+  return numeric_tree_height(node) >= 0;
 }
 
 double tree_number(const ARG* node);
@@ -290,12 +331,13 @@ double tree_number(const ARG* node);
 inline double operand_number(const ARG* a) {
   if (a->type == A_STAB) return num_of(stab_value(a->ptr.stab));
   if (a->type == A_SINGLE) return num_of(a->ptr.str);
-  return tree_number(a->ptr.arg);
+  const ARG* child = a->ptr.arg;
+  if (child[0].type == O_ITEM) return variable_length(child[1].ptr.stab);
+  return tree_number(child);
 }
 
 // The number a numeric tree gives, left operand first.
 double tree_number(const ARG* node) {
-  check_native_stack();
   double l = operand_number(&node[1]);
   double r = operand_number(&node[2]);
   return apply_numeric(node[0].type, l, r);
@@ -303,9 +345,16 @@ double tree_number(const ARG* node) {
 
 // The number of a quick operand fetched at sp; false when a jump is pending.
 inline bool quick_operand_number(const ARG* a, int sp, double* x) {
-  if (a->type == A_EXPR && numeric_tree(a->ptr.arg)) {
-    *x = tree_number(a->ptr.arg);
-    return true;
+  if (a->type == A_EXPR && !(a->flags & LIST_OK)) {
+    ARG* child = a->ptr.arg;
+    if (numeric_tree(child)) {
+      *x = tree_number(child);
+      return true;
+    }
+    if (length_item(child)) {
+      *x = variable_length(child[1].ptr.stab);
+      return true;
+    }
   }
   STRVAL* v = quick_fetch(a, sp);
   if (!v) return false;
@@ -746,6 +795,19 @@ dispatch:
     case O_LOCALTIME: case O_GMTIME: return time_list(f, op == O_GMTIME);
     case O_SYSCALL: do_syscall();
 
+    // Host operations: mathematics, the random generator, the clock, directories and names.
+    case O_ATAN2: case O_SIN: case O_COS: case O_EXP: case O_LOG: case O_SQRT: case O_INT:
+      return op_math(f, op);
+    case O_RAND: return op_rand(f);
+    case O_SRAND: return op_srand(f);
+    case O_TIME: return op_time(f);
+    case O_SLEEP: return op_sleep(f);
+    case O_CHDIR: return op_chdir(f);
+    case O_RENAME: return op_rename(f);
+    case O_MKDIR: return op_mkdir(f);
+    case O_RMDIR: return op_rmdir(f);
+    case O_READLINK: return op_readlink(f);
+
     // dbm databases bound to hashes.
     case O_DBMOPEN: return op_dbmopen(f);
     case O_DBMCLOSE: return op_dbmclose(f);
@@ -757,6 +819,7 @@ dispatch:
       return push_result(f, f.str);
     default:
       if (op >= MAX_OP) return push_result(f, f.str);
+      if (is_unsupported(op)) op_unsupported(op);
       not_available_op(op);
   }
 

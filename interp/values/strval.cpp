@@ -178,7 +178,14 @@ STRVAL* str_dup(STRVAL* v) {
 
 STRVAL* str_temp_copy(STRVAL* v) {
   STRVAL* copy = str_new(0);
-  str_assign(copy, v);
+  if (v && v->num_ok && !(v->flags & TEXT_OK)) {
+    // A number alone (a computed result, a return value): the fresh value just takes it.
+    copy->u.num = v->u.num;
+    copy->num_ok = 1;
+    copy->flags = 0;
+  } else {
+    str_assign(copy, v);
+  }
   temps_push(copy);
   if (copy->flags & TEXT_OK) copy->flags |= TEMP;
   return copy;

@@ -205,3 +205,14 @@ print "\n";
 --- stdout
 3.5 0 5 16
 x2y
+=== lengths taken inside arithmetic
+--- script
+$s = "hello"; $n = 12345; $z = 3.25; $e = "";
+$t = 0; $t += length($s); $t += length($n);
+$x = length($s) * 2 + length($n) - length($z);
+print $t, " ", $x, " ", length($e) + 0, " ", 1 + length($nothing), "\n";
+$_ = "abc\n"; $c = 0; $c += length($_); $c += length($/);
+print $c, " ", length($z) < length($s), "\n";
+--- stdout
+10 11 0 1
+5 1
