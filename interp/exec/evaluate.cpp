@@ -323,6 +323,7 @@ inline int numeric_operand_height(const ARG* a) {
 
 inline bool numeric_tree(ARG* node) {
   if (node[0].flags & NUMERIC_TREE) return true;
+  if (node[0].flags & OTHER_TREE) return false;
   return numeric_tree_height(node) >= 0;
 }
 
@@ -429,6 +430,15 @@ int quick_step(ARG* node, int context, int sp) {
   return sp + 1;
 }
 
+// An unlabelled last, next or redo: the innermost loop takes the jump, with no operands to
+// fetch.
+int quick_loop_control(ARG* node, uint16_t op, int sp) {
+  if (node[0].len != 0) return NOT_QUICK;
+  start_loop_jump(nullptr, op);
+  stack_base()[sp + 1] = &str_undef;
+  return sp + 1;
+}
+
 // The quick path for node, or NOT_QUICK.
 inline int evaluate_quick(ARG* node, int context, int sp) {
   uint16_t op = node[0].type;
@@ -438,6 +448,7 @@ inline int evaluate_quick(ARG* node, int context, int sp) {
       return quick_binary(node, op, sp);
     case O_SASSIGN: return quick_assign(node, sp);
     case O_ITEM: return quick_step(node, context, sp);
+    case O_LAST: case O_NEXT: case O_REDO: return quick_loop_control(node, op, sp);
     default: return NOT_QUICK;
   }
 }

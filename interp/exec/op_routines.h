@@ -100,6 +100,9 @@ int op_helem(OpFrame& f, bool create);
 int op_delete(OpFrame& f);
 
 // Control operators (operators_control.cpp).
+// Starts the jump of last, next or redo (op) to the loop with the label (null: the innermost
+// loop); a label no loop has is fatal.
+void start_loop_jump(const char* label, uint16_t op);
 int op_loop_control(OpFrame& f, uint16_t op);
 int op_return(OpFrame& f);
 [[noreturn]] void op_dump(OpFrame& f);

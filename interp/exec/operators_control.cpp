@@ -60,13 +60,16 @@ bool range_end_matches(ARG* operand, STRVAL* value) {
   return str_true(value);
 }
 
-int op_loop_control(OpFrame& f, uint16_t op) {
-  const char* label = constant_label(f);
+void start_loop_jump(const char* label, uint16_t op) {
   int entry = loop_find(label);
   // An eval's mark is no loop, even when a script names it.
   if (entry >= 0 && interp.exec.loops[entry].is_eval) entry = -1;
   if (entry < 0) fatal("Bad label: %s", label ? label : "<null>");
   loop_jump(entry, op);
+}
+
+int op_loop_control(OpFrame& f, uint16_t op) {
+  start_loop_jump(constant_label(f), op);
   return push_result(f, &str_undef);
 }
 
