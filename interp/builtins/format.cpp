@@ -211,7 +211,8 @@ STRVAL* shown_value(STRVAL* v, bool* writable) {
   *writable = false;
   if (!entry_name) entry_name = str_new(32);
   STRVAL* full = str_new(32);
-  stab_full_name(full, v);
+  // A copy of an entry names it through its key; only the entry itself holds a record.
+  stab_full_name(full, v->link->u.owner);
   str_set_text(entry_name, "*");
   str_append_value(entry_name, full);
   str_release(full);

@@ -806,6 +806,19 @@ dispatch:
     case O_LOCALTIME: case O_GMTIME: return time_list(f, op == O_GMTIME);
     case O_SYSCALL: do_syscall();
 
+    // Host operations: mathematics, the random generator, the clock, directories and names.
+    case O_ATAN2: case O_SIN: case O_COS: case O_EXP: case O_LOG: case O_SQRT: case O_INT:
+      return op_math(f, op);
+    case O_RAND: return op_rand(f);
+    case O_SRAND: return op_srand(f);
+    case O_TIME: return op_time(f);
+    case O_SLEEP: return op_sleep(f);
+    case O_CHDIR: return op_chdir(f);
+    case O_RENAME: return op_rename(f);
+    case O_MKDIR: return op_mkdir(f);
+    case O_RMDIR: return op_rmdir(f);
+    case O_READLINK: return op_readlink(f);
+
     // dbm databases bound to hashes.
     case O_DBMOPEN: return op_dbmopen(f);
     case O_DBMCLOSE: return op_dbmclose(f);
@@ -817,6 +830,7 @@ dispatch:
       return push_result(f, f.str);
     default:
       if (op >= MAX_OP) return push_result(f, f.str);
+      if (is_unsupported(op)) op_unsupported(op);
       not_available_op(op);
   }
 

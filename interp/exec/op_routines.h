@@ -121,6 +121,24 @@ int op_trans(OpFrame& f, bool negated);
 int op_split(OpFrame& f);
 int op_study(OpFrame& f);
 
+// Host operators (operators_host.cpp): ATAN2 SIN COS EXP LOG SQRT INT (one value, or $_),
+// RAND and SRAND, TIME and SLEEP, and CHDIR RENAME MKDIR RMDIR (answer 1 or 0, $! on failure).
+int op_math(OpFrame& f, uint16_t op);
+int op_rand(OpFrame& f);
+int op_srand(OpFrame& f);
+int op_time(OpFrame& f);
+int op_sleep(OpFrame& f);
+int op_chdir(OpFrame& f);
+int op_rename(OpFrame& f);
+int op_mkdir(OpFrame& f);
+int op_rmdir(OpFrame& f);
+// READLINK: no links on this host, the undefined value.
+int op_readlink(OpFrame& f);
+// Whether the op is one of the functions this host does not provide; op_unsupported ends
+// the script (or the eval) with its fixed message.
+bool is_unsupported(uint16_t op);
+[[noreturn]] void op_unsupported(uint16_t op);
+
 // Whether an end of a scalar range matches: a constant operand is compared with the line
 // number of the handle last read, anything else by its truth (operators_control.cpp).
 bool range_end_matches(ARG* operand, STRVAL* value);

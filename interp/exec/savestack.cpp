@@ -244,10 +244,10 @@ void save_scalar_list(STRVAL** values, int n) {
     if (!v) continue;
     save_scalar(v);
     // A loop index holder keeps its count in the union without a valid number: the copy
-    // takes the count along, so the outer pass resumes where it was.
+    // takes the whole slot along, so the outer pass resumes where it was.
     if (!v->num_ok && v->state == STATE_NORMAL) {
       ARRAY* s = stack();
-      s->items[s->fill]->u.score = v->u.score;
+      s->items[s->fill]->u = v->u;
     }
     v->u.score = -1;
   }

@@ -69,6 +69,8 @@ bool host_list_directory(const char* name, bool (*add)(void* ctx, const char* na
 
 int host_rename(const char* from, const char* to) { return ::rename(from, to); }
 int host_unlink(const char* name) { return ::unlink(name); }
+int host_make_directory(const char* name, uint32_t mode) { return ::mkdir(name, mode & 07777); }
+int host_remove_directory(const char* name) { return ::rmdir(name); }
 int host_chmod(const char* name, uint32_t mode) { return ::chmod(name, mode & 07777); }
 int host_fchmod(int fd, uint32_t mode) { return ::fchmod(fd, mode & 07777); }
 

@@ -43,6 +43,8 @@ int host_fchmod(int fd, uint32_t mode);
 int host_utime(const char* name, double atime, double mtime);
 int host_truncate_fd(int fd, int64_t size);
 int host_truncate_name(const char* name, int64_t size);
+int host_make_directory(const char* name, uint32_t mode);
+int host_remove_directory(const char* name);
 
 // The device-control service: sub-function in the low 4 bits of function, transfer count in
 // function / 16; buf (may be null) holds the data of the transfer sub-functions. Returns the

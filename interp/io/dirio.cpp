@@ -10,6 +10,7 @@
 #include "exec/evaluate.h"
 #include "front/arg.h"
 #include "host/files.h"
+#include "exec/operators.h"
 #include "io/fileio.h"
 #include "values/stab.h"
 #include "values/strval.h"
@@ -139,7 +140,7 @@ int do_dir_op(int op, STAB* handle, int context, int* ends) {
     case O_TELLDIR:
       return push(sp, str_make_temp(str_make_num(static_cast<double>(dir_tell(d)))));
     case O_SEEKDIR:
-      dir_seek(d, static_cast<long>(str_num(stack_base()[sp + 2])));
+      dir_seek(d, int32_value(str_num(stack_base()[sp + 2])));
       break;
     case O_REWINDDIR:
       dir_rewind(d);

@@ -57,7 +57,16 @@ void attach_standard_handles() {
   STAB* upper[3] = {io.stdin_stab, io.stdout_stab, io.stderr_stab};
   for (int i = 0; i < 3; i++) {
     STAB* s = stab_lookup(lower[i], 3);
-    if (s && s != upper[i]) stab_rec(s)->io = stab_rec(upper[i])->io;
+    if (!s || s == upper[i]) continue;
+    FILEIO* shared = stab_rec(upper[i])->io;
+    FILEIO* own = stab_rec(s)->io;
+    // A state the compiler made for the name (`<stdin>`) and never opened gives way.
+    if (own && own != shared && !own->input && !own->output && !own->directory) {
+      mem_free(own->top_format_name);
+      mem_free(own->format_name);
+      mem_free(own);
+    }
+    stab_rec(s)->io = shared;
   }
 }
 
@@ -324,8 +333,19 @@ bool open_parsed(STAB* handle, OpenRequest* rq) {
 
 }  // namespace
 
+namespace {
+
+// The mode's working copy, released however the open ends (a fatal error in an eval too).
+struct ModeCopy {
+  char* text;
+  ~ModeCopy() { mem_free(text); }
+};
+
+}  // namespace
+
 bool do_open(STAB* handle, const char* mode, uint32_t len) {
-  char* m = mem_save_bytes(mode, len);
+  ModeCopy copy{mem_save_bytes(mode, len)};
+  char* m = copy.text;
   fileio_state.open_status = 1;
   while (len > 0 && is_space(m[len - 1])) m[--len] = 0;
   OpenRequest rq;
@@ -333,6 +353,7 @@ bool do_open(STAB* handle, const char* mode, uint32_t len) {
   bool ok = open_parsed(handle, &rq);
   int saved = errno;
   mem_free(m);
+  copy.text = nullptr;
   errno = saved;
   return ok;
 }

@@ -473,7 +473,7 @@ bool bracket_is_class(const char* p, const char* end) {
         weight += 100;
       } else if (in_list("wds", static_cast<char>(next))) {
         weight += 100;
-      } else if (seen['\''] || seen['"']) {
+      } else if (seen[uint8_t{'\''}] || seen[uint8_t{'"'}]) {
         weight += 1;
       } else if (in_list("rnftb", static_cast<char>(next))) {
         weight += 40;

@@ -12,6 +12,7 @@
 #include "driver/memory.h"
 #include "driver/search.h"
 #include "driver/state.h"
+#include "exec/operators.h"
 #include "front/build_cmd.h"
 #include "front/cmd.h"
 #include "host/host.h"
@@ -119,13 +120,13 @@ bool set_handle_variable(STRVAL* value, char name) {
   switch (name) {
     case '^': set_format_name(io, value, true); break;
     case '~': set_format_name(io, value, false); break;
-    case '=': io->page_length = static_cast<int32_t>(str_num(value)); break;
+    case '=': io->page_length = int32_value(str_num(value)); break;
     case '-': {
-      int32_t room = static_cast<int32_t>(str_num(value));
+      int32_t room = int32_value(str_num(value));
       io->page_room = room < 0 ? 0 : room;
       break;
     }
-    case '%': io->page_number = static_cast<int32_t>(str_num(value)); break;
+    case '%': io->page_number = int32_value(str_num(value)); break;
     default:
       if (str_num(value) != 0) {
         io->handle_flags |= AUTOFLUSH;
@@ -223,17 +224,17 @@ void special_set(STRVAL* key, STRVAL* value) {
   Settings& settings = interp.settings;
   switch (static_cast<unsigned char>(stab_name(s)[0])) {
     case '!':
-      errno = static_cast<int>(str_num(value));
+      errno = int32_value(str_num(value));
       break;
     case '#':
       mem_free(values.ofmt);
       values.ofmt = copy_or_none(value, nullptr);
       break;
     case '?':
-      values.child_status = static_cast<long>(str_num(value));
+      values.child_status = int32_value(str_num(value));
       break;
     case '*':
-      values.multiline = static_cast<long>(str_num(value)) != 0;
+      values.multiline = int32_value(str_num(value)) != 0;
       break;
     case ',':
       mem_free(values.ofs);
@@ -256,41 +257,41 @@ void special_set(STRVAL* key, STRVAL* value) {
       break;
     }
     case '[':
-      values.array_base = static_cast<int>(str_num(value));
+      values.array_base = int32_value(str_num(value));
       break;
     case '<':
-      set_user_id(&interp.sym.uid, static_cast<long>(str_num(value)), "setruid() not implemented");
+      set_user_id(&interp.sym.uid, int32_value(str_num(value)), "setruid() not implemented");
       break;
     case '>':
-      set_user_id(&interp.sym.euid, static_cast<long>(str_num(value)),
+      set_user_id(&interp.sym.euid, int32_value(str_num(value)),
                   "seteuid() not implemented");
       break;
     case '(':
-      set_group_id(&interp.sym.gid, static_cast<long>(str_num(value)),
+      set_group_id(&interp.sym.gid, int32_value(str_num(value)),
                    "setrgid() not implemented");
       break;
     case ')':
-      set_group_id(&interp.sym.egid, static_cast<long>(str_num(value)),
+      set_group_id(&interp.sym.egid, int32_value(str_num(value)),
                    "setegid() not implemented");
       break;
     case '0':
       set_program_name(value);
       break;
     case 6:  // $^F
-      fileio_state.max_system_fd = static_cast<int>(str_num(value));
+      fileio_state.max_system_fd = int32_value(str_num(value));
       break;
     case 9:  // $^I
       mem_free(settings.inplace);
       settings.inplace = copy_or_none(value, nullptr);
       break;
     case 16:  // $^P
-      settings.debugger = static_cast<long>(str_num(value)) != 0;
+      settings.debugger = int32_value(str_num(value)) != 0;
       break;
     case 20:  // $^T
-      settings.start_time = static_cast<long>(str_num(value));
+      settings.start_time = int32_value(str_num(value));
       break;
     case 23:  // $^W
-      settings.warnings = static_cast<long>(str_num(value)) != 0;
+      settings.warnings = int32_value(str_num(value)) != 0;
       break;
     default:
       // $& $1.. $+ $` $' $^D keep what was assigned.
@@ -440,7 +441,7 @@ void magic_set(STRVAL* key, STRVAL* value) {
       STAB* s = key->u.owner;
       if (s && stab_rec(s)->array) {
         array_set_last_index(stab_rec(s)->array,
-                             static_cast<int>(str_num(value)) - interp.values.array_base);
+                             int32_value(str_num(value)) - interp.values.array_base);
       }
       break;
     }

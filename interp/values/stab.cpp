@@ -89,6 +89,7 @@ STAB* fetch_entry(HASH* table, const char* name, uint32_t n, int create) {
   if (!create) return nullptr;
   // A new entry (or one emptied by stab_clear, which keeps its name key).
   init_record(v, table);
+  stab_rec(v)->stab_flags |= OWN_PARTS;
   if (!v->link) str_attach_magic(v, v, '*', name, n);
   if (name[0] >= '1' && name[0] <= '9') {
     stab_rec(v)->stab_flags |= VMAGIC;
@@ -132,10 +133,84 @@ HASH* package_table(const char* pkg, uint32_t n, int create) {
   return table;
 }
 
+// Records that typeglob assignment took from their entries. Their parts may still be in use
+// (by the copy `local` saved, or by code running over an array), so they are never freed:
+// this table, keyed by the record's scalar, keeps each of them reachable, once.
+HASH* displaced_records;
+
+// The entry an assignment is writing over, until its setter runs.
+STAB* overwritten_entry;
+
+// Before e's own record is replaced: keeps its parts.
+void keep_displaced(STRVAL* e) {
+  if (!is_entry(e) || !(e->flags & TEXT_OK) || e->capacity < sizeof(StabRecord)) return;
+  StabRecord* r = stab_rec(e);
+  if (!(r->stab_flags & OWN_PARTS)) return;
+  if (!displaced_records) displaced_records = hash_new(static_cast<int>(sizeof r->scalar));
+  const char* key = reinterpret_cast<const char*>(&r->scalar);
+  STRVAL* kept = hash_fetch(displaced_records, key, sizeof r->scalar, true);
+  if (kept->length == 0) str_set_bytes(kept, e->text, sizeof(StabRecord));
+}
+
+// Fresh records of `local *name` that a plain assignment replaced before their scope ended,
+// by entry, last on top: the clearing at the scope's end releases their parts.
+HASH* displaced_fresh;
+
+STRVAL* fresh_stack(STAB* e, bool create) {
+  if (!displaced_fresh) {
+    if (!create) return nullptr;
+    displaced_fresh = hash_new(static_cast<int>(sizeof e));
+  }
+  return hash_fetch(displaced_fresh, reinterpret_cast<const char*>(&e), sizeof e, create);
+}
+
+// An assignment is about to write over the value v (an entry's record, when v is one).
+void before_overwrite(STRVAL* v) {
+  overwritten_entry = v;
+  if (is_entry(v) && (v->flags & TEXT_OK) && v->capacity >= sizeof(StabRecord) &&
+      (stab_rec(v)->stab_flags & LOCAL_FRESH)) {
+    str_append_bytes(fresh_stack(v, true), v->text, sizeof(StabRecord));
+    return;
+  }
+  keep_displaced(v);
+}
+
+// Takes the last fresh record of s that an assignment replaced; false when there is none.
+bool pop_displaced_fresh(STAB* s, StabRecord* out) {
+  STRVAL* stack = fresh_stack(s, false);
+  if (!stack || stack == &str_undef || stack->length < sizeof(StabRecord)) return false;
+  stack->length = static_cast<uint16_t>(stack->length - sizeof(StabRecord));
+  std::memcpy(out, stack->text + stack->length, sizeof(StabRecord));
+  return true;
+}
+
+// Frees the parts of s's record (a fresh record of `local *name`).
+void free_record_parts(STAB* s) {
+  StabRecord* r = stab_rec(s);
+  array_free(r->array);
+  hash_free(r->hash, false);
+  str_release(r->scalar);
+  if (FILEIO* io = r->io) {
+    do_close(s, false);
+    mem_free(io->top_format_name);
+    mem_free(io->format_name);
+    mem_free(io);
+  }
+  free_format_lines(r->format);
+  if (SUBR* sub = r->sub) {
+    free_command_list(sub->cmd);
+    array_free(sub->save_list);
+    mem_free(sub);
+  }
+}
+
+const uint8_t BORROWED_RECORD = static_cast<uint8_t>(~(LOCAL_FRESH | OWN_PARTS));
+
 // e shares the source's parts from now on; they remain the source's to free.
 void alias_record(STAB* e, STAB* source) {
+  keep_displaced(e);
   std::memcpy(e->text, source->text, sizeof(StabRecord));
-  stab_rec(e)->stab_flags &= static_cast<uint8_t>(~LOCAL_FRESH);
+  stab_rec(e)->stab_flags &= BORROWED_RECORD;
 }
 
 }  // namespace
@@ -151,6 +226,7 @@ void create_main_table() {
   // The value code learns through these how to recognise an entry and run a setter.
   symbol_entry_test = is_stab;
   magic_set_hook = magic_set;
+  entry_overwrite_hook = before_overwrite;
   HASH* table = hash_new(0);
   table->name = mem_save_text("main");
   interp.values.main_table = table;
@@ -231,23 +307,16 @@ HASH* stab_hash(STAB* s) {
 void stab_clear(STAB* s) {
   if (!is_entry(s)) return;
   StabRecord* r = stab_rec(s);
-  // A record that became an alias of another entry holds that entry's parts: they stay.
+  // A record that became an alias of another entry holds that entry's parts: they stay. The
+  // scope's fresh record was then replaced by an assignment, and waits to be released.
+  StabRecord held;
   if (r->stab_flags & LOCAL_FRESH) {
-    array_free(r->array);
-    hash_free(r->hash, false);
-    str_release(r->scalar);
-    if (FILEIO* io = r->io) {
-      do_close(s, false);
-      mem_free(io->top_format_name);
-      mem_free(io->format_name);
-      mem_free(io);
-    }
-    free_format_lines(r->format);
-    if (SUBR* sub = r->sub) {
-      free_command_list(sub->cmd);
-      array_free(sub->save_list);
-      mem_free(sub);
-    }
+    free_record_parts(s);
+  } else if (pop_displaced_fresh(s, &held)) {
+    StabRecord current = *r;
+    *r = held;
+    free_record_parts(s);
+    *r = current;
   }
   mem_free(s->text);
   s->text = nullptr;
@@ -264,6 +333,7 @@ void glob_from_text(STAB* e, const char* text, uint32_t n) {
   if (n == 0) {
     // The old record lives on in the copy `local` saved; the fresh one is cleared when the
     // scope ends.
+    keep_displaced(e);
     init_record(e, lookup_package());
     stab_rec(e)->stab_flags |= LOCAL_FRESH;
     schedule_symbol_clearing(e);
@@ -284,7 +354,9 @@ void glob_from_text(STAB* e, const char* text, uint32_t n) {
 // rebuilt from it.
 void glob_assigned_in_place(STAB* e) {
   if (e->length == STAB_MODEL_SIZE && std::memcmp(e->text, "StB", 4) == 0) {
-    stab_rec(e)->stab_flags &= static_cast<uint8_t>(~LOCAL_FRESH);
+    // Another entry's record came in by assignment; a record `local` put back is e's again.
+    if (e == overwritten_entry) stab_rec(e)->stab_flags &= BORROWED_RECORD;
+    overwritten_entry = nullptr;
     return;
   }
   uint32_t n = e->length;
@@ -295,6 +367,7 @@ void glob_assigned_in_place(STAB* e) {
   STRVAL* stand_in = stab_rec(e)->scalar;
   glob_from_text(e, name, n);
   if (stab_rec(e)->scalar != stand_in) str_release(stand_in);
+  else stab_rec(e)->stab_flags |= OWN_PARTS;
   mem_free(name);
 }
 

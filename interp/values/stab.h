@@ -40,6 +40,7 @@ constexpr uint16_t STAB_MODEL_SIZE = 38;
 enum : uint8_t {
   VMAGIC = 0x01,       // the scalar is a special variable read through the getter
   LOCAL_FRESH = 0x02,  // a record made by `local *name`: its parts go when the scope ends
+  OWN_PARTS = 0x04,    // the entry's own record (no alias): its parts are the entry's
 };
 
 inline StabRecord* stab_rec(STAB* s) { return reinterpret_cast<StabRecord*>(s->text); }

@@ -101,6 +101,7 @@ STRVAL str_no{no_text, {}, nullptr, 0, 0, TEXT_OK, 0, 0, 0, 0, 0, 0};
 
 bool (*symbol_entry_test)(STRVAL* v) = nullptr;
 void (*magic_set_hook)(STRVAL* key, STRVAL* value) = nullptr;
+void (*entry_overwrite_hook)(STRVAL* v) = nullptr;
 void (*interp_parts_release)(void* parts) = nullptr;
 
 // ---- allocation ----
@@ -302,6 +303,7 @@ void str_assign(STRVAL* dest, STRVAL* src) {
     return;
   }
   if (src->flags & TEXT_OK) {
+    if (dest->link && entry_overwrite_hook) entry_overwrite_hook(dest);
     bool entry = !src->num_ok && is_symbol_entry(src);
     if ((src->flags & TEMP) && src != &str_undef) {
       drop_buffer(dest);

@@ -142,6 +142,9 @@ bool looks_like_number(STRVAL* v);
 // The symbol code sets this to is_stab: assignment of a symbol entry copies its whole record
 // and gives the destination an "X" key.
 extern bool (*symbol_entry_test)(STRVAL* v);
+// The symbol code sets this: str_assign runs it before it writes over the text of a value
+// with a magic link (for a symbol entry, the record about to be replaced).
+extern void (*entry_overwrite_hook)(STRVAL* v);
 // The symbol code sets this to magic_set: str_replace_range runs it for a magic value.
 extern void (*magic_set_hook)(STRVAL* key, STRVAL* value);
 // The expression builder sets this: releasing an INTERP value releases its compiled parts.

@@ -478,6 +478,35 @@ print STDOUT "original: ", <F>;
 original: keep
 --- stderr
 Can't do inplace edit on aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.c: File name too long at test.vk line 4.
+=== in-place editing puts the original back when its replacement cannot be opened
+--- file prog.c
+abc
+--- file ed.vk
+s/a/b/;
+--- args
+-e 'print "set up\n";'
+--- stdout
+set up
+--- then
+(ulimit -n 4; {vesk} -i.bak -p ed.vk prog.c) 2>&1; echo "status $?"; cat prog.c; ls prog*
+--- then-stdout
+Can't do inplace edit on prog.c: Too many open files.
+status 0
+abc
+prog.c
+=== in-place editing refuses a backup name that is the file itself
+--- file prog.c
+abc
+--- before
+ln -s prog.c prog.bak
+--- args
+-i.bak -pe 's/a/b/'
+--- after
+prog.c
+--- stderr
+Can't do inplace edit: prog.c > 14 characters.
+--- check prog.c
+abc
 === reopening a handle whose pending output cannot be written warns
 --- script
 open(STDERR, ">err.txt") || die "stderr: $!";

@@ -185,3 +185,12 @@ to a file: 255
 file: 255
 standard input: 255
 -e: 255
+=== numbers out of range reach special variables by the 32-bit rule
+--- script
+@a = (1, 2, 3); $#a = 4294967297; print "$#a @a\n";
+$= = 1e20; print "$=\n";
+$! = 1e30; print $! + 0, "\n";
+--- stdout
+1 1 2
+1661992960
+0

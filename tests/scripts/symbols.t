@@ -152,3 +152,11 @@ print "[$ENV{'FOUND_MARK'}] [", join(",", keys %ENV), "]\n";
 --- stdout
 1
 [] []
+=== a fresh typeglob replaced by an assignment in its scope goes when the scope ends
+--- script
+@b = (1, 2);
+for ($i = 0; $i < 100000; $i++) { local(*x); @x = ($i); $x = $i; *x = *b; $n += @x; }
+{ local(*y); $y = "fresh"; *y = "b"; print "$y[1] "; }
+print "$n [@x] [@b]\n";
+--- stdout
+2 200000 [] [1 2]

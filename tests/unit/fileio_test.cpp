@@ -138,6 +138,7 @@ TEST_F(FileioTest, ModesWriteAppendReadAndReadWrite) {
   EXPECT_EQ(read("f"), "one\nTWO\n");
   EXPECT_FALSE(open(h, "<" + path("missing")));
   EXPECT_EQ(errno, ENOENT);
+  str_release(v);
 }
 
 TEST_F(FileioTest, DuplicateOfAHandleSharesTheFile) {
@@ -154,12 +155,15 @@ TEST_F(FileioTest, DuplicateOfAHandleSharesTheFile) {
   EXPECT_EQ(read("dup"), "first\nsecond\n");
   EXPECT_FALSE(open(b, ">&NOSUCHHANDLE"));
   EXPECT_EQ(errno, EINVAL);
+  str_release(v);
 }
 
 TEST_F(FileioTest, ClosedHandlesReportFailure) {
   STAB* h = handle("NEVER");
   EXPECT_FALSE(do_close(h, true));
-  EXPECT_FALSE(print_value(str_make("x", 0), nullptr));
+  STRVAL* x = str_make("x", 0);
+  EXPECT_FALSE(print_value(x, nullptr));
+  str_release(x);
   EXPECT_EQ(do_tell(h), -1);
   EXPECT_TRUE(do_eof(h));
   // A write the device refuses is a failure, not a success.
@@ -170,6 +174,7 @@ TEST_F(FileioTest, ClosedHandlesReportFailure) {
     bool printed = print_value(v, stab_rec(full)->io->output);
     bool closed = do_close(full, true);
     EXPECT_FALSE(printed && closed);
+    str_release(v);
   }
 }
 
@@ -198,6 +203,7 @@ TEST_F(FileioTest, EndOfFileAndPosition) {
   EXPECT_TRUE(do_seek(h, 1, SEEK_SET));
   EXPECT_FALSE(do_eof(h));
   do_close(h, true);
+  str_release(v);
 }
 
 // Sets @ARGV of the ARGV handle to the names (in the scratch folder).
@@ -232,6 +238,7 @@ TEST_F(FileioTest, ArgvLoopCountsLinesOverFiles) {
   EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(err, "Can't open " + path("missing") + ": No such file or directory\n");
   EXPECT_TRUE(stab_rec(argv)->io->handle_flags & NEW_PASS);
+  str_release(v);
 }
 
 TEST_F(FileioTest, EofOfArgvContinuesAcrossFiles) {
@@ -245,6 +252,7 @@ TEST_F(FileioTest, EofOfArgvContinuesAcrossFiles) {
   ASSERT_TRUE(read_handle_line(argv, v));
   EXPECT_EQ(text_of(v), "b\n");
   EXPECT_TRUE(do_eof(nullptr));
+  str_release(v);
 }
 
 TEST_F(FileioTest, InplaceEditingKeepsABackup) {
@@ -273,6 +281,7 @@ TEST_F(FileioTest, InplaceEditingKeepsABackup) {
   ASSERT_EQ(stat(path("prog.c").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(interp.io.def_out, interp.io.stdout_stab);
+  str_release(v);
 }
 
 TEST(BackupNames, Table) {
@@ -298,6 +307,7 @@ TEST(BackupNames, Table) {
     STRVAL* v = str_make(c.name, 0);
     inplace_backup_name(v, c.ext);
     EXPECT_EQ(text_of(v), c.backup) << c.name << " " << c.ext;
+    str_release(v);
   }
 }
 
@@ -310,8 +320,11 @@ TEST(LooksNumeric, Table) {
   for (const auto& c : cases) {
     STRVAL* v = str_make(c.first, 0);
     EXPECT_EQ(looks_numeric(v), c.second) << '"' << c.first << '"';
+    str_release(v);
   }
-  EXPECT_TRUE(looks_numeric(str_make_num(3)));
+  STRVAL* three = str_make_num(3);
+  EXPECT_TRUE(looks_numeric(three));
+  str_release(three);
 }
 
 // A one-operand file-test node over a name value.
@@ -343,11 +356,13 @@ TEST_F(FileioTest, TextAndBinaryTests) {
     STRVAL* name = str_make(path(c.name).c_str(), 0);
     EXPECT_EQ(text_or_binary(t.node, name, true), c.text) << c.name;
     EXPECT_EQ(text_or_binary(t.node, name, false), c.binary) << c.name;
+    str_release(name);
   }
   STRVAL* name = str_make(path("text").c_str(), 0);
   EXPECT_EQ(stat_for_test(t.node, name), 0);
   EXPECT_EQ(stat_buffer()->size, 12);
   EXPECT_TRUE(permission_test(0x100, true, stat_buffer()));
+  str_release(name);
 }
 
 TEST_F(FileioTest, DirectoryListingIsASnapshotOfStoredNames) {

@@ -24,7 +24,25 @@ std::string text(STRVAL* v) {
   return std::string(t, v->length);
 }
 
-STRVAL* make(const std::string& s) { return s.empty() ? str_make("", 0) : str_make(s.data(), s.size()); }
+// The values the cases make: the tests own them, and they are released when the program ends.
+struct MadeValues {
+  std::vector<STRVAL*> values;
+  ~MadeValues() {
+    for (STRVAL* v : values) str_release(v);
+  }
+};
+MadeValues made;
+
+STRVAL* kept(STRVAL* v) {
+  made.values.push_back(v);
+  return v;
+}
+
+STRVAL* fresh() { return kept(str_new(0)); }
+
+STRVAL* make(const std::string& s) {
+  return kept(s.empty() ? str_make("", 0) : str_make(s.data(), s.size()));
+}
 
 // Lays values on the value stack from slot 0 and fills ends as the evaluator would (two
 // operands: the first value, then the rest).
@@ -44,12 +62,12 @@ void lay_out(const std::vector<STRVAL*>& values, int* ends) {
 std::string sprintf_of(const std::string& fmt, const std::vector<STRVAL*>& args) {
   std::vector<STRVAL*> all{make(fmt)};
   all.insert(all.end(), args.begin(), args.end());
-  STRVAL* r = str_new(0);
+  STRVAL* r = fresh();
   do_sprintf(r, static_cast<int>(all.size()), all.data());
   return text(r);
 }
 
-STRVAL* num(double x) { return str_make_num(x); }
+STRVAL* num(double x) { return kept(str_make_num(x)); }
 
 struct SprintfCase {
   const char* format;
@@ -134,7 +152,7 @@ TEST(Sprintf, NumberFormatAcceptsOneFloatConversion) {
   EXPECT_FALSE(number_format_ok("%n"));
   EXPECT_FALSE(number_format_ok("%s"));
   EXPECT_FALSE(number_format_ok("plain"));
-  STRVAL* r = str_new(0);
+  STRVAL* r = fresh();
   format_number(r, "<%.1f>%%", 2.25);
   EXPECT_EQ(text(r), "<2.2>%");
 }
@@ -153,7 +171,7 @@ std::string pack_of(const std::string& templ, const std::vector<STRVAL*>& values
   all.insert(all.end(), values.begin(), values.end());
   int ends[8];
   lay_out(all, ends);
-  STRVAL* r = str_new(0);
+  STRVAL* r = fresh();
   do_pack(r, ends);
   return text(r);
 }
@@ -322,23 +340,23 @@ double vec_read(STRVAL* s, double off, double size, bool lvalue, STRVAL* result)
 }
 
 void vec_assign(STRVAL* s, double off, double size, double value) {
-  STRVAL* result = str_new(0);
+  STRVAL* result = fresh();
   vec_read(s, off, size, true, result);
   str_set_num(result, value);
   if (result->link) vec_store(result);
 }
 
 TEST(Vec, ReadAndAssign) {
-  STRVAL* v = str_new(0);
+  STRVAL* v = fresh();
   vec_assign(v, 3, 4, 15);
   EXPECT_EQ(text(v), std::string("\x00\xf0", 2));
-  EXPECT_EQ(vec_read(v, 0, 16, false, str_new(0)), 240);
-  EXPECT_EQ(vec_read(v, 1, 8, false, str_new(0)), 240);
-  EXPECT_EQ(vec_read(v, 7, 2, false, str_new(0)), 3);
-  EXPECT_EQ(vec_read(v, 5, 8, false, str_new(0)), 0);  // past the end
+  EXPECT_EQ(vec_read(v, 0, 16, false, fresh()), 240);
+  EXPECT_EQ(vec_read(v, 1, 8, false, fresh()), 240);
+  EXPECT_EQ(vec_read(v, 7, 2, false, fresh()), 3);
+  EXPECT_EQ(vec_read(v, 5, 8, false, fresh()), 0);  // past the end
   vec_assign(v, 1, 32, 0x01020304);
   EXPECT_EQ(text(v), std::string("\x00\xf0\x00\x00\x01\x02\x03\x04", 8));
-  EXPECT_EQ(vec_read(v, 1, 32, false, str_new(0)), 0x01020304);
+  EXPECT_EQ(vec_read(v, 1, 32, false, fresh()), 0x01020304);
   vec_assign(v, 0, 1, 1);
   EXPECT_EQ(static_cast<unsigned char>(text(v)[0]), 1);
   EXPECT_EQ(v->kind, 0);
@@ -346,7 +364,7 @@ TEST(Vec, ReadAndAssign) {
 
 TEST(Vec, OutOfRangeMakesNoBinding) {
   STRVAL* v = make("ab");
-  STRVAL* result = str_new(0);
+  STRVAL* result = fresh();
   EXPECT_EQ(vec_read(v, -1, 8, true, result), 0);
   EXPECT_EQ(result->link, nullptr);
   EXPECT_EQ(vec_read(v, 100000, 8, true, result), 0);
@@ -368,7 +386,7 @@ TEST(StringBitops, Table) {
       {O_BIT_OR, "abc", "  ", "abc"},
   };
   for (const auto& c : cases) {
-    STRVAL* r = str_new(0);
+    STRVAL* r = fresh();
     do_string_bitop(c.op, r, make(c.a), make(c.b));
     EXPECT_EQ(text(r), c.expected);
   }

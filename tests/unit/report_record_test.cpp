@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "build_fixture.h"
 #include "builtins/format.h"
@@ -34,11 +35,19 @@ class ReportTest : public BuildTest {
 
   // The records of a format body (picture and values lines, ended by "."), read as if the
   // format's first line were line 1: its first values line is line 3.
-  static FORMLINE* body(const std::string& text) {
+  FORMLINE* body(const std::string& text) {
     at_line(1);
     lexer_from_text(text.data(), static_cast<uint32_t>(text.size()));
-    return compile_format_body();
+    FORMLINE* list = compile_format_body();
+    bodies_.push_back(list);
+    return list;
   }
+
+  // The test owns the bodies it compiled.
+  void TearDown() override {
+    for (FORMLINE* list : bodies_) free_format_lines(list);
+  }
+  std::vector<FORMLINE*> bodies_;
 
   static std::string filled(FORMLINE* list) {
     OutputRecord* rec = &interp.formats.body;

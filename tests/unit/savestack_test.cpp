@@ -170,6 +170,8 @@ TEST_F(SaveStackTest, SymbolEntriesGetTheirWholeRecordBack) {
 TEST_F(SaveStackTest, ScheduledSymbolsAreEmptied) {
   STAB* s = sym("gone");
   str_set_text(stab_scalar(s), "x");
+  // As for `*gone = ""`: a fresh record of the scope's own, whose parts go with it.
+  stab_rec(s)->stab_flags |= LOCAL_FRESH;
   int base = save_stack_fill();
   schedule_symbol_clearing(s);
   restore_saved_state(base);
@@ -198,6 +200,7 @@ TEST_F(SaveStackTest, BadDepthsAndRecordsArePanics) {
   }
   interp.settings.eval_count = 0;
   EXPECT_EQ(message.rfind("panic: restorelist inconsistency", 0), 0u) << message;
+  str_release(odd);  // popped before the panic
 }
 
 }  // namespace

@@ -143,3 +143,13 @@ for ($n = 1; $n <= 3; $n++) { write; }
     2 n=1
     4 n=2
     6 n=3
+=== a symbol entry, and a copy of one, show as print shows them
+--- script
+$g = *x;
+write;
+format STDOUT =
+[@<<<<<<<<][@<<<<<<<<<<]
+*x, $g
+.
+--- stdout
+[*main'x  ][*main'x    ]
