@@ -176,10 +176,12 @@ static int flop_step(OpFrame& f, STRVAL* second) {
   return push_result(f, state);
 }
 
-// LOCALTIME and GMTIME: operand 1 (or the current time) broken down.
+// LOCALTIME and GMTIME: operand 1 (or the current time) broken down. A given moment is a
+// 32-bit integer, so a huge or infinite number never reaches the host's conversion.
 static int time_list(OpFrame& f, bool universal) {
   bool given = f.n >= 1 && (f.node[1].type & A_KIND_MASK) != A_NULL;
-  std::time_t when = given ? static_cast<std::time_t>(num_of(f.value(1))) : host_time();
+  std::time_t when =
+      given ? static_cast<std::time_t>(int32_value(num_of(f.value(1)))) : host_time();
   std::tm parts;
   std::tm* t = universal ? gmtime_r(&when, &parts) : localtime_r(&when, &parts);
   return do_time_list(f.scratch(), t, f.context, f.entry);
