@@ -7,6 +7,7 @@
 
 #include "driver/memory.h"
 #include "driver/state.h"
+#include "fresh_state.h"
 #include "front/build_cmd.h"
 #include "front/build_expr.h"
 #include "front/dump.h"
@@ -18,7 +19,7 @@ namespace vesk {
 class BuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    interp = Interp{};
+    reset_interpreter();
     create_main_table();
     interp.front.lowest_line = -1;
     interp.sym.underscore = stab_lookup("_", 1);

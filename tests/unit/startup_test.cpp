@@ -38,7 +38,7 @@ struct CommandLine {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    interp = Interp{};
+    reset_interpreter();
     set_environment("VESKLIB", nullptr);
   }
   // Steps A to C for the command line; returns the script argument's index.
@@ -105,7 +105,7 @@ TEST_F(StartupTest, RecordSeparatorSwitches) {
       {{"-0777l"}, "", 0777, "", 0},
   };
   for (const SeparatorCase& c : cases) {
-    interp = Interp{};
+    reset_interpreter();
     std::vector<std::string> words{"vesk"};
     words.insert(words.end(), c.switches.begin(), c.switches.end());
     CommandLine line(words);
@@ -223,7 +223,7 @@ TEST_F(StartupTest, TheEScriptGoesOnceParsed) {
 }
 
 std::vector<std::string> script_arguments(std::vector<std::string> words) {
-  interp = Interp{};
+  reset_interpreter();
   CommandLine line(std::move(words));
   prepare_process(line.argc(), line.argv.data(), nullptr);
   int script_arg = scan_switches();
@@ -295,7 +295,7 @@ TEST_F(StartupTest, SpecialVariablesBecomeMagicOnlyWhenNamed) {
   EXPECT_EQ(stab_lookup("~", 0), nullptr);
   EXPECT_EQ(stab_lookup("&", 0), nullptr);
   EXPECT_FALSE(interp.values.saw_match_vars);
-  interp = Interp{};
+  reset_interpreter();
   start(line);
   interp.front.all_symbols = true;
   init_after_parse();
@@ -323,7 +323,7 @@ TEST_F(StartupTest, DebuggerPackage) {
 
 // Runs the start-up up to the named script and then the ending under test.
 void end_with(std::vector<std::string> words, void (*ending)()) {
-  interp = Interp{};
+  reset_interpreter();
   CommandLine line(std::move(words));
   prepare_process(line.argc(), line.argv.data(), nullptr);
   int script_arg = scan_switches();
