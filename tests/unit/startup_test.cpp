@@ -164,6 +164,7 @@ TEST_F(StartupTest, ESwitchWritesAnExclusiveTemporaryScript) {
   ASSERT_NE(str_read_record(text, interp.settings.script_stream, 0), nullptr);
   ASSERT_NE(str_read_record(text, interp.settings.script_stream, text->length), nullptr);
   EXPECT_EQ(text_of(text), "print 1\nprint 2\n");
+  str_release(text);
   stab_lookup("ARGV", 1);
   stab_lookup("0", 1);
   init_after_parse();
@@ -185,6 +186,7 @@ TEST_F(StartupTest, ALoneEMakesOneEmptyLine) {
   ASSERT_NE(str_read_record(text, interp.settings.script_stream, 0), nullptr);
   EXPECT_EQ(text_of(text), "\n");
   EXPECT_EQ(str_read_record(text, interp.settings.script_stream, 0), nullptr);
+  str_release(text);
   std::string path = interp.settings.script_name;
   close_e_script();
   EXPECT_FALSE(host_file_exists(path.c_str()));
@@ -205,6 +207,7 @@ TEST_F(StartupTest, TheEScriptStaysReadableThroughDataUntilTheEnd) {
   STRVAL* text = str_new(0);
   ASSERT_NE(str_read_record(text, data->input, 0), nullptr);
   EXPECT_EQ(text_of(text), "data line\n");
+  str_release(text);
   host_temp_remove_all();
   EXPECT_FALSE(host_file_exists(path.c_str()));
 }
