@@ -180,6 +180,17 @@ struct AssignScope {
   ~AssignScope() { reset_assign_flags(); }
 };
 
+// Whether the places are one scalar variable assigned outside list context (`local($n) = @_`
+// in a scalar statement). It takes its one value before anything is stored, and the other
+// values are not returned: sides that share values cannot disturb each other, so the values
+// need no copies first.
+bool lone_scalar_place(STRVAL** base, int left, int left_end, int context) {
+  if (left != left_end || context == LIST_CONTEXT) return false;
+  STRVAL* target = base[left];
+  return target && target->state != STATE_ARRAY_MARK && target->state != STATE_HASH_MARK &&
+         target->state < 0x80 && !is_stab(target);
+}
+
 }  // namespace
 
 void reset_assign_flags() {
@@ -247,7 +258,7 @@ int do_assign(ARG* node, int context, int* ends) {
   int right_end = ends[2];
   int given = right_end - ends[1];
   STRVAL** base = stack_base();
-  if (node[0].flags & SHARED) {
+  if ((node[0].flags & SHARED) && !lone_scalar_place(base, left, left_end, context)) {
     for (int i = right; i <= right_end; i++) base[i] = str_temp_copy(base[i] ? base[i] : &str_undef);
   }
   int cursor = right;

@@ -108,16 +108,7 @@ static int compare_numbers(OpFrame& f, uint16_t op) {
   }
   double l = num_of(a);
   double r = num_of(b);
-  bool answer = false;
-  switch (op) {
-    case O_LT: answer = l < r; break;
-    case O_GT: answer = l > r; break;
-    case O_LE: answer = l <= r; break;
-    case O_GE: answer = l >= r; break;
-    case O_EQ: answer = l == r; break;
-    default: answer = l != r; break;
-  }
-  return number_result(f, answer ? 1.0 : 0.0);
+  return number_result(f, numeric_compare(op, l, r) ? 1.0 : 0.0);
 }
 
 static int compare_strings(OpFrame& f, uint16_t op) {
@@ -226,17 +217,6 @@ inline int quick_number(STRVAL* str, double x, int sp) {
   return sp + 1;
 }
 
-inline bool compare_by(uint16_t op, double l, double r) {
-  switch (op) {
-    case O_LT: return l < r;
-    case O_GT: return l > r;
-    case O_LE: return l <= r;
-    case O_GE: return l >= r;
-    case O_EQ: return l == r;
-    default: return l != r;
-  }
-}
-
 // The number of a numeric operator applied to l and r; zero divisors are fatal.
 inline double apply_numeric(uint16_t op, double l, double r) {
   switch (op) {
@@ -251,7 +231,7 @@ inline double apply_numeric(uint16_t op, double l, double r) {
       if (!modulo_of(l, r, &result)) fatal("Illegal modulus zero");
       return result;
     }
-    default: return compare_by(op, l, r) ? 1.0 : 0.0;
+    default: return numeric_compare(op, l, r) ? 1.0 : 0.0;
   }
 }
 

@@ -292,10 +292,18 @@ ARG* lvalue(ARG* node) {
       bool handled = false;
       return expression_place(node, &handled);
     }
-    default:
-      report_illegal_item(target.type & A_KIND_MASK);
+    default: {
+      int kind = target.type & A_KIND_MASK;
+      report_illegal_item(kind);
+      // The operand is made a place anyway: a string it owned is released first.
+      if (kind == A_SINGLE || kind == A_DOUBLE || kind == A_BACKTICK) {
+        uint16_t keep = target.type & DONT_EVAL;
+        free_operand(node, 1);
+        target.type = keep;
+      }
       set_kind(target, A_LVAL);
       return node;
+    }
   }
 }
 

@@ -449,10 +449,11 @@ void mark_argument_handle(STAB* handle) {
 }
 
 void give_script_to_handle(STAB* handle, STREAM* stream, char kind) {
-  FILEIO* io = new_fileio();
+  // A handle named earlier in the script (`<DATA>`) already has its state: it is reused.
+  FILEIO* io = stab_rec(handle)->io;
+  if (!io) io = stab_rec(handle)->io = new_fileio();
   io->input = stream;
   io->open_kind = kind;
-  stab_rec(handle)->io = io;
 }
 
 }  // namespace vesk

@@ -7,6 +7,7 @@
 
 #include "driver/diag.h"
 #include "driver/memory.h"
+#include "driver/model.h"
 #include "driver/search.h"
 #include "driver/state.h"
 #include "exec/savestack.h"
@@ -169,7 +170,10 @@ void before_overwrite(STRVAL* v) {
   overwritten_entry = v;
   if (is_entry(v) && (v->flags & TEXT_OK) && v->capacity >= sizeof(StabRecord) &&
       (stab_rec(v)->stab_flags & LOCAL_FRESH)) {
-    str_append_bytes(fresh_stack(v, true), v->text, sizeof(StabRecord));
+    // Past one block's worth the record is left to go as before, rather than end the run.
+    STRVAL* stack = fresh_stack(v, true);
+    if (stack->length + 2 * sizeof(StabRecord) < BLOCK_LIMIT)
+      str_append_bytes(stack, v->text, sizeof(StabRecord));
     return;
   }
   keep_displaced(v);
@@ -305,11 +309,20 @@ HASH* stab_hash(STAB* s) {
 }
 
 void stab_clear(STAB* s) {
-  if (!is_entry(s)) return;
+  if (!s || !s->link || s->link->kind != '*' || s->link->u.owner != s) return;
+  StabRecord held;
+  if (!s->text) {
+    // A later fresh record of the same scope was cleared first; the one an assignment
+    // replaced still waits.
+    if (!pop_displaced_fresh(s, &held)) return;
+    s->text = reinterpret_cast<char*>(&held);
+    free_record_parts(s);
+    s->text = nullptr;
+    return;
+  }
   StabRecord* r = stab_rec(s);
   // A record that became an alias of another entry holds that entry's parts: they stay. The
   // scope's fresh record was then replaced by an assignment, and waits to be released.
-  StabRecord held;
   if (r->stab_flags & LOCAL_FRESH) {
     free_record_parts(s);
   } else if (pop_displaced_fresh(s, &held)) {
@@ -353,10 +366,11 @@ void glob_from_text(STAB* e, const char* text, uint32_t n) {
 // whole record along; anything else was a name (or nothing), and the record it overwrote is
 // rebuilt from it.
 void glob_assigned_in_place(STAB* e) {
+  bool assigned = e == overwritten_entry;
+  overwritten_entry = nullptr;
   if (e->length == STAB_MODEL_SIZE && std::memcmp(e->text, "StB", 4) == 0) {
     // Another entry's record came in by assignment; a record `local` put back is e's again.
-    if (e == overwritten_entry) stab_rec(e)->stab_flags &= BORROWED_RECORD;
-    overwritten_entry = nullptr;
+    if (assigned) stab_rec(e)->stab_flags &= BORROWED_RECORD;
     return;
   }
   uint32_t n = e->length;

@@ -283,12 +283,13 @@ Unrecognized character \377 ignored at (eval) line 1.
 === broken texts evaluated again and again give back what their scans had built
 --- script
 @t = ('$a = 1; $b = 2 + "abc', 's/a/', 'q(', 'tr/a/', '$x = /(/;', '$y = 1; sort;',
-      's/(/x/;', '$z = 3; tr/a-z/');
+      's/(/x/;', '$z = 3; tr/a-z/', "'a' = 1;");
 for ($i = 0; $i < 10000; $i++) { foreach $s (@t) { eval $s; $seen{$@}++; } }
 foreach $m (sort keys %seen) { print $seen{$m}, " ", $m; }
 --- stdout
 20000 /(/: unmatched () in regexp at (eval) line 1.
 50000 EOF in string at (eval) line 1.
+10000 Illegal item (SINGLE) as lvalue in file (eval) at line 1, next 2 tokens "1;"
 10000 sort is now a reserved word at (eval) line 1.
 === evals nested without end stop with a fatal error the outer evals catch
 --- script

@@ -543,3 +543,14 @@ $r = ioctl(NOPE, 0, $b); print defined($r) ? "def" : "undef: $!", "\n";
 0 but true
 undef 300
 undef: Bad file descriptor
+=== DATA read before its __END__ line reads the lines after it
+--- script
+while ($l = <DATA>) { print "data: $l"; }
+print "done\n";
+__END__
+first
+second
+--- stdout
+data: first
+data: second
+done

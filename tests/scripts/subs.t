@@ -380,3 +380,23 @@ first
 2
 1 2 3
 shared
+=== one localized place takes its argument, also when the argument is the variable itself
+--- script
+sub f { local($n) = @_; $n .= "!"; return $n; }
+$n = "a"; print &f($n), " ", $n, "\n";
+sub g { local($x) = @_; return $x; }
+$x = 5; print &g($x + 1), " ", &g($x), " ", &g(), "|", $x, "\n";
+sub h { local($v) = @_; $_[0] = "changed"; return $v; }
+$w = "orig"; print &h($w), " ", $w, "\n";
+{ $c = (local($p) = (7, 8, 9)); print "$c $p\n"; }
+print "[$p]\n";
+$q = 2; ($q) = ($q + 1, $q); print $q, "\n";
+@r = (local($s) = ("t", "u")); print "@r $s\n";
+--- stdout
+a! a
+6 5 |5
+orig changed
+3 7
+[]
+3
+t u t

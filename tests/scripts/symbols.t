@@ -160,3 +160,14 @@ for ($i = 0; $i < 100000; $i++) { local(*x); @x = ($i); $x = $i; *x = *b; $n += 
 print "$n [@x] [@b]\n";
 --- stdout
 2 200000 [] [1 2]
+=== fresh typeglobs replaced twice in one scope, or inside an inner one, all go at its end
+--- script
+@b = (1, 2);
+for ($i = 0; $i < 20000; $i++) {
+  local(*x); $x = "one"; *x = *b; *x = ""; $x = "two";
+  { local(*x); @x = (7); *x = ""; }
+  $n += @x;
+}
+print "$n [@x] [@b]\n";
+--- stdout
+0 [] [1 2]
