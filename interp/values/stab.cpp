@@ -58,6 +58,15 @@ bool is_entry(STRVAL* v) {
   return v && v->text && v->link && v->link->kind == '*' && v->link->u.owner == v;
 }
 
+// A value given an entry by assignment stays that entry's copy only while its text is still
+// the copied record: once a number or other text is assigned, it is a plain value again.
+bool holds_record_copy(STRVAL* v, STAB* entry) {
+  if (!(v->flags & TEXT_OK) || v->state != STATE_NORMAL || !v->text) return false;
+  if (v->length != STAB_MODEL_SIZE || v->capacity < sizeof(StabRecord)) return false;
+  if (std::memcmp(v->text, "StB", 4) != 0) return false;
+  return stab_rec(v)->symtab == stab_rec(entry)->symtab;
+}
+
 // A fresh record in the entry's buffer: the tag, a new scalar, the line and the table.
 void init_record(STAB* s, HASH* table) {
   if (!s->text || s->capacity < sizeof(StabRecord)) {
@@ -223,7 +232,8 @@ bool is_stab(STRVAL* v) {
   if (!v || !v->link) return false;
   STRVAL* key = v->link;
   if (key->kind != '*' && key->kind != 'X') return false;
-  return is_entry(key->u.owner);
+  if (!is_entry(key->u.owner)) return false;
+  return key->kind == '*' || holds_record_copy(v, key->u.owner);
 }
 
 void create_main_table() {

@@ -41,6 +41,17 @@ print "in a string: $x; joined: " . $x . "|" . ($x . "!") . "\n";
 --- stdout
 *main'STDOUT
 in a string: *main'STDOUT; joined: *main'STDOUT|*main'STDOUT!
+=== a copy of a symbol entry is a plain value again once something else is assigned to it
+--- script
+$r = *y; print "$r|", sprintf("%s", $r), "\n";
+$r = 5; print "$r|", sprintf("%s", $r), "\n";
+$r = "abc"; print "$r|", sprintf("%s", $r), "\n";
+$s = *y = *x; $s = &f(1); sub f { "ab"; } print "$s\n";
+--- stdout
+*main'y|*main'y
+5|5
+abc|abc
+ab
 === reset empties the variables whose names start with the letters
 --- script
 $apple = 1;
