@@ -111,6 +111,12 @@ void start_ring_pass(ExecFrame& f) {
   if (save_stack_fill() > f.entry_mark) restore_saved_state(f.entry_mark);
 }
 
+// Whether the label is "_SUB_", compared byte by byte (each test stops at a shorter label's NUL).
+bool is_sub_label(const char* label) {
+  return label && label[0] == '_' && label[1] == 'S' && label[2] == 'U' && label[3] == 'B' &&
+         label[4] == '_' && label[5] == '\0';
+}
+
 }  // namespace
 
 uint16_t copy_fast_test(CMD* target, CMD* source) {
@@ -384,6 +390,7 @@ int loop_push(const char* label, int sp) {
   entry.label = label;
   entry.sp = sp;
   entry.is_eval = label && label[0] == '_' && label[1] == 'E' && std::strcmp(label, "_EVAL_") == 0;
+  entry.is_sub = is_sub_label(label);
   entry.foreach_var = nullptr;
   return e.loop_top;
 }
@@ -405,6 +412,14 @@ int loop_find(const char* label) {
                (entry.label && entry.label[0] == label[0] && std::strcmp(entry.label, label) == 0)) {
       return i;
     }
+  }
+  return -1;
+}
+
+int loop_find_sub() {
+  const ExecState& e = interp.exec;
+  for (int i = e.loop_top; i >= 0; i--) {
+    if (e.loops[i].is_sub) return i;
   }
   return -1;
 }

@@ -50,6 +50,9 @@ void loop_pop_to(int top);
 // Index of the loop-stack entry that last/next/redo with this label (null: the innermost entry
 // that is not an "_EVAL_" mark) would reach, or -1. Nothing is discarded.
 int loop_find(const char* label);
+// The innermost entry labelled "_SUB_" (where `return` goes), or -1; the same entry
+// loop_find("_SUB_") gives, without comparing labels.
+int loop_find_sub();
 
 // Starts a jump to the entry (found by loop_find) with JUMP_REDO, JUMP_NEXT or JUMP_LAST: a
 // LAST with a recorded list result first moves those values (as temporary copies) to the
