@@ -135,7 +135,7 @@ int run_body(STAB* stab, SUBR* sub, int context, int sp) {
   int32_t floor = values.temps_floor;
   int32_t raised = values.temps_top;
   values.temps_floor = raised;
-  int top = run_commands(sub->cmd, context, sp);
+  int top = run_sub_body(sub->cmd, context, sp);
   if (jump_pending()) {
     // A loop jump may carry values among the body's temporaries: the caller's statement
     // releases them.

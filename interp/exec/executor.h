@@ -22,6 +22,11 @@ constexpr int JUMP_RESTART = 116;
 // jump pending (jump_pending()), the results mean nothing and the caller must return at once.
 int run_commands(CMD* first, int context, int sp);
 
+// Runs a subroutine's body as run_commands does; a body that is only the block labelled
+// "_SUB_" (where `return` goes) runs its commands with the block's loop entry and scope, without
+// a command list of its own around them.
+int run_sub_body(CMD* body, int context, int sp);
+
 // Runs the main program (interp.exec.main_root) in scalar context at stack position -1, and
 // again from its first command after every goto (the top-level restart: loop stack emptied,
 // in-eval count 0, save stack back to its start-up depth, temporaries released). A label still
