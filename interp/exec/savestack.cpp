@@ -51,13 +51,13 @@ void release_argument_array(ARRAY* a) {
 
 // Slots above the fill are always empty (pops clear them), so a push within the vector is a
 // store; only a full vector goes through the array's growth.
-void push(STRVAL* r) {
-  ARRAY* s = stack();
-  if (s->fill < s->max) {
+[[gnu::always_inline]] inline void push(STRVAL* r) {
+  ARRAY* s = interp.exec.save_stack;
+  if (s && s->fill < s->max) {
     s->items[++s->fill] = r;
     return;
   }
-  array_push(s, r);
+  array_push(stack(), r);
 }
 
 // A record giving back the integer of the given width at the address.
