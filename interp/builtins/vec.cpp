@@ -107,6 +107,7 @@ int do_vec(bool lvalue, STRVAL* result, int* ends) {
     if (lvalue) {
       result->link = target;
       target->kind = 'v';
+      result->kind = BOUND_VEC;
       result->range_offset = static_cast<uint16_t>(f.byte);
       result->range_length = static_cast<uint16_t>(f.size | f.shift << 8);
     }
@@ -121,6 +122,7 @@ void vec_store(STRVAL* target) {
   STRVAL* s = target->link;
   if (!s) return;
   target->link = nullptr;
+  target->kind = 0;
   s->kind = 0;
   uint32_t v = to_uint32(str_num(target));
   Field f;

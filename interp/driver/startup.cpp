@@ -334,6 +334,8 @@ void close_e_script() {
 
 void prepare_process(int argc, char** argv, char** envp) {
   Settings& settings = interp.settings;
+  // A path an earlier start-up kept for its DATA reads goes (the removal list has its own copy).
+  mem_free(e_file.path);
   e_file = {nullptr, -1, nullptr, false, false};
   settings.argc = argc;
   settings.argv = argv;

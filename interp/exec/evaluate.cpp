@@ -108,16 +108,7 @@ static int compare_numbers(OpFrame& f, uint16_t op) {
   }
   double l = num_of(a);
   double r = num_of(b);
-  bool answer = false;
-  switch (op) {
-    case O_LT: answer = l < r; break;
-    case O_GT: answer = l > r; break;
-    case O_LE: answer = l <= r; break;
-    case O_GE: answer = l >= r; break;
-    case O_EQ: answer = l == r; break;
-    default: answer = l != r; break;
-  }
-  return number_result(f, answer ? 1.0 : 0.0);
+  return number_result(f, numeric_compare(op, l, r) ? 1.0 : 0.0);
 }
 
 static int compare_strings(OpFrame& f, uint16_t op) {
@@ -185,10 +176,12 @@ static int flop_step(OpFrame& f, STRVAL* second) {
   return push_result(f, state);
 }
 
-// LOCALTIME and GMTIME: operand 1 (or the current time) broken down.
+// LOCALTIME and GMTIME: operand 1 (or the current time) broken down. A given moment is a
+// 32-bit integer, so a huge or infinite number never reaches the host's conversion.
 static int time_list(OpFrame& f, bool universal) {
   bool given = f.n >= 1 && (f.node[1].type & A_KIND_MASK) != A_NULL;
-  std::time_t when = given ? static_cast<std::time_t>(num_of(f.value(1))) : host_time();
+  std::time_t when =
+      given ? static_cast<std::time_t>(int32_value(num_of(f.value(1)))) : host_time();
   std::tm parts;
   std::tm* t = universal ? gmtime_r(&when, &parts) : localtime_r(&when, &parts);
   return do_time_list(f.scratch(), t, f.context, f.entry);
@@ -224,17 +217,6 @@ inline int quick_number(STRVAL* str, double x, int sp) {
   return sp + 1;
 }
 
-inline bool compare_by(uint16_t op, double l, double r) {
-  switch (op) {
-    case O_LT: return l < r;
-    case O_GT: return l > r;
-    case O_LE: return l <= r;
-    case O_GE: return l >= r;
-    case O_EQ: return l == r;
-    default: return l != r;
-  }
-}
-
 // The number of a numeric operator applied to l and r; zero divisors are fatal.
 inline double apply_numeric(uint16_t op, double l, double r) {
   switch (op) {
@@ -249,7 +231,7 @@ inline double apply_numeric(uint16_t op, double l, double r) {
       if (!modulo_of(l, r, &result)) fatal("Illegal modulus zero");
       return result;
     }
-    default: return compare_by(op, l, r) ? 1.0 : 0.0;
+    default: return numeric_compare(op, l, r) ? 1.0 : 0.0;
   }
 }
 

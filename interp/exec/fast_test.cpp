@@ -21,18 +21,6 @@ namespace vesk {
 
 namespace {
 
-// l op r for the comparison op codes LT .. NE.
-inline bool compare_by_op(int op, double l, double r) {
-  switch (op) {
-    case O_LT: return l < r;
-    case O_GT: return l > r;
-    case O_LE: return l <= r;
-    case O_GE: return l >= r;
-    case O_EQ: return l == r;
-    default: return l != r;
-  }
-}
-
 // What a fast test found.
 enum Outcome { FAST_FALSE, FAST_TRUE, EVALUATE, SKIP };
 
@@ -143,7 +131,7 @@ Outcome number_test(FastResult& out, CMD* cmd, uint16_t flags) {
   }
   double l = v->num_ok ? v->u.num : str_num(v);
   double r = cmd->const_str->num_ok ? cmd->const_str->u.num : str_num(cmd->const_str);
-  bool yes = compare_by_op(cmd->const_len, l, r);
+  bool yes = numeric_compare(cmd->const_len, l, r);
   if (yes ? !(flags & PASS_DECIDES) : !(flags & FAIL_DECIDES)) return EVALUATE;
   out.value = yes ? &str_yes : &str_no;
   return answer(yes);
@@ -338,7 +326,7 @@ bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
   } else if (kind == TEST_NUMCMP && !(cmd->const_len == O_EQ && interp.settings.warnings)) {
     STRVAL* v = stab_value(cmd->stab);
     STRVAL* c = cmd->const_str;
-    yes = compare_by_op(cmd->const_len, v->num_ok ? v->u.num : str_num(v),
+    yes = numeric_compare(cmd->const_len, v->num_ok ? v->u.num : str_num(v),
                         c->num_ok ? c->u.num : str_num(c));
     value = yes ? &str_yes : &str_no;
   } else {

@@ -57,6 +57,18 @@ inline void assign_value(STRVAL* dest, STRVAL* src) {
   }
 }
 
+// l op r for the numeric comparison ops LT, GT, LE, GE, EQ and NE.
+inline bool numeric_compare(int op, double l, double r) {
+  switch (op) {
+    case O_LT: return l < r;
+    case O_GT: return l > r;
+    case O_LE: return l <= r;
+    case O_GE: return l >= r;
+    case O_EQ: return l == r;
+    default: return l != r;
+  }
+}
+
 // str_true, inline.
 inline bool truth_of(const STRVAL* v) {
   if (v->flags & TEXT_OK) return v->length != 0 && !(v->length == 1 && v->text[0] == '0');

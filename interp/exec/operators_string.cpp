@@ -175,6 +175,7 @@ int op_substr(OpFrame& f) {
   if (lvalue) {
     result->link = v;
     v->kind = 's';
+    result->kind = BOUND_SUBSTR;
     result->range_offset = static_cast<uint16_t>(start);
     result->range_length = static_cast<uint16_t>(take);
   }

@@ -304,6 +304,7 @@ void special_set(STRVAL* key, STRVAL* value) {
 void substring_set(STRVAL* changed, STRVAL* target) {
   changed->kind = 0;
   target->link = nullptr;
+  target->kind = 0;
   const char* text = str_text(target);
   str_replace_range(changed, target->range_offset, target->range_length, text, target->length);
 }
@@ -429,6 +430,10 @@ uint32_t special_length(STRVAL* key) {
 }
 
 void magic_set(STRVAL* key, STRVAL* value) {
+  // Two bound results of one string (substr(...) = substr(...) = ...): the first store cleared
+  // the string's kind, the second one binds it again.
+  if (value->kind == BOUND_SUBSTR) key->kind = 's';
+  if (value->kind == BOUND_VEC) key->kind = 'v';
   switch (key->kind) {
     case 0:
       special_set(key, value);

@@ -94,6 +94,9 @@ void make_special(const char* names);
 STRVAL* special_get(STRVAL* key);
 // The length get would give, without building the text where possible.
 uint32_t special_length(STRVAL* key);
+// The kind byte of a substring or vec result bound to its target, so that the binding can be
+// restored when another result of the same statement has released the target's kind.
+enum : uint8_t { BOUND_SUBSTR = 'R', BOUND_VEC = 'B' };
 // The magic setter, dispatched on the key's kind; run after an assignment to a magic value.
 void magic_set(STRVAL* key, STRVAL* value);
 // Runs the setter when v is magic.

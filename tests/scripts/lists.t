@@ -230,6 +230,19 @@ TZ=UTC
 undefined
 undefined
 0 0 1 1 0 70
+=== a moment given to gmtime is a 32-bit integer, so huge and infinite numbers wrap
+--- script
+@t = gmtime(4294967296 + 60); print "@t\n";
+@t = gmtime(2147483648); print "@t\n";
+@t = gmtime(-1e300); print "@t\n";
+@t = localtime(9**9**9); print "@t\n";
+--- env
+TZ=UTC
+--- stdout
+0 1 0 1 0 70 4 0 0
+52 45 20 13 11 1 5 346 0
+0 0 0 1 0 70 4 0 0
+0 0 0 1 0 70 4 0 0
 === syscall is not available
 --- script
 syscall(1, 2);

@@ -110,6 +110,19 @@ aXYZdef
 XYZdef
 XYZde!!
 abcd
+=== two substr or vec places of one string assigned in one chain both take the value
+--- script
+$x = "hello"; substr($x, 0, 1) = substr($x, 2, 1) = "Z"; print "$x\n";
+$n = 5; $n .= "abc"; substr($n, 0, 1) = substr($n, 1, 1) = "Q"; print "$n\n";
+$v = "hello"; substr($v, 0, 1) = vec($v, 1, 8) = 65; print "$v\n";
+$w = "hello"; vec($w, 0, 8) = vec($w, 1, 8) = 66; print "$w\n";
+$u = "hello"; vec($u, 4, 8) = substr($u, 0, 1) = "3"; print unpack("H*", $u), "\n";
+--- stdout
+ZeZlo
+QQbc
+65Allo
+BBllo
+33656c6c03
 === index and rindex, with a start and with $[
 --- script
 $s = "abcabc";

@@ -102,7 +102,8 @@ TEST_F(FastTestChoice, ConditionsGetTheirFastTest) {
   };
   for (const TestCase& c : cases) {
     // Not the list's last statement, whose value would be wanted.
-    CMD* cmd = finish_list(append_command(guarded(call("print"), c.cond()), statement(var("z"))));
+    CMD* cmd =
+        owned(finish_list(append_command(guarded(call("print"), c.cond()), statement(var("z")))));
     std::string line = dump(cmd);
     line = line.substr(0, line.find("\n"));
     line = line.substr(0, line.find(" cond="));
@@ -112,28 +113,28 @@ TEST_F(FastTestChoice, ConditionsGetTheirFastTest) {
 }
 
 TEST_F(FastTestChoice, DecidedTestsReleaseTheCondition) {
-  CMD* var_test = finish_list(guarded(call("print"), var("x")));
+  CMD* var_test = owned(finish_list(guarded(call("print"), var("x"))));
   EXPECT_EQ(var_test->cond_expr, nullptr);
-  CMD* read = finish_list(
+  CMD* read = owned(finish_list(
       guarded(call("print"),
-              lvalue(binary(O_ASSIGN, var("_"), symbol_operand(A_READ, stab_lookup("FH", 1))))));
+              lvalue(binary(O_ASSIGN, var("_"), symbol_operand(A_READ, stab_lookup("FH", 1)))))));
   EXPECT_EQ(read->cond_expr, nullptr);
   // The argument files need the assignment that opens the next one.
-  CMD* argv = finish_list(
+  CMD* argv = owned(finish_list(
       guarded(call("print"),
-              lvalue(binary(O_ASSIGN, var("_"), symbol_operand(A_READ, interp.io.argv_stab)))));
+              lvalue(binary(O_ASSIGN, var("_"), symbol_operand(A_READ, interp.io.argv_stab))))));
   EXPECT_NE(argv->cond_expr, nullptr);
   // Below && the rest of the condition still runs.
-  CMD* both = finish_list(guarded(call("print"), binary(O_AND, var("x"), var("y"))));
+  CMD* both = owned(finish_list(guarded(call("print"), binary(O_AND, var("x"), var("y")))));
   EXPECT_NE(both->cond_expr, nullptr);
 }
 
 TEST_F(FastTestChoice, MatchConstantsAreTestedOnce) {
   SPAT* match = pattern("abc", SPAT_WHOLE | SPAT_FLOATING);
-  finish_list(guarded(call("print"), match_on(O_MATCH, "_", match)));
+  owned(finish_list(guarded(call("print"), match_on(O_MATCH, "_", match))));
   EXPECT_EQ(match->const_str, nullptr);
   SPAT* subst = pattern("abc", SPAT_WHOLE | SPAT_FLOATING);
-  CMD* cmd = finish_list(guarded(call("print"), match_on(O_SUBST, "x", subst)));
+  CMD* cmd = owned(finish_list(guarded(call("print"), match_on(O_SUBST, "x", subst))));
   EXPECT_NE(subst->const_str, nullptr);
   EXPECT_EQ(cmd->spat, subst);
   EXPECT_EQ(cmd_test_kind(cmd), TEST_SEARCH);
@@ -143,18 +144,19 @@ TEST_F(FastTestChoice, MatchConstantsAreTestedOnce) {
 TEST_F(FastTestChoice, PlainStatementsAreRewritten) {
   ARG* open = new_node(O_OPEN, 2, symbol_operand(A_WORD, sym("F")), var("f"));
   ARG* die = new_node(O_DIE, 1, make_list(var("msg")));
-  CMD* cmd = finish_list(append_command(statement(binary(O_OR, open, die)), statement(var("z"))));
+  CMD* cmd =
+      owned(finish_list(append_command(statement(binary(O_OR, open, die)), statement(var("z")))));
   EXPECT_EQ(arg_op(cmd->cond_expr), O_OPEN);
   ASSERT_NE(cmd->body.e.expr, nullptr);
   EXPECT_EQ(arg_op(cmd->body.e.expr), O_DIE);
   EXPECT_TRUE(cmd->flags & INVERTED);
   // $i++ alone needs no copy of the old value.
   CMD* incr = statement(add_flags(1, POST | UP, lvalue(new_node(O_ITEM, 1, var("i")))));
-  CMD* list = finish_list(append_command(incr, statement(var("y"))));
+  CMD* list = owned(finish_list(append_command(incr, statement(var("y")))));
   EXPECT_EQ(dump(list->cond_expr), "ITEM{SHARED}(LVAL{PRE,UP}:i)");
   // The last statement's value is wanted: it stays as written.
   CMD* last =
-      finish_list(statement(add_flags(1, POST | UP, lvalue(new_node(O_ITEM, 1, var("i"))))));
+      owned(finish_list(statement(add_flags(1, POST | UP, lvalue(new_node(O_ITEM, 1, var("i")))))));
   EXPECT_EQ(dump(last->cond_expr), "ITEM{SHARED}(LVAL{POST,UP}:i)");
 }
 
@@ -162,7 +164,7 @@ TEST_F(FastTestChoice, AssigningOrAndStatementsKeepTheirAssignment) {
   // $a ||= 2;  $a &&= 3;
   for (int op : {O_OR, O_AND}) {
     CMD* cmd = statement(lvalue(binary(op, var("a"), num(2))));
-    CMD* list = finish_list(append_command(cmd, statement(var("z"))));
+    CMD* list = owned(finish_list(append_command(cmd, statement(var("z")))));
     EXPECT_EQ(list->body.e.expr, nullptr) << dump(list);
     ASSERT_NE(list->cond_expr, nullptr);
     EXPECT_EQ(arg_op(list->cond_expr), op);
@@ -189,7 +191,7 @@ TEST_F(SwitchTest, StringTestsOnOneVariableBecomeACharSwitch) {
   CMD* chain =
       if_command(C_IF, binary(O_SEQ, var("x"), text("apple")), block({statement(num(1))}), e2);
   at_line(9);
-  CMD* first = finish_list(append_command(chain, statement(var("after"))));
+  CMD* first = owned(finish_list(append_command(chain, statement(var("after")))));
   ASSERT_EQ(first->type, C_CHAR_SWITCH) << dump(first);
   EXPECT_EQ(first->stab, sym("x"));
   EXPECT_EQ(first->body.s.offset, 'a' - 1);
@@ -210,7 +212,7 @@ TEST_F(SwitchTest, StringTestsOnOneVariableBecomeACharSwitch) {
 
 TEST_F(SwitchTest, AtTheEndOfAListTheLastTestStillRuns) {
   CMD* list = append_command(append_command(if_eq("a", 1), if_eq("b", 2)), if_eq("c", 3));
-  CMD* first = finish_list(list);
+  CMD* first = owned(finish_list(list));
   ASSERT_EQ(first->type, C_CHAR_SWITCH);
   CMD* last = first->next->next->next;
   EXPECT_EQ(last->next, nullptr);
@@ -218,15 +220,15 @@ TEST_F(SwitchTest, AtTheEndOfAListTheLastTestStillRuns) {
 }
 
 TEST_F(SwitchTest, ShortRunsNegatedOrMixedVariablesStayTests) {
-  CMD* two = finish_list(append_command(if_eq("a", 1), if_eq("b", 2)));
+  CMD* two = owned(finish_list(append_command(if_eq("a", 1), if_eq("b", 2))));
   EXPECT_EQ(two->type, C_IF);
   CMD* mixed = append_command(
       append_command(if_eq("a", 1), if_eq("b", 2)),
       if_command(C_IF, binary(O_SEQ, var("y"), text("c")), block({statement(num(3))}), nullptr));
-  EXPECT_EQ(finish_list(mixed)->type, C_IF);
+  EXPECT_EQ(owned(finish_list(mixed))->type, C_IF);
   CMD* negated =
       append_command(append_command(if_eq("a", 1), invert(if_eq("b", 2))), if_eq("c", 3));
-  EXPECT_EQ(finish_list(negated)->type, C_IF);
+  EXPECT_EQ(owned(finish_list(negated))->type, C_IF);
 }
 
 CMD* if_num(int op, double value, int line) {
@@ -239,7 +241,7 @@ TEST_F(SwitchTest, NumericTestsClaimTheValuesTheyCanPass) {
   CMD* list =
       append_command(append_command(if_num(O_LT, 2, 1), if_num(O_EQ, 3, 2)), if_num(O_GT, 5, 3));
   at_line(9);
-  CMD* first = finish_list(append_command(list, statement(var("after"))));
+  CMD* first = owned(finish_list(append_command(list, statement(var("after")))));
   ASSERT_EQ(first->type, C_NUM_SWITCH) << dump(first);
   EXPECT_EQ(first->body.s.offset, 1);
   EXPECT_EQ(first->body.s.max, 5);  // values 1..6
@@ -258,13 +260,13 @@ TEST_F(SwitchTest, NumericTestsClaimTheValuesTheyCanPass) {
 TEST_F(SwitchTest, SparseOrFractionalNumbersStayTests) {
   CMD* sparse =
       append_command(append_command(if_num(O_EQ, 1, 1), if_num(O_EQ, 100, 2)), if_num(O_EQ, 3, 3));
-  EXPECT_EQ(finish_list(sparse)->type, C_IF);
+  EXPECT_EQ(owned(finish_list(sparse))->type, C_IF);
   CMD* fraction =
       append_command(append_command(if_num(O_EQ, 1, 1), if_num(O_EQ, 2.5, 2)), if_num(O_EQ, 3, 3));
-  EXPECT_EQ(finish_list(fraction)->type, C_IF);
+  EXPECT_EQ(owned(finish_list(fraction))->type, C_IF);
   CMD* not_equal =
       append_command(append_command(if_num(O_EQ, 1, 1), if_num(O_NE, 2, 2)), if_num(O_EQ, 3, 3));
-  EXPECT_EQ(finish_list(not_equal)->type, C_IF);
+  EXPECT_EQ(owned(finish_list(not_equal))->type, C_IF);
 }
 
 class ChainTest : public BuildTest {};
@@ -275,7 +277,7 @@ TEST_F(ChainTest, ElsifAndElseResolveIntoOneLinkedChain) {
                                 block({statement(text("C"))}));
   CMD* end = if_command(C_IF, var("a"), block({statement(text("A"))}), elsif);
   EXPECT_EQ(end->type, C_ELSE);
-  CMD* first = finish_list(append_command(end, statement(var("after"))));
+  CMD* first = owned(finish_list(append_command(end, statement(var("after")))));
   EXPECT_EQ(first->type, C_IF);
   EXPECT_EQ(first->next->type, C_IF);
   EXPECT_EQ(first->next->next, end);
@@ -290,24 +292,25 @@ TEST_F(ChainTest, ElsifAndElseResolveIntoOneLinkedChain) {
 class LoopTest : public BuildTest {};
 
 TEST_F(LoopTest, ReadingAHandleIsTheFastTest) {
-  CMD* loop = optimise_loop(compound_command(C_WHILE, symbol_operand(A_READ, sym("STDIN")),
-                                             block({statement(call("f"))}), nullptr));
+  CMD* loop = owned(optimise_loop(compound_command(
+      C_WHILE, symbol_operand(A_READ, sym("STDIN")), block({statement(call("f"))}), nullptr)));
   EXPECT_EQ(cmd_test_kind(loop), TEST_READ);
   EXPECT_EQ(loop->stab, sym("STDIN"));
   EXPECT_EQ(loop->cond_expr, nullptr);
-  CMD* argv = optimise_loop(compound_command(C_WHILE, symbol_operand(A_READ, interp.io.argv_stab),
-                                             block({statement(call("f"))}), nullptr));
+  CMD* argv = owned(optimise_loop(compound_command(C_WHILE,
+                                                   symbol_operand(A_READ, interp.io.argv_stab),
+                                                   block({statement(call("f"))}), nullptr)));
   EXPECT_EQ(cmd_test_kind(argv), TEST_READ);
   EXPECT_EQ(dump(argv->cond_expr), "ASSIGN{SHARED}(LVAL:_, READ:ARGV)");
-  CMD* indirect = optimise_loop(compound_command(C_WHILE, symbol_operand(A_INDREAD, sym("fh")),
-                                                 block({statement(call("f"))}), nullptr));
+  CMD* indirect = owned(optimise_loop(compound_command(
+      C_WHILE, symbol_operand(A_INDREAD, sym("fh")), block({statement(call("f"))}), nullptr)));
   EXPECT_EQ(cmd_test_kind(indirect), TEST_INDREAD);
   EXPECT_EQ(indirect->stab, sym("fh"));
 }
 
 TEST_F(LoopTest, NameExpansionLoopsAssignToTheDefaultVariable) {
-  CMD* loop = optimise_loop(compound_command(C_WHILE, symbol_operand(A_GLOB, stab_generated()),
-                                             block({statement(call("f"))}), nullptr));
+  CMD* loop = owned(optimise_loop(compound_command(
+      C_WHILE, symbol_operand(A_GLOB, stab_generated()), block({statement(call("f"))}), nullptr)));
   EXPECT_EQ(cmd_test_kind(loop), TEST_NONE);
   EXPECT_EQ(dump(loop->cond_expr).rfind("ASSIGN{SHARED}(LVAL:_, GLOB:_GEN_", 0), 0u);
   CMD* exit = loop->body.c.else_cmd;
@@ -318,7 +321,7 @@ TEST_F(LoopTest, ForLoopStepsAreAnalysed) {
   // for (;; $i++) { f(); }
   CMD* step = expr_command(C_EXPR, nullptr,
                            add_flags(1, POST | UP, lvalue(new_node(O_ITEM, 1, var("i")))), nullptr);
-  optimise_loop(compound_command(C_WHILE, num(1), block({statement(call("f"))}), step));
+  owned(optimise_loop(compound_command(C_WHILE, num(1), block({statement(call("f"))}), step)));
   EXPECT_EQ(dump(step->cond_expr), "ITEM{SHARED}(LVAL{PRE,UP}:i)");
 }
 
@@ -345,8 +348,8 @@ TEST_F(LoopTest, NextJumpsToTheContinueBlock) {
   CMD* body = block({guarded(new_node(O_NEXT, 1, name_item(mem_save_text("LOOP"))), var("y")),
                      guarded(new_node(O_NEXT, 1, name_item(mem_save_text("OTHER"))), var("z"))});
   CMD* cont = block({statement(call("h"))});
-  CMD* loop = optimise_loop(
-      add_label(mem_save_text("LOOP"), compound_command(C_WHILE, var("x"), body, cont)));
+  CMD* loop = owned(optimise_loop(
+      add_label(mem_save_text("LOOP"), compound_command(C_WHILE, var("x"), body, cont))));
   EXPECT_EQ(body->type, C_NEXT);
   EXPECT_EQ(body->body.c.else_cmd, cont);
   EXPECT_EQ(body->next->type, C_EXPR);  // an outer loop's next is left to run time
@@ -357,23 +360,23 @@ TEST_F(LoopTest, NextJumpsToTheContinueBlock) {
 }
 
 TEST_F(LoopTest, DoBlocksRunBeforeTheFirstTest) {
-  CMD* until = add_loop(
+  CMD* until = owned(add_loop(
       invert(expr_command(C_EXPR, nullptr, nullptr, command_item(block({statement(call("f"))})))),
-      var("done"));
+      var("done")));
   EXPECT_FALSE(until->flags & HAS_COND);
   EXPECT_TRUE(until->flags & RETEST);
   EXPECT_TRUE(until->flags & INVERTED);
-  CMD* plain = add_loop(expr_command(C_EXPR, nullptr, nullptr, call("f")), var("more"));
+  CMD* plain = owned(add_loop(expr_command(C_EXPR, nullptr, nullptr, call("f")), var("more")));
   EXPECT_TRUE(plain->flags & HAS_COND);
-  CMD* read = add_loop(expr_command(C_EXPR, nullptr, nullptr, call("f")),
-                       symbol_operand(A_READ, sym("FH")));
+  CMD* read = owned(add_loop(expr_command(C_EXPR, nullptr, nullptr, call("f")),
+                             symbol_operand(A_READ, sym("FH"))));
   EXPECT_EQ(cmd_test_kind(read), TEST_READ);
 }
 
 TEST_F(LoopTest, ForeachKeepsItsIndexHolder) {
   CMD* loop = foreach (sym("i"), compound_command(C_WHILE, new_node(O_ARRAY, 1, var("a")),
                                                   block({statement(call("f"))}), nullptr));
-  loop = optimise_loop(loop);
+  loop = owned(optimise_loop(loop));
   EXPECT_EQ(cmd_test_kind(loop), TEST_FOREACH);
   EXPECT_EQ(loop->stab, sym("i"));
   EXPECT_EQ(loop->const_str->u.score, -1);
@@ -477,7 +480,7 @@ class DebuggerTest : public BuildTest {
 
 TEST_F(DebuggerTest, EachLineGetsOneDebuggerHook) {
   at_line(2);
-  CMD* first = statement(var("x"));
+  CMD* first = owned(statement(var("x")));
   CMD* hook = first->head;
   ASSERT_NE(hook, first);
   EXPECT_EQ(hook->next, first);
@@ -488,14 +491,14 @@ TEST_F(DebuggerTest, EachLineGetsOneDebuggerHook) {
   EXPECT_EQ(str_num(source_line(2)), 2);
   EXPECT_EQ(debugger_line_command(source_line(2)), hook);
   EXPECT_EQ(value_text(source_line(2)), "source line\n");
-  CMD* second = statement(var("y"));
+  CMD* second = owned(statement(var("y")));
   EXPECT_EQ(second->head, second);  // the line has its hook already
   at_line(9);
-  CMD* beyond = statement(var("z"));
+  CMD* beyond = owned(statement(var("z")));
   EXPECT_EQ(beyond->head, beyond);
   // unless on a hooked statement inverts the statement, not the hook.
   at_line(3);
-  CMD* guarded_cmd = invert(guarded(call("print"), var("q")));
+  CMD* guarded_cmd = owned(invert(guarded(call("print"), var("q"))));
   EXPECT_TRUE(guarded_cmd->flags & INVERTED);
   EXPECT_FALSE(guarded_cmd->head->flags & INVERTED);
 }

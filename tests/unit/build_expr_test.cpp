@@ -97,18 +97,18 @@ TEST_F(FoldTest, ConstantsFoldToWhatTheOperatorGives) {
 }
 
 TEST_F(FoldTest, FoldedNodeHasOneOperand) {
-  ARG* node = binary(O_ADD, num(1), num(2));
+  ARG* node = owned(binary(O_ADD, num(1), num(2)));
   EXPECT_EQ(arg_op(node), O_ITEM);
   EXPECT_EQ(arg_count(node), 1);
   EXPECT_EQ(str_num(node[1].ptr.str), 3);
 }
 
 TEST_F(FoldTest, ConstantErrorsAreCompileErrors) {
-  ARG* division = binary(O_DIVIDE, num(1), num(0));
+  ARG* division = owned(binary(O_DIVIDE, num(1), num(0)));
   EXPECT_EQ(arg_op(division), O_DIVIDE);
-  ARG* modulus = binary(O_MODULO, num(1), num(0.5));
+  ARG* modulus = owned(binary(O_MODULO, num(1), num(0.5)));
   EXPECT_EQ(arg_op(modulus), O_MODULO);
-  ARG* crypt = binary(O_CRYPT, text("a"), text("b"));
+  ARG* crypt = owned(binary(O_CRYPT, text("a"), text("b")));
   EXPECT_EQ(arg_op(crypt), O_CRYPT);
   std::string e = errors();
   EXPECT_NE(e.find("Illegal division by constant zero in file t.vk at line 1"), std::string::npos)
@@ -131,48 +131,49 @@ TEST_F(FoldTest, EqualityOnStringsWarnsOnce) {
 }
 
 TEST_F(FoldTest, RewritesWithoutConstants) {
-  EXPECT_EQ(dump(binary(O_AELEM, var("a"), num(2))), "ITEM(ARYSTAB:a[2])");
-  EXPECT_EQ(dump(binary(O_AELEM, var("a"), num(-1))), "AELEM(STAB{D}:a, SINGLE:-1)");
-  EXPECT_EQ(dump(binary(O_AELEM, var("a"), var("i"))), "AELEM(STAB{D}:a, STAB:i)");
-  EXPECT_EQ(dump(unary(O_LENGTH, var("x"))), "ITEM(LENSTAB:x)");
+  EXPECT_EQ(dump(owned(binary(O_AELEM, var("a"), num(2)))), "ITEM(ARYSTAB:a[2])");
+  EXPECT_EQ(dump(owned(binary(O_AELEM, var("a"), num(-1)))), "AELEM(STAB{D}:a, SINGLE:-1)");
+  EXPECT_EQ(dump(owned(binary(O_AELEM, var("a"), var("i")))), "AELEM(STAB{D}:a, STAB:i)");
+  EXPECT_EQ(dump(owned(unary(O_LENGTH, var("x")))), "ITEM(LENSTAB:x)");
   CMD* body = block({statement(var("x"))});
-  EXPECT_EQ(arg_op(unary(O_EVAL, command_item(body))), O_TRY);
-  ARG* once = unary(O_EVAL, text("1+1"));
+  EXPECT_EQ(arg_op(owned(unary(O_EVAL, command_item(body)))), O_TRY);
+  ARG* once = owned(unary(O_EVAL, text("1+1")));
   EXPECT_EQ(dump(once), "EVALONCE(SINGLE:\"1+1\")");
-  ARG* sorted = new_node(O_SORT, 2, command_item(block({statement(var("a"))})), var("l"));
+  ARG* sorted =
+      owned(new_node(O_SORT, 2, command_item(block({statement(var("a"))})), var("l")));
   EXPECT_TRUE(sorted[1].type & DONT_EVAL);
 }
 
 TEST_F(FoldTest, OperandsFourAndFiveComeFromTheRegistersOnce) {
   interp.front.fourth_operand = var("d");
-  ARG* node = new_node(O_SSELECT, 4, var("a"), var("b"), var("c"));
+  ARG* node = owned(new_node(O_SSELECT, 4, var("a"), var("b"), var("c")));
   EXPECT_EQ(dump(node), "SSELECT(STAB:a, STAB:b, STAB:c, STAB:d)");
   EXPECT_EQ(interp.front.fourth_operand, nullptr);
-  ARG* next = new_node(O_FLIP_OR_RANGE, 4, num(1), num(2), nullptr);
+  ARG* next = owned(new_node(O_FLIP_OR_RANGE, 4, num(1), num(2), nullptr));
   EXPECT_EQ(arg_kind(next, 4), A_NULL);
 }
 
 class ListTest : public BuildTest {};
 
 TEST_F(ListTest, CommaChainsFlattenIntoOneList) {
-  ARG* list = make_list(binary(O_COMMA, binary(O_COMMA, var("a"), num(2)), text("c")));
+  ARG* list = owned(make_list(binary(O_COMMA, binary(O_COMMA, var("a"), num(2)), text("c"))));
   EXPECT_EQ(dump(list), "LIST(STAB{L}:a, SINGLE{L}:2, SINGLE{L}:\"c\")");
-  EXPECT_EQ(dump(make_list(nullptr)), "LIST()");
+  EXPECT_EQ(dump(owned(make_list(nullptr))), "LIST()");
   ARG* single = make_list(var("x"));
   EXPECT_EQ(dump(single), "ITEM{LIST_WANTED}(STAB:x)");
-  EXPECT_EQ(dump(listish(single)), "LIST(STAB{L}:x)");
+  EXPECT_EQ(dump(owned(listish(single))), "LIST(STAB{L}:x)");
 }
 
 TEST_F(ListTest, MultiPartHashKeysJoinWithTheSubscriptSeparator) {
-  ARG* key = join_key(binary(O_COMMA, num(1), num(2)));
+  ARG* key = owned(join_key(binary(O_COMMA, num(1), num(2))));
   EXPECT_EQ(dump(key), "JOIN(STAB:;, EXPR{L}:LIST(SINGLE{L}:1, SINGLE{L}:2))");
-  ARG* plain = join_key(text("k"));
+  ARG* plain = owned(join_key(text("k")));
   EXPECT_EQ(dump(plain), "ITEM(SINGLE:\"k\")");
 }
 
 TEST_F(ListTest, ReturnOfAnArrayKeepsTheList) {
   ARG* array = new_node(O_ARRAY, 1, var("a"));
-  ARG* ret = maybe_listish(O_RETURN, make_list(new_node(O_ITEM, 1, array)));
+  ARG* ret = owned(maybe_listish(O_RETURN, make_list(new_node(O_ITEM, 1, array))));
   EXPECT_EQ(dump(ret), "ARRAY(STAB{D}:a)");
 }
 
@@ -189,26 +190,26 @@ ARG* pair(ARG* a, ARG* b) {
 }
 
 TEST_F(LvalueTest, PlacesAreMarked) {
-  EXPECT_EQ(dump(assign(var("x"), num(1))), "ASSIGN{SHARED}(LVAL:x, SINGLE:1)");
-  ARG* incr = add_flags(1, POST | UP, lvalue(new_node(O_ITEM, 1, var("i"))));
+  EXPECT_EQ(dump(owned(assign(var("x"), num(1)))), "ASSIGN{SHARED}(LVAL:x, SINGLE:1)");
+  ARG* incr = owned(add_flags(1, POST | UP, lvalue(new_node(O_ITEM, 1, var("i")))));
   EXPECT_EQ(dump(incr), "ITEM{SHARED}(LVAL{POST,UP}:i)");
-  ARG* elem = assign(binary(O_AELEM, var("a"), var("i")), num(1));
+  ARG* elem = owned(assign(binary(O_AELEM, var("a"), var("i")), num(1)));
   EXPECT_EQ(dump(elem), "ASSIGN{SHARED}(LEXPR:LAELEM(STAB{D}:a, STAB:i), SINGLE:1)");
-  ARG* defined_elem = lvalue(
-      new_node(O_DEFINED, 1, fix_lvalue_function(O_DEFINED, binary(O_HELEM, var("h"), text("k")))));
+  ARG* defined_elem = owned(lvalue(
+      new_node(O_DEFINED, 1, fix_lvalue_function(O_DEFINED, binary(O_HELEM, var("h"), text("k"))))));
   EXPECT_EQ(dump(defined_elem), "DEFINED{SHARED}(LEXPR:HELEM(STAB{D}:h, SINGLE:\"k\"))");
   ARG* call = new_node(O_SUBR, 2, symbol_operand(A_WORD, sym("f")), make_list(nullptr));
-  ARG* defined_sub = lvalue(new_node(O_DEFINED, 1, fix_lvalue_function(O_DEFINED, call)));
+  ARG* defined_sub = owned(lvalue(new_node(O_DEFINED, 1, fix_lvalue_function(O_DEFINED, call))));
   EXPECT_TRUE(defined_sub[1].type & DONT_EVAL);
   EXPECT_EQ(errors(), "");
 }
 
 TEST_F(LvalueTest, WrongPlacesAreReportedWithTheirNames) {
-  ARG* constant = assign(num(1), var("x"));
+  ARG* constant = owned(assign(num(1), var("x")));
   EXPECT_EQ(arg_kind(constant, 1), A_LVAL);
   ARG* call = new_node(O_SUBR, 2, symbol_operand(A_WORD, sym("f")), make_list(nullptr));
-  assign(call, num(1));
-  assign(pair(var("a"), binary(O_ADD, var("b"), var("c"))), num(1));
+  owned(assign(call, num(1)));
+  owned(assign(pair(var("a"), binary(O_ADD, var("b"), var("c"))), num(1)));
   std::string e = errors();
   EXPECT_NE(e.find("Illegal item (SINGLE) as lvalue"), std::string::npos) << e;
   EXPECT_NE(e.find("Illegal expression (SUBR) as lvalue"), std::string::npos) << e;
@@ -216,28 +217,29 @@ TEST_F(LvalueTest, WrongPlacesAreReportedWithTheirNames) {
 }
 
 TEST_F(LvalueTest, SharedOnlyWhenTheSidesMeet) {
-  ARG* swap = assign(pair(var("a"), var("b")), pair(var("b"), var("a")));
+  ARG* swap = owned(assign(pair(var("a"), var("b")), pair(var("b"), var("a"))));
   EXPECT_TRUE(swap[0].flags & SHARED) << dump(swap);
-  ARG* constants = assign(pair(var("a"), var("b")), pair(num(1), num(2)));
+  ARG* constants = owned(assign(pair(var("a"), var("b")), pair(num(1), num(2))));
   EXPECT_FALSE(constants[0].flags & SHARED) << dump(constants);
   // Constant subscripts name the array too.
-  ARG* elements = assign(pair(binary(O_AELEM, var("a"), num(0)), var("b")),
-                         pair(var("b"), binary(O_AELEM, var("a"), num(0))));
+  ARG* elements = owned(assign(pair(binary(O_AELEM, var("a"), num(0)), var("b")),
+                               pair(var("b"), binary(O_AELEM, var("a"), num(0)))));
   EXPECT_TRUE(elements[0].flags & SHARED) << dump(elements);
   // $_ always counts as met, and so does a call.
-  ARG* underscore = assign(pair(var("a"), var("b")), pair(var("_"), num(2)));
+  ARG* underscore = owned(assign(pair(var("a"), var("b")), pair(var("_"), num(2))));
   EXPECT_TRUE(underscore[0].flags & SHARED);
   ARG* call = new_node(O_SUBR, 2, symbol_operand(A_WORD, sym("f")), make_list(nullptr));
-  ARG* called = assign(pair(var("a"), var("b")), call);
+  ARG* called = owned(assign(pair(var("a"), var("b")), call));
   EXPECT_TRUE(called[0].flags & SHARED);
-  ARG* local = lvalue(make_local(new_node(O_ASSIGN, 1, make_local(listish(make_list(var("x")))))));
+  ARG* local =
+      owned(lvalue(make_local(new_node(O_ASSIGN, 1, make_local(listish(make_list(var("x"))))))));
   // A bare local(...) is a list assignment too: its operand 1 may give a list.
   EXPECT_EQ(dump(local), "ASSIGN{SHARED,LOCAL}(LEXPR{L}:LIST{LOCAL}(LVAL{L}:x))");
 }
 
 TEST_F(LvalueTest, ReadAppendBecomesRcat) {
   ARG* read = symbol_operand(A_READ, sym("STDIN"));
-  ARG* node = read_append_maybe(lvalue(binary(O_CONCAT, var("x"), read)));
+  ARG* node = owned(read_append_maybe(lvalue(binary(O_CONCAT, var("x"), read))));
   EXPECT_EQ(dump(node), "RCAT{SHARED}(LVAL:x, READ:STDIN)");
 }
 
@@ -251,30 +253,30 @@ ARG* split_of(const char* subject) {
 }
 
 TEST_F(LvalueTest, SplitIntoPlacesGetsALimit) {
-  ARG* node = assign(pair(var("a"), var("b")), split_of("s"));
+  ARG* node = owned(assign(pair(var("a"), var("b")), split_of("s")));
   ARG* split = node[2].ptr.arg;
   ASSERT_EQ(arg_op(split), O_SPLIT) << dump(node);
   EXPECT_EQ(dump(split).find("SINGLE:3"), dump(split).size() - 9) << dump(split);
 }
 
 TEST_F(LvalueTest, SplitIntoAnArrayStoresDirectly) {
-  ARG* node = assign(new_node(O_ARRAY, 1, var("f")), split_of("s"));
+  ARG* node = owned(assign(new_node(O_ARRAY, 1, var("f")), split_of("s")));
   ASSERT_EQ(arg_op(node), O_SPLIT) << dump(node);
   SPAT* spat = node[2].ptr.spat;
   EXPECT_TRUE(spat->flags & SPAT_ONCE);
   EXPECT_EQ(spat->replacement[1].ptr.stab, sym("f"));
   // Splitting an element of the array itself must not store into it while reading it.
-  ARG* self = assign(new_node(O_ARRAY, 1, var("g")), split_of("g"));
+  ARG* self = owned(assign(new_node(O_ARRAY, 1, var("g")), split_of("g")));
   EXPECT_EQ(arg_op(self), O_ASSIGN) << dump(self);
 }
 
 TEST_F(LvalueTest, SubstitutionNeedsAPlainVariable) {
-  ARG* node = match_node(O_SUBST, var("x"), new_spat());
+  ARG* node = owned(match_node(O_SUBST, var("x"), new_spat()));
   EXPECT_EQ(dump(node), "SUBST(LVAL:x, SPAT{D}://)");
-  match_node(O_SUBST, num(1), new_spat());
+  owned(match_node(O_SUBST, num(1), new_spat()));
   EXPECT_NE(errors().find("Illegal lvalue"), std::string::npos);
-  ARG* bound = bind_match(O_NMATCH, binary(O_HELEM, var("h"), text("k")),
-                          match_node(O_SUBST, var("_"), new_spat()));
+  ARG* bound = owned(bind_match(O_NMATCH, binary(O_HELEM, var("h"), text("k")),
+                                match_node(O_SUBST, var("_"), new_spat())));
   EXPECT_EQ(dump(bound), "NSUBST{SHARED}(LEXPR:LHELEM(STAB{D}:h, SINGLE:\"k\"), SPAT{D}://)");
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "driver/memory.h"
 #include "driver/state.h"
+#include "fresh_state.h"
 #include "front/build_cmd.h"
 #include "front/build_expr.h"
 #include "front/dump.h"
@@ -18,7 +20,7 @@ namespace vesk {
 class BuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    interp = Interp{};
+    reset_interpreter();
     create_main_table();
     interp.front.lowest_line = -1;
     interp.sym.underscore = stab_lookup("_", 1);
@@ -32,10 +34,26 @@ class BuildTest : public ::testing::Test {
     // Compile errors go to $@ so that the tests can read them.
     interp.front.compiling_string = true;
   }
+  void TearDown() override;
 };
 
 // Builders of operands and statements, and the dump as a string.
 namespace build_helpers {
+
+// The trees a test built, freed when it ends.
+inline std::vector<ARG*> owned_nodes;
+inline std::vector<CMD*> owned_lists;
+
+// Hands the finished tree (a root no other tree holds) to the test's end, and returns it.
+inline ARG* owned(ARG* node) {
+  owned_nodes.push_back(node);
+  return node;
+}
+// Hands the command list (any command of it) to the test's end, and returns it.
+inline CMD* owned(CMD* cmd) {
+  owned_lists.push_back(cmd);
+  return cmd;
+}
 
 inline void at_line(int line) {
   interp.exec.cur_cmd->line = static_cast<uint16_t>(line);
@@ -97,5 +115,12 @@ inline CMD* block(std::initializer_list<CMD*> cmds) {
 }  // namespace build_helpers
 
 using namespace build_helpers;
+
+inline void BuildTest::TearDown() {
+  for (ARG* node : owned_nodes) free_node(node);
+  for (CMD* cmd : owned_lists) free_parsed_commands(cmd);
+  owned_nodes.clear();
+  owned_lists.clear();
+}
 
 }  // namespace vesk

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../fuzz/front_fuzz_input.h"
+#include "fresh_state.h"
 
 namespace vesk {
 namespace {
@@ -44,14 +45,14 @@ const std::string fuzz_inputs[] = {
 };
 
 TEST(FrontFuzzRegress, InputsEndWithMessages) {
-  interp = Interp{};
+  reset_interpreter();
   for (const std::string& input : fuzz_inputs) {
     front_fuzz::run_input(reinterpret_cast<const uint8_t*>(input.data()), input.size());
   }
 }
 
 TEST(FrontFuzzRegress, DeepNestingAndLongTextsEndWithMessages) {
-  interp = Interp{};
+  reset_interpreter();
   const std::string texts[] = {
       std::string(20000, '('),
       std::string(20000, '{'),

@@ -27,13 +27,54 @@ class LexerTest : public BuildTest {
     BuildTest::SetUp();
     lexer_from_text("", 0);
   }
+  void TearDown() override {
+    for (char* name : kept_names) mem_free(name);
+    for (FORMLINE* form : kept_forms) free_format_lines(form);
+    kept_names.clear();
+    kept_forms.clear();
+    BuildTest::TearDown();
+  }
+
+  // The values tokens left, freed when the test ends (as the parser would free them).
+  static inline std::vector<char*> kept_names;
+  static inline std::vector<FORMLINE*> kept_forms;
+
+  // Hands the value the token left in lex.value to the test's end; tokens without one leave
+  // nothing.
+  static void keep_value(int token) {
+    switch (token) {
+      case BAREWORD:
+      case LABEL_TOKEN:
+      case HANDLE_WORD:
+        kept_names.push_back(lex.value.name);
+        break;
+      case FORMAT_BODY:
+        kept_forms.push_back(lex.value.form);
+        break;
+      case SUBST_LIT:
+      case MATCH_LIT:
+      case STRING_LIT:
+      case TRANS_LIT:
+        owned(lex.value.arg);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The next token, its value kept for the test's end.
+  static int next_kept() {
+    int t = next_token();
+    keep_value(t);
+    return t;
+  }
 
   // The tokens of the text up to the end of input.
   static std::vector<int> tokens(const std::string& text) {
     lexer_from_text(text.data(), static_cast<uint32_t>(text.size()));
     std::vector<int> out;
     for (int i = 0; i < 200; i++) {
-      int t = next_token();
+      int t = next_kept();
       if (t == 0) break;
       out.push_back(t);
     }
@@ -43,7 +84,7 @@ class LexerTest : public BuildTest {
   // The value left by the first token of the text.
   static ParseValue first_value(const std::string& text, int* token = nullptr) {
     lexer_from_text(text.data(), static_cast<uint32_t>(text.size()));
-    int t = next_token();
+    int t = next_kept();
     if (token) *token = t;
     return lex.value;
   }
@@ -145,7 +186,7 @@ TEST_F(LexerTest, Numbers) {
 }
 
 TEST_F(LexerTest, QuotedStrings) {
-  EXPECT_EQ(dump_first("\"a\\tb\""), dump(text("a\tb")));
+  EXPECT_EQ(dump_first("\"a\\tb\""), dump(owned(text("a\tb"))));
   ARG* d = first_value("\"a$b\"").arg;
   EXPECT_EQ(arg_kind(d, 1), A_DOUBLE);
   EXPECT_EQ(value_text(d[1].ptr.str), "a$b");
@@ -215,6 +256,7 @@ TEST_F(LexerTest, ConstantPrefixOfPatterns) {
   set_constant_prefix(&spat, "abc+", 4);
   EXPECT_EQ(const_of(&spat), "abc");
   EXPECT_EQ(spat.flags & SPAT_WHOLE, 0);
+  str_release(spat.const_str);
   // Nothing from the prefix scan for a folded pattern that is not whole; the compiled start
   // literal is taken with its folded search table.
   s = pattern_of("/abc+/i");
@@ -292,10 +334,10 @@ TEST_F(LexerTest, FormatBody) {
   at_line(1);
   std::string text = "format STDOUT =\n@<<< @>>> ~\n$a $b\n# note\ntext ^<<<...\n$c\n.\n1;";
   lexer_from_text(text.data(), static_cast<uint32_t>(text.size()));
-  EXPECT_EQ(next_token(), FORMAT_KW);
-  EXPECT_EQ(next_token(), BAREWORD);
-  EXPECT_EQ(next_token(), '=');
-  ASSERT_EQ(next_token(), FORMAT_BODY);
+  EXPECT_EQ(next_kept(), FORMAT_KW);
+  EXPECT_EQ(next_kept(), BAREWORD);
+  EXPECT_EQ(next_kept(), '=');
+  ASSERT_EQ(next_kept(), FORMAT_BODY);
   FORMLINE* f = lex.value.form;
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->kind, ALIGN_LEFT);
@@ -315,16 +357,16 @@ TEST_F(LexerTest, FormatBody) {
   EXPECT_EQ(chop->flags, CONSUMING | ELLIPSIS);
   EXPECT_EQ(chop->width, 7);
   EXPECT_EQ(value_text(chop->values), "($c,$$);");
-  EXPECT_EQ(next_token(), STRING_LIT);
+  EXPECT_EQ(next_kept(), STRING_LIT);
   EXPECT_EQ(current_line(), 8);
 }
 
 TEST_F(LexerTest, FormatValuesWithCommasAndErrors) {
   std::string text = "format =\n@### @.## @*\n$a, $b, $c\n@<<\n$a + 1\n.\n";
   lexer_from_text(text.data(), static_cast<uint32_t>(text.size()));
-  next_token();
-  next_token();
-  ASSERT_EQ(next_token(), FORMAT_BODY);
+  next_kept();
+  next_kept();
+  ASSERT_EQ(next_kept(), FORMAT_BODY);
   FORMLINE* f = lex.value.form;
   EXPECT_EQ(value_text(f->values), "($a, $b, $c,$$);");
   EXPECT_EQ(f->kind, NUMERIC);
@@ -335,9 +377,9 @@ TEST_F(LexerTest, FormatValuesWithCommasAndErrors) {
   EXPECT_NE(errors().find("Please use commas to separate fields"), std::string::npos);
   std::string missing = "format =\n@<<\n.\n";
   lexer_from_text(missing.data(), static_cast<uint32_t>(missing.size()));
-  next_token();
-  next_token();
-  EXPECT_EQ(next_token(), FORMAT_BODY);
+  next_kept();
+  next_kept();
+  EXPECT_EQ(next_kept(), FORMAT_BODY);
   EXPECT_NE(errors().find("Missing values line"), std::string::npos);
 }
 

@@ -29,8 +29,16 @@ void assign(STRVAL* var, STRVAL* value) {
   str_assign(var, value);
   str_set_magic(var);
 }
-void assign_text(STRVAL* var, const char* text) { assign(var, str_make(text, 0)); }
-void assign_num(STRVAL* var, double x) { assign(var, str_make_num(x)); }
+// Assigns a value made for the purpose and releases it afterwards, a fatal error included.
+void assign_made(STRVAL* var, STRVAL* value) {
+  struct Release {
+    STRVAL* v;
+    ~Release() { str_release(v); }
+  } release{value};
+  assign(var, value);
+}
+void assign_text(STRVAL* var, const char* text) { assign_made(var, str_make(text, 0)); }
+void assign_num(STRVAL* var, double x) { assign_made(var, str_make_num(x)); }
 STRVAL* read(STRVAL* var) { return special_get(var->link); }
 
 class MagicTest : public SymbolsTest {};
@@ -46,6 +54,7 @@ TEST_F(MagicTest, InputSeparatorKeepsAPrivateCopy) {
   str_assign(thief, rs);
   thief->text[0] = 'X';
   EXPECT_EQ(std::string(interp.values.rs, interp.values.rs_len), "ab");
+  str_release(thief);
   assign_text(rs, "");
   EXPECT_EQ(std::string(interp.values.rs, interp.values.rs_len), "\n\n");
   EXPECT_EQ(interp.values.rs_last, '\n');
@@ -67,7 +76,7 @@ TEST_F(MagicTest, OutputSeparatorsKeepTheirLengths) {
   STRVAL* ofs = special(",");
   STRVAL* ors = special("\\");
   EXPECT_EQ(text_of(read(ofs)), "");
-  assign(ofs, str_make("a\0b", 3));
+  assign_made(ofs, str_make("a\0b", 3));
   assign_text(ors, "\r\n");
   EXPECT_EQ(std::string(interp.values.ofs, interp.values.ofs_len), std::string("a\0b", 3));
   EXPECT_EQ(special_length(ofs->link), 3u);
@@ -296,6 +305,8 @@ TEST_F(MagicTest, SubstringTargetReplacesItsRange) {
   EXPECT_EQ(text_of(changed), "bye world");
   EXPECT_EQ(changed->kind, 0);
   EXPECT_EQ(target->link, nullptr);
+  str_release(target);
+  str_release(changed);
 }
 
 TEST_F(MagicTest, DebuggerLineSetsAndClearsABreakpoint) {
@@ -317,6 +328,8 @@ TEST_F(MagicTest, DebuggerLineSetsAndClearsABreakpoint) {
   STRVAL* other = str_new(0);
   str_attach_magic(other, file, 'L', "9", 1);
   assign_num(other, 1);
+  str_release(other);
+  str_release(breakpoint);
 }
 
 // A %SIG element bound to the signal name.
@@ -386,6 +399,7 @@ TEST_F(MagicTest, TheDefaultDispositionRemovesTemporaryFiles) {
   ASSERT_GE(fd, 0);
   host_close(fd);
   std::string name = path;
+  mem_free(path);
   EXPECT_EXIT(
       {
         host_temp_register(name.c_str());

@@ -120,6 +120,7 @@ TEST_F(SymbolsTest, GeneratedFileAndFullNames) {
   EXPECT_EQ(text_of(name), "main'_<it's.vk");
   stab_full_name(name, stab_lookup("foo'bar", 1));
   EXPECT_EQ(text_of(name), "foo'bar");
+  str_release(name);
   interp.settings.debugger = true;
   STAB* debugged = stab_file_entry("d.vk");
   EXPECT_NE(stab_rec(debugged)->array, nullptr);
@@ -137,8 +138,12 @@ TEST_F(SymbolsTest, OnlyRealEntriesAreEntries) {
   ASSERT_NE(copy->link, nullptr);
   EXPECT_EQ(copy->link->kind, 'X');
   EXPECT_TRUE(is_stab(copy));
-  EXPECT_FALSE(is_stab(str_make("StB", 0)));
+  STRVAL* short_text = str_make("StB", 0);
+  EXPECT_FALSE(is_stab(short_text));
   EXPECT_FALSE(is_stab(nullptr));
+  str_release(short_text);
+  str_release(copy);
+  str_release(data);
 }
 
 TEST_F(SymbolsTest, TypeglobAssignmentMakesAliases) {
@@ -151,7 +156,9 @@ TEST_F(SymbolsTest, TypeglobAssignmentMakesAliases) {
 
   // *a = "c": @a is @c, and c has an array and a hash now.
   STAB* a2 = stab_lookup("a2", 1);
-  stab_assign(a2, str_make("c", 0));
+  STRVAL* c_name = str_make("c", 0);
+  stab_assign(a2, c_name);
+  str_release(c_name);
   STAB* c = stab_lookup("c", 0);
   ASSERT_NE(c, nullptr);
   EXPECT_NE(stab_rec(c)->array, nullptr);
@@ -164,10 +171,13 @@ TEST_F(SymbolsTest, TypeglobAssignmentMakesAliases) {
   STAB* a3 = stab_lookup("a3", 1);
   stab_assign(a3, x);
   EXPECT_EQ(stab_scalar(a3), stab_scalar(b));
+  str_release(x);
 
   // 38 record-like bytes from data are a name ("StB", up to the NUL), never a record.
   STAB* a4 = stab_lookup("a4", 1);
-  stab_assign(a4, str_make(b->text, STAB_MODEL_SIZE));
+  STRVAL* bytes = str_make(b->text, STAB_MODEL_SIZE);
+  stab_assign(a4, bytes);
+  str_release(bytes);
   STAB* named = stab_lookup("StB", 0);
   ASSERT_NE(named, nullptr);
   EXPECT_EQ(stab_scalar(a4), stab_scalar(named));
@@ -179,7 +189,9 @@ TEST_F(SymbolsTest, APlainAssignmentToAnEntryIsRepairedBySetter) {
   STAB* cherry = stab_lookup("cherry", 1);
   array_push(stab_array(cherry), str_make("7", 0));
   STAB* a = stab_lookup("a", 1);
-  str_assign(a, str_make("cherry", 0));
+  STRVAL* cherry_name = str_make("cherry", 0);
+  str_assign(a, cherry_name);
+  str_release(cherry_name);
   str_set_magic(a);
   EXPECT_EQ(stab_rec(a)->array, stab_rec(cherry)->array);
   EXPECT_EQ(std::memcmp(a->text, "StB", 4), 0);
@@ -191,7 +203,9 @@ TEST_F(SymbolsTest, APlainAssignmentToAnEntryIsRepairedBySetter) {
   str_set_magic(b);
   EXPECT_EQ(stab_scalar(b), stab_scalar(c));
   STAB* self = stab_lookup("self", 1);
-  str_assign(self, str_make("self", 0));
+  STRVAL* self_name = str_make("self", 0);
+  str_assign(self, self_name);
+  str_release(self_name);
   str_set_magic(self);
   EXPECT_TRUE(is_stab(self));
   EXPECT_NE(stab_scalar(self), nullptr);
@@ -201,7 +215,9 @@ TEST_F(SymbolsTest, AnEmptyGlobValueGivesAFreshRecordUntilTheScopeEnds) {
   STAB* a = stab_lookup("a", 1);
   STRVAL* old_scalar = stab_scalar(a);
   int depth = save_stack_fill();
-  stab_assign(a, str_make("", 0));
+  STRVAL* empty = str_make("", 0);
+  stab_assign(a, empty);
+  str_release(empty);
   EXPECT_NE(stab_scalar(a), old_scalar);
   EXPECT_TRUE(is_stab(a));
   EXPECT_FALSE(str_defined(stab_scalar(a)));
@@ -221,12 +237,18 @@ TEST_F(SymbolsTest, AClearedEntryComesBackOnLookup) {
   STAB* a = stab_lookup("gone", 1);
   stab_array(a);
   stab_hash(a);
+  // The parts of an entry's own record are not the clearing's to release (a `local` copy may
+  // hold them): this test releases them itself.
+  StabRecord parts = *stab_rec(a);
   stab_clear(a);
   EXPECT_EQ(a->text, nullptr);
   EXPECT_EQ(stab_lookup("gone", 0), nullptr);
   EXPECT_EQ(stab_lookup("gone", 1), a);
   EXPECT_TRUE(is_stab(a));
   EXPECT_STREQ(stab_name(a), "gone");
+  str_release(parts.scalar);
+  array_free(parts.array);
+  hash_free(parts.hash, false);
 }
 
 STAB* filled(const char* name) {

@@ -38,7 +38,7 @@ struct CommandLine {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    interp = Interp{};
+    reset_interpreter();
     set_environment("VESKLIB", nullptr);
   }
   // Steps A to C for the command line; returns the script argument's index.
@@ -105,7 +105,7 @@ TEST_F(StartupTest, RecordSeparatorSwitches) {
       {{"-0777l"}, "", 0777, "", 0},
   };
   for (const SeparatorCase& c : cases) {
-    interp = Interp{};
+    reset_interpreter();
     std::vector<std::string> words{"vesk"};
     words.insert(words.end(), c.switches.begin(), c.switches.end());
     CommandLine line(words);
@@ -164,6 +164,7 @@ TEST_F(StartupTest, ESwitchWritesAnExclusiveTemporaryScript) {
   ASSERT_NE(str_read_record(text, interp.settings.script_stream, 0), nullptr);
   ASSERT_NE(str_read_record(text, interp.settings.script_stream, text->length), nullptr);
   EXPECT_EQ(text_of(text), "print 1\nprint 2\n");
+  str_release(text);
   stab_lookup("ARGV", 1);
   stab_lookup("0", 1);
   init_after_parse();
@@ -185,6 +186,7 @@ TEST_F(StartupTest, ALoneEMakesOneEmptyLine) {
   ASSERT_NE(str_read_record(text, interp.settings.script_stream, 0), nullptr);
   EXPECT_EQ(text_of(text), "\n");
   EXPECT_EQ(str_read_record(text, interp.settings.script_stream, 0), nullptr);
+  str_release(text);
   std::string path = interp.settings.script_name;
   close_e_script();
   EXPECT_FALSE(host_file_exists(path.c_str()));
@@ -205,6 +207,7 @@ TEST_F(StartupTest, TheEScriptStaysReadableThroughDataUntilTheEnd) {
   STRVAL* text = str_new(0);
   ASSERT_NE(str_read_record(text, data->input, 0), nullptr);
   EXPECT_EQ(text_of(text), "data line\n");
+  str_release(text);
   host_temp_remove_all();
   EXPECT_FALSE(host_file_exists(path.c_str()));
 }
@@ -223,7 +226,7 @@ TEST_F(StartupTest, TheEScriptGoesOnceParsed) {
 }
 
 std::vector<std::string> script_arguments(std::vector<std::string> words) {
-  interp = Interp{};
+  reset_interpreter();
   CommandLine line(std::move(words));
   prepare_process(line.argc(), line.argv.data(), nullptr);
   int script_arg = scan_switches();
@@ -295,7 +298,7 @@ TEST_F(StartupTest, SpecialVariablesBecomeMagicOnlyWhenNamed) {
   EXPECT_EQ(stab_lookup("~", 0), nullptr);
   EXPECT_EQ(stab_lookup("&", 0), nullptr);
   EXPECT_FALSE(interp.values.saw_match_vars);
-  interp = Interp{};
+  reset_interpreter();
   start(line);
   interp.front.all_symbols = true;
   init_after_parse();
@@ -323,7 +326,7 @@ TEST_F(StartupTest, DebuggerPackage) {
 
 // Runs the start-up up to the named script and then the ending under test.
 void end_with(std::vector<std::string> words, void (*ending)()) {
-  interp = Interp{};
+  reset_interpreter();
   CommandLine line(std::move(words));
   prepare_process(line.argc(), line.argv.data(), nullptr);
   int script_arg = scan_switches();

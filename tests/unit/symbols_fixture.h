@@ -9,6 +9,7 @@
 
 #include "driver/diag.h"
 #include "driver/state.h"
+#include "fresh_state.h"
 #include "values/array.h"
 #include "values/hash.h"
 #include "values/stab.h"
@@ -19,7 +20,7 @@ namespace vesk {
 // Forgets the whole interpreter state (values made before are simply left behind) and makes
 // the main table; lookups then run as at compile time.
 inline void fresh_interpreter() {
-  interp = Interp{};
+  reset_interpreter();
   create_main_table();
 }
 
