@@ -108,6 +108,18 @@ void alias_arguments(CallFrame* frame, const ARG* literals, int first, int count
   rec->array = frame->args;
 }
 
+// A single result that is the body's newest temporary (a return's copy) is already a copy of
+// its own: it stays, and only the temporaries below it down to floor go.
+bool keep_last_temp(STRVAL* result, int32_t floor) {
+  ValueState& values = interp.values;
+  if (values.temps_top <= floor || values.temps[values.temps_top] != result) return false;
+  if (result->link || result->state != STATE_NORMAL) return false;
+  values.temps[values.temps_top--] = nullptr;
+  temps_free_to(floor);
+  temps_push(result);
+  return true;
+}
+
 // The body of a script subroutine, run with the depth raised (its node values saved from depth
 // 2 on) and the caller's temporaries protected; results above sp.
 int run_body(STAB* stab, SUBR* sub, int context, int sp) {
@@ -123,7 +135,7 @@ int run_body(STAB* stab, SUBR* sub, int context, int sp) {
   int32_t floor = values.temps_floor;
   int32_t raised = values.temps_top;
   values.temps_floor = raised;
-  int top = run_commands(sub->cmd, context, sp);
+  int top = run_sub_body(sub->cmd, context, sp);
   if (jump_pending()) {
     // A loop jump may carry values among the body's temporaries: the caller's statement
     // releases them.
@@ -133,6 +145,10 @@ int run_body(STAB* stab, SUBR* sub, int context, int sp) {
   // The results become copies of their own; the temporaries the body left (its last
   // statement's, a return's) go now, not at the end of the caller's statement.
   STRVAL** base = stack_base();
+  if (top == sp + 1 && keep_last_temp(base[top], raised)) {
+    values.temps_floor = floor;
+    return top;
+  }
   for (int i = sp + 1; i <= top; i++) {
     STRVAL* copy = str_new(0);
     if (base[i]) assign_value(copy, base[i]);

@@ -82,6 +82,7 @@ struct LoopEntry {
   const char* label;      // null for an unlabelled loop (borrowed from the command)
   int32_t sp;             // value-stack position at loop entry
   bool is_eval;           // the label is "_EVAL_": skipped by unlabelled last/next/redo
+  bool is_sub;            // the label is "_SUB_": the body of a subroutine that has `return`
   STAB* foreach_var;      // a foreach loop's variable (its scalar is the alias), else null
 };
 

@@ -104,11 +104,29 @@ int switch_entry(CMD* cmd) {
   return i;
 }
 
+// A `last` (or a return) arrived: what it carries is the list's value.
+void take_last_result(ExecFrame& f) {
+  ExecState& e = interp.exec;
+  if (e.last_result) {
+    f.result = e.last_result;
+    f.result_pos = -2;
+  } else {
+    f.result_pos = f.sp + e.last_result_count;
+    f.result = e.last_result_count > 0 ? stack_base()[f.result_pos] : &str_undef;
+  }
+}
+
 // The loop's exit command ("last unless the condition") starts a new pass of a ring: the
 // pass's locals are undone and the current pattern comes back.
 void start_ring_pass(ExecFrame& f) {
   interp.pattern.cur_spat = f.entry_pattern;
   if (save_stack_fill() > f.entry_mark) restore_saved_state(f.entry_mark);
+}
+
+// Whether the label is "_SUB_", compared byte by byte (each test stops at a shorter label's NUL).
+bool is_sub_label(const char* label) {
+  return label && label[0] == '_' && label[1] == 'S' && label[2] == 'U' && label[3] == 'B' &&
+         label[4] == '_' && label[5] == '\0';
 }
 
 }  // namespace
@@ -355,13 +373,7 @@ int run_commands(CMD* cmd, int context, int sp) {
         f.result_pos = -2;
         goto next_point;
       case JUMP_LAST:
-        if (e.last_result) {
-          f.result = e.last_result;
-          f.result_pos = -2;
-        } else {
-          f.result_pos = sp + e.last_result_count;
-          f.result = e.last_result_count > 0 ? stack_base()[f.result_pos] : &str_undef;
-        }
+        take_last_result(f);
         interp.pattern.cur_spat = f.pass_pattern;
         goto next_command;
       default:
@@ -369,6 +381,65 @@ int run_commands(CMD* cmd, int context, int sp) {
     }
   }
 #undef ON_JUMP
+}
+
+namespace {
+
+// Whether the body is the one block labelled "_SUB_" that a subroutine with `return` is
+// wrapped in, with nothing else to do (no condition, no goto label searched for).
+bool is_sub_block(const CMD* cmd) {
+  return cmd->type == C_BLOCK && !cmd->next && is_sub_label(cmd->label) &&
+         !(cmd->flags & (HAS_COND | RETEST | ENTERED)) && !cmd->body.c.else_cmd &&
+         cmd->body.c.then_cmd && !interp.exec.goto_target;
+}
+
+// The end of the block's pass: its locals undone (its results kept), the pattern back, its
+// loop entry popped; the list's value goes above the frame's position.
+int end_sub_block(ExecFrame& f, uint16_t flags) {
+  interp.pattern.cur_spat = f.pass_pattern;
+  unwind_scope(f, flags, f.pass_fill);
+  loop_pop_to(f.loop_entry - 1);
+  return list_end(f);
+}
+
+}  // namespace
+
+int run_sub_body(CMD* body, int context, int sp) {
+  if (!body || !is_sub_block(body)) return run_commands(body, context, sp);
+  ExecState& e = interp.exec;
+  e.cur_cmd = body;
+  poll_signals();
+  ExecFrame f;
+  f.context = context;
+  f.sp = sp;
+  f.entry_mark = save_stack_fill();
+  f.entry_pattern = interp.pattern.cur_spat;
+  f.result = &str_undef;
+  f.result_pos = -2;
+  f.goto_copy = nullptr;
+  f.pass_fill = f.entry_mark;
+  f.pass_pattern = f.entry_pattern;
+  f.foreach_mark = f.entry_mark;
+  e.last_result_count = 0;
+  uint16_t flags = static_cast<uint16_t>(body->flags | ENTERED);
+  f.loop_entry = loop_push(body->label, sp);
+  int ctx = context_for(f, flags);
+  for (;;) {
+    int top = run_commands(body->body.c.then_cmd, ctx, sp);
+    if (!jump_pending()) {
+      take_result(f, top, ctx);
+      break;
+    }
+    int jump = claim_jump(f);
+    if (!jump) return sp;
+    if (save_stack_fill() > f.pass_fill) restore_saved_state(f.pass_fill);
+    f.result = &str_undef;
+    f.result_pos = -2;
+    if (jump == JUMP_REDO) continue;
+    if (jump == JUMP_LAST) take_last_result(f);
+    break;
+  }
+  return end_sub_block(f, flags);
 }
 
 int loop_push(const char* label, int sp) {
@@ -384,6 +455,7 @@ int loop_push(const char* label, int sp) {
   entry.label = label;
   entry.sp = sp;
   entry.is_eval = label && label[0] == '_' && label[1] == 'E' && std::strcmp(label, "_EVAL_") == 0;
+  entry.is_sub = is_sub_label(label);
   entry.foreach_var = nullptr;
   return e.loop_top;
 }
@@ -405,6 +477,14 @@ int loop_find(const char* label) {
                (entry.label && entry.label[0] == label[0] && std::strcmp(entry.label, label) == 0)) {
       return i;
     }
+  }
+  return -1;
+}
+
+int loop_find_sub() {
+  const ExecState& e = interp.exec;
+  for (int i = e.loop_top; i >= 0; i--) {
+    if (e.loops[i].is_sub) return i;
   }
   return -1;
 }

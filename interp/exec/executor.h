@@ -22,6 +22,11 @@ constexpr int JUMP_RESTART = 116;
 // jump pending (jump_pending()), the results mean nothing and the caller must return at once.
 int run_commands(CMD* first, int context, int sp);
 
+// Runs a subroutine's body as run_commands does; a body that is only the block labelled
+// "_SUB_" (where `return` goes) runs its commands with the block's loop entry and scope, without
+// a command list of its own around them.
+int run_sub_body(CMD* body, int context, int sp);
+
 // Runs the main program (interp.exec.main_root) in scalar context at stack position -1, and
 // again from its first command after every goto (the top-level restart: loop stack emptied,
 // in-eval count 0, save stack back to its start-up depth, temporaries released). A label still
@@ -50,6 +55,9 @@ void loop_pop_to(int top);
 // Index of the loop-stack entry that last/next/redo with this label (null: the innermost entry
 // that is not an "_EVAL_" mark) would reach, or -1. Nothing is discarded.
 int loop_find(const char* label);
+// The innermost entry labelled "_SUB_" (where `return` goes), or -1; the same entry
+// loop_find("_SUB_") gives, without comparing labels.
+int loop_find_sub();
 
 // Starts a jump to the entry (found by loop_find) with JUMP_REDO, JUMP_NEXT or JUMP_LAST: a
 // LAST with a recorded list result first moves those values (as temporary copies) to the

@@ -84,7 +84,7 @@ int op_return(OpFrame& f) {
   } else {
     e.last_result = str_temp_copy(count > 0 ? stack_base()[first + count - 1] : &str_undef);
   }
-  int entry = loop_find("_SUB_");
+  int entry = loop_find_sub();
   if (entry < 0) fatal("Can't return outside a subroutine");
   loop_jump(entry, JUMP_LAST);
   // The returned values may already lie just above the entry position: nothing is pushed.

@@ -51,13 +51,13 @@ void release_argument_array(ARRAY* a) {
 
 // Slots above the fill are always empty (pops clear them), so a push within the vector is a
 // store; only a full vector goes through the array's growth.
-void push(STRVAL* r) {
-  ARRAY* s = stack();
-  if (s->fill < s->max) {
+[[gnu::always_inline]] inline void push(STRVAL* r) {
+  ARRAY* s = interp.exec.save_stack;
+  if (s && s->fill < s->max) {
     s->items[++s->fill] = r;
     return;
   }
-  array_push(s, r);
+  array_push(stack(), r);
 }
 
 // A record giving back the integer of the given width at the address.
@@ -134,11 +134,10 @@ void restore_frame(STRVAL* r) {
       release_argument_array(frame->args);
       rec->array = frame->saved_args;
     }
+    // The record lives in the frame: it goes back to the kept frames with it.
     frame->prev = free_frames;
     free_frames = frame;
   }
-  r->text = nullptr;
-  str_release(r);
 }
 
 void restore_one(STRVAL* r) {
@@ -316,7 +315,6 @@ void schedule_symbol_clearing(STAB* stab) {
 }
 
 CallFrame* save_call_frame() {
-  STRVAL* r = new_record_value(SAVE_FRAME);
   CallFrame* frame = free_frames;
   if (frame) {
     free_frames = frame->prev;
@@ -324,8 +322,10 @@ CallFrame* save_call_frame() {
   } else {
     frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
   }
-  r->text = reinterpret_cast<char*>(frame);
-  push(r);
+  // The record is part of the frame, so a call allocates no value for it.
+  frame->record.state = SAVE_FRAME;
+  frame->record.text = reinterpret_cast<char*>(frame);
+  push(&frame->record);
   return frame;
 }
 

@@ -5,6 +5,7 @@
 
 #include "driver/state.h"
 #include "values/array.h"
+#include "values/strval.h"
 
 namespace vesk {
 
@@ -33,6 +34,7 @@ enum : uint8_t {
 // The call-frame record of an active subroutine call. It lives in the text buffer of a kind-9
 // save-stack record; the current one is interp.exec.cur_frame.
 struct CallFrame {
+  STRVAL record;      // the frame's save-stack record (its text points back at the frame)
   SUBR* sub;          // the subroutine being run (for DBSUBR, the hook's record)
   STAB* stab;         // the symbol that was called
   CallFrame* prev;    // the frame current before this call
