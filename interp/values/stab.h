@@ -99,9 +99,9 @@ uint32_t special_length(STRVAL* key);
 enum : uint8_t { BOUND_SUBSTR = 'R', BOUND_VEC = 'B' };
 // The magic setter, dispatched on the key's kind; run after an assignment to a magic value.
 void magic_set(STRVAL* key, STRVAL* value);
-// Runs the setter when v is magic.
+// Runs the setter when v is magic; a released value's link is the free list, never a key.
 inline void str_set_magic(STRVAL* v) {
-  if (v->link) magic_set(v->link, v);
+  if (v->link && v->state != STATE_FREE) magic_set(v->link, v);
 }
 // The input record separator becomes a private copy of the n bytes at text, with its last
 // character (511 or above: a character no byte matches).

@@ -112,6 +112,10 @@ STRVAL* str_new(uint32_t n) {
     interp.values.free_list = v->link;
     v->link = nullptr;
     v->state = STATE_NORMAL;
+    // A store into a released place may have left a number or a length behind.
+    v->length = 0;
+    v->flags = 0;
+    v->num_ok = 0;
     v->u.num = 0;
     v->kind = 0;
     v->rare_offset = v->range_offset = v->range_length = 0;
@@ -296,7 +300,9 @@ void str_set_num(STRVAL* v, double x) {
 }
 
 void str_assign(STRVAL* dest, STRVAL* src) {
-  if (dest == src || dest == &str_undef) return;
+  // A released place (an element whose array or hash was emptied while the statement ran,
+  // as in `$h{k} = %h = ()`) takes nothing: it is on the free list.
+  if (dest == src || dest == &str_undef || dest->state == STATE_FREE) return;
   if (!src) {
     dest->flags = 0;
     dest->num_ok = 0;
@@ -453,7 +459,7 @@ void str_replace_range(STRVAL* v, uint32_t offset, uint32_t n, const char* p, ui
     str_chop_front(v, v->text + d);
     if (m) std::memmove(v->text + offset, p, m);
   }
-  if (v->link && magic_set_hook) magic_set_hook(v->link, v);
+  if (v->link && v->state != STATE_FREE && magic_set_hook) magic_set_hook(v->link, v);
 }
 
 void upper_range(char* p, char* end) {

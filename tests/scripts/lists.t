@@ -215,6 +215,19 @@ sub clear { undef @_; print scalar(@_), "\n"; }
 b
 0
 1 2
+=== an element assigned while the same statement empties its array or hash is dropped
+--- script
+@a = (1, 2, 3); $a[2] = undef @a; print scalar(@a), "|@a|\n";
+@b = (1, 2, 3); $b[0] = @b = (); print scalar(@b), "|@b|\n";
+%h = (1, 2, 3, 4); $h{3} = undef %h; @k = keys %h; print scalar(@k), "\n";
+%g = (1, 2); $g{1} .= (%g = ()); @k = keys %g; print scalar(@k), "\n";
+$after = "still"; print "$after here\n";
+--- stdout
+0||
+0||
+0
+0
+still here
 === the broken-down time lists
 --- script
 @t = gmtime(86400 * 365 + 3661); print "@t\n";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "driver/memory.h"
 #include "exec/evaluate.h"
@@ -29,6 +30,12 @@ class ExecTest : public SymbolsTest {
   }
 };
 
+// Keeps a tree too deep for the recursive release routines reachable until the program ends.
+void keep_deep_tree(void* tree) {
+  static std::vector<void*>* kept = new std::vector<void*>;
+  kept->push_back(tree);
+}
+
 // A left-deep chain of additions, depth nodes deep, over the variable x.
 ARG* deep_sum(STAB* x, int depth) {
   ARG* node = symbol_operand(A_STAB, x);
@@ -48,6 +55,8 @@ TEST_F(ExecTest, ADeepTreeEndsInAFatalErrorInsteadOfACrash) {
   // The interpreter goes on afterwards.
   sp = evaluate(shallow, SCALAR_CONTEXT, -1);
   EXPECT_EQ(str_num(stack_base()[sp]), 101);
+  free_node(shallow);
+  keep_deep_tree(deep);
 }
 
 TEST_F(ExecTest, NumericTreesAreDecidedOnceAndMixedTreesStillAddUp) {
@@ -67,6 +76,8 @@ TEST_F(ExecTest, NumericTreesAreDecidedOnceAndMixedTreesStillAddUp) {
     EXPECT_EQ(str_num(stack_base()[sp]), 2);  // 22 % 5
     EXPECT_TRUE(pure[1].ptr.arg[0].flags & NUMERIC_TREE);
   }
+  free_node(pure);
+  free_node(node);
 }
 
 // Blocks nested depth deep around one statement that evaluates x.
@@ -94,6 +105,8 @@ TEST_F(ExecTest, DeeplyNestedBlocksEndWithAMessageInsteadOfACrash) {
   // Every block holds a loop-stack entry: the stack's block limit ends the process first.
   CMD* deep = deep_blocks(x, 300000);
   EXPECT_EXIT(run_commands(deep, SCALAR_CONTEXT, -1), testing::ExitedWithCode(1), "too large");
+  free_command_list(shallow);
+  keep_deep_tree(deep);
 }
 
 TEST_F(ExecTest, LoopSearchesSkipEvalMarksOnlyWithoutALabel) {
@@ -138,6 +151,8 @@ TEST_F(ExecTest, ALastWithAListMovesTheValuesDownToTheLoop) {
   EXPECT_EQ(text_of(stack_base()[2]), "b");
   interp.exec.jump_op = 0;
   loop_pop_to(-1);
+  str_release(a);
+  str_release(b);
 }
 
 TEST(BracketWeighing, ClassesAndSubscripts) {

@@ -309,8 +309,11 @@ TEST(RegexMatch, NoGroupsLeftByAFatalWalk) {
 }
 
 // Study tables of a subject: the first offset of each byte and the distance to its next one.
+// The tables an earlier study left are put back afterwards.
 struct Studied {
   std::vector<int16_t> next;
+  int16_t* saved_next = study_tables.next;
+  uint32_t saved_size = study_tables.next_size;
   explicit Studied(const std::string& text) : next(text.size() + 1, 0) {
     for (int16_t& f : study_tables.first) f = -1;
     for (int i = static_cast<int>(text.size()) - 1; i >= 0; --i) {
@@ -322,8 +325,8 @@ struct Studied {
     study_tables.next_size = static_cast<uint32_t>(next.size());
   }
   ~Studied() {
-    study_tables.next = nullptr;
-    study_tables.next_size = 0;
+    study_tables.next = saved_next;
+    study_tables.next_size = saved_size;
   }
 };
 

@@ -19,6 +19,9 @@ class StreamTest : public ValuesTest {
  protected:
   void TearDown() override {
     if (!path.empty()) std::remove(path.c_str());
+    // The separator was this fixture's own text, not the interpreter's copy.
+    interp.values.rs = nullptr;
+    interp.values.rs_len = 0;
     ValuesTest::TearDown();
   }
   // A temporary file holding data, opened for reading.

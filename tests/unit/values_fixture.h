@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/diag.h"
+#include "driver/memory.h"
 #include "driver/state.h"
 #include "values/strval.h"
 
@@ -21,6 +22,7 @@ class ValuesTest : public ::testing::Test {
     interp.exec.cur_cmd = nullptr;
     interp.io.last_read = nullptr;
     interp.sym.eval_error = nullptr;
+    mem_free(interp.values.rs);  // an earlier test's separator, the interpreter's own copy
     interp.values.rs = nullptr;
     interp.values.rs_len = 0;
     interp.values.multiline = false;
