@@ -385,6 +385,25 @@ int run_commands(CMD* cmd, int context, int sp) {
 
 namespace {
 
+// A new loop-stack entry (its is_sub left false): the index.
+int push_loop_entry(const char* label, int sp) {
+  ExecState& e = interp.exec;
+  if (e.loop_top + 1 >= e.loop_max) {
+    uint32_t wanted = static_cast<uint32_t>(e.loop_max) + 128;
+    e.loops = static_cast<LoopEntry*>(
+        e.loops ? mem_realloc(e.loops, wanted * sizeof(LoopEntry))
+                : mem_alloc(wanted * sizeof(LoopEntry)));
+    e.loop_max = static_cast<int32_t>(wanted);
+  }
+  LoopEntry& entry = e.loops[++e.loop_top];
+  entry.label = label;
+  entry.sp = sp;
+  entry.is_eval = label && label[0] == '_' && label[1] == 'E' && std::strcmp(label, "_EVAL_") == 0;
+  entry.is_sub = false;
+  entry.foreach_var = nullptr;
+  return e.loop_top;
+}
+
 // Whether the body is the one block labelled "_SUB_" that a subroutine with `return` is
 // wrapped in, with nothing else to do (no condition, no goto label searched for).
 bool is_sub_block(const CMD* cmd) {
@@ -422,7 +441,8 @@ int run_sub_body(CMD* body, int context, int sp) {
   f.foreach_mark = f.entry_mark;
   e.last_result_count = 0;
   uint16_t flags = static_cast<uint16_t>(body->flags | ENTERED);
-  f.loop_entry = loop_push(body->label, sp);
+  f.loop_entry = push_loop_entry(body->label, sp);
+  e.loops[f.loop_entry].is_sub = true;
   int ctx = context_for(f, flags);
   for (;;) {
     int top = run_commands(body->body.c.then_cmd, ctx, sp);
@@ -443,21 +463,9 @@ int run_sub_body(CMD* body, int context, int sp) {
 }
 
 int loop_push(const char* label, int sp) {
-  ExecState& e = interp.exec;
-  if (e.loop_top + 1 >= e.loop_max) {
-    uint32_t wanted = static_cast<uint32_t>(e.loop_max) + 128;
-    e.loops = static_cast<LoopEntry*>(
-        e.loops ? mem_realloc(e.loops, wanted * sizeof(LoopEntry))
-                : mem_alloc(wanted * sizeof(LoopEntry)));
-    e.loop_max = static_cast<int32_t>(wanted);
-  }
-  LoopEntry& entry = e.loops[++e.loop_top];
-  entry.label = label;
-  entry.sp = sp;
-  entry.is_eval = label && label[0] == '_' && label[1] == 'E' && std::strcmp(label, "_EVAL_") == 0;
-  entry.is_sub = is_sub_label(label);
-  entry.foreach_var = nullptr;
-  return e.loop_top;
+  int entry = push_loop_entry(label, sp);
+  interp.exec.loops[entry].is_sub = is_sub_label(label);
+  return entry;
 }
 
 void loop_pop_to(int top) {

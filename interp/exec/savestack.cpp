@@ -2,7 +2,6 @@
 #include "exec/savestack.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "driver/diag.h"
 #include "driver/memory.h"
@@ -140,11 +139,12 @@ void restore_frame(STRVAL* r) {
   }
 }
 
-void restore_one(STRVAL* r) {
+// Puts back what the record r, just popped from the save stack s, saved.
+void restore_one(ARRAY* s, STRVAL* r) {
   switch (r->state) {
     case SAVE_SCALAR:
     case SAVE_SCALAR_ALT: {
-      STRVAL* value = array_pop(stack());
+      STRVAL* value = array_pop(s);
       r->state = STATE_NORMAL;
       if (value)
         restore_scalar(r, value);
@@ -318,7 +318,16 @@ CallFrame* save_call_frame() {
   CallFrame* frame = free_frames;
   if (frame) {
     free_frames = frame->prev;
-    std::memset(frame, 0, sizeof(CallFrame));
+    // The record keeps what it was given when the frame was made; the rest starts at zero.
+    frame->sub = nullptr;
+    frame->stab = nullptr;
+    frame->prev = nullptr;
+    frame->caller = nullptr;
+    frame->saved_args = nullptr;
+    frame->args = nullptr;
+    frame->depth = 0;
+    frame->context = 0;
+    frame->has_args = 0;
   } else {
     frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
   }
@@ -348,7 +357,7 @@ void restore_saved_state(int base) {
     // A pop clears the slot, so pushes above the fill always find it empty.
     STRVAL* r = s->items[s->fill];
     s->items[s->fill--] = nullptr;
-    if (r) restore_one(r);
+    if (r) restore_one(s, r);
   }
 }
 
