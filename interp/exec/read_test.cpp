@@ -11,7 +11,9 @@ namespace vesk {
 int read_line_test(CMD* cmd, bool indirect, STRVAL** value) {
   STAB* handle = cmd->stab;
   if (indirect) {
-    handle = stab_lookup(str_text(stab_value(cmd->stab)), 1);
+    STRVAL* name = stab_value(cmd->stab);
+    handle = entry_of(name);
+    if (!handle) handle = stab_lookup(str_text(name), 1);
     handle_fileio(handle);
   }
   STRVAL* line = stab_scalar(interp.sym.underscore);

@@ -75,6 +75,7 @@ STAB* operand_handle(ARG* node, int k, STRVAL* value) {
   uint16_t kind = arg_kind(node, k);
   if (kind == A_WORD) return node[k].ptr.stab;
   if (kind == A_NULL || !value) return nullptr;
+  if (STAB* entry = entry_of(value)) return entry;
   return stab_lookup(str_text(value), 1);
 }
 
@@ -642,7 +643,9 @@ int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
   uint16_t kind = arg_kind(node, k);
   STAB* handle = node[k].ptr.stab;
   if (kind == A_INDREAD) {
-    handle = stab_lookup(str_text(variable_value(handle)), 1);
+    STRVAL* name = variable_value(handle);
+    handle = entry_of(name);
+    if (!handle) handle = stab_lookup(str_text(name), 1);
   }
   interp.io.last_read = handle;
   bool glob = kind == A_GLOB;

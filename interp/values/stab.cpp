@@ -236,6 +236,8 @@ bool is_stab(STRVAL* v) {
   return key->kind == '*' || holds_record_copy(v, key->u.owner);
 }
 
+STAB* entry_of(STRVAL* v) { return is_stab(v) ? v->link->u.owner : nullptr; }
+
 void create_main_table() {
   // The value code learns through these how to recognise an entry and run a setter.
   symbol_entry_test = is_stab;

@@ -49,6 +49,9 @@ inline STRVAL* stab_scalar(STAB* s) { return stab_rec(s)->scalar; }
 inline const char* stab_name(STAB* s) { return s->link->text; }
 // Whether v is a real symbol entry (its own "*" or "X" key owned by an entry), never by its bytes.
 bool is_stab(STRVAL* v);
+// The entry a value stands for: the entry itself, or the one a copy of it (`$x = *name`) was
+// made from; null for any other value.
+STAB* entry_of(STRVAL* v);
 
 // Creates the main symbol table (package "main", the hash of the entry "_main") and makes it the
 // current package. Start-up calls it first; a lookup before it creates the table itself.

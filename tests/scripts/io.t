@@ -554,3 +554,24 @@ second
 data: first
 data: second
 done
+=== a handle held in a scalar as a copy of its symbol entry
+--- file in.txt
+l1
+l2
+--- script
+$out = *STDOUT;
+print $out "print\n";
+printf $out "%s\n", "printf";
+open(IN, "in.txt") || die "open: $!";
+$in = *IN;
+$first = <$in>;
+print "first $first";
+while (<$in>) { print "loop $_"; }
+close($in);
+print eof(IN) ? "closed\n" : "open\n";
+--- stdout
+print
+printf
+first l1
+loop l2
+closed
