@@ -28,16 +28,34 @@ using namespace vesk;
 void add_statement(std::string& s, int n) {
   char buf[320];
   switch (n % 12) {
-    case 0: std::snprintf(buf, sizeof buf, "$total%d = $count * %d + $base{'k%d'};\n", n % 50, n, n % 7); break;
-    case 1: std::snprintf(buf, sizeof buf, "print \"line %d: $name[$i] is $value\\n\";\n", n); break;
-    case 2: std::snprintf(buf, sizeof buf, "if ($x > %d) { $y = $x - 1; } elsif ($x == 0) { $y = 0; } else { $y++; }\n", n); break;
-    case 3: std::snprintf(buf, sizeof buf, "foreach $item (@list%d) { $sum += $item; next if $item < 0; }\n", n % 20); break;
+    case 0:
+      std::snprintf(buf, sizeof buf, "$total%d = $count * %d + $base{'k%d'};\n", n % 50, n, n % 7);
+      break;
+    case 1:
+      std::snprintf(buf, sizeof buf, "print \"line %d: $name[$i] is $value\\n\";\n", n);
+      break;
+    case 2:
+      std::snprintf(buf, sizeof buf,
+                    "if ($x > %d) { $y = $x - 1; } elsif ($x == 0) { $y = 0; } else { $y++; }\n",
+                    n);
+      break;
+    case 3:
+      std::snprintf(buf, sizeof buf,
+                    "foreach $item (@list%d) { $sum += $item; next if $item < 0; }\n", n % 20);
+      break;
     case 4: std::snprintf(buf, sizeof buf, "($key, $val) = split(/\\s*=\\s*/, $line, 2);\n"); break;
     case 5: std::snprintf(buf, sizeof buf, "$line =~ s/^\\s+//; $line =~ tr/a-z/A-Z/;\n"); break;
     case 6: std::snprintf(buf, sizeof buf, "while ($i < %d) { $i++; last if $done; }\n", n); break;
-    case 7: std::snprintf(buf, sizeof buf, "&report($name, %d, \"text\") unless $quiet;\n", n); break;
-    case 8: std::snprintf(buf, sizeof buf, "if ($line =~ /^(\\w+)\\s*:\\s*(.*)$/) { $field{$1} = $2; }\n"); break;
-    case 9: std::snprintf(buf, sizeof buf, "push(@out, join(',', $a, $b, sprintf('%%05d', %d)));\n", n); break;
+    case 7:
+      std::snprintf(buf, sizeof buf, "&report($name, %d, \"text\") unless $quiet;\n", n);
+      break;
+    case 8:
+      std::snprintf(buf, sizeof buf,
+                    "if ($line =~ /^(\\w+)\\s*:\\s*(.*)$/) { $field{$1} = $2; }\n");
+      break;
+    case 9:
+      std::snprintf(buf, sizeof buf, "push(@out, join(',', $a, $b, sprintf('%%05d', %d)));\n", n);
+      break;
     case 10:
       // One statement in ten of this kind defines a subroutine, as a script has a few hundred.
       if (n % 120 == 10)
@@ -45,7 +63,9 @@ void add_statement(std::string& s, int n) {
       else
         std::snprintf(buf, sizeof buf, "$a[%d] = $h{$k} . '-' . @list;\n", n % 100);
       break;
-    default: std::snprintf(buf, sizeof buf, "$str = 'single %d' . \"double $str\" x 2;\n", n); break;
+    default:
+      std::snprintf(buf, sizeof buf, "$str = 'single %d' . \"double $str\" x 2;\n", n);
+      break;
   }
   s += buf;
 }
@@ -106,11 +126,17 @@ void bm_parse(benchmark::State& state) {
     interp.exec.main_root = nullptr;
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(bm_parse)->Arg(10000)->Arg(30000)->Arg(90000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(bm_parse)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(90000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

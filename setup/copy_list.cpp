@@ -23,14 +23,17 @@ struct PlannedCopy {
 };
 
 // Maps every entry to host paths and checks that each source is a readable file.
-bool plan_copies(const std::vector<CopyEntry>& list, std::vector<PlannedCopy>& plan, long long& total) {
+bool plan_copies(const std::vector<CopyEntry>& list, std::vector<PlannedCopy>& plan,
+                 long long& total) {
   total = 0;
   for (const CopyEntry& entry : list) {
     auto from = host_path(entry.source);
     auto to = host_path(entry.destination);
     struct stat st;
-    if (!from || stat(from->c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(from->c_str(), R_OK) != 0) {
-      std::fprintf(stderr, "setup: the file %s is missing from the setup medium\n", entry.source.c_str());
+    if (!from || stat(from->c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        access(from->c_str(), R_OK) != 0) {
+      std::fprintf(stderr, "setup: the file %s is missing from the setup medium\n",
+                   entry.source.c_str());
       return false;
     }
     if (!to) {
@@ -70,14 +73,16 @@ void show_gauge(double done, const std::string& name, bool final) {
   int filled = static_cast<int>(done * width + 0.5);
   bool terminal = isatty(fileno(out));
   std::fprintf(out, "%s  [%.*s%*s] %3d%%  %s%s", terminal ? "\r\033[K" : "", filled,
-               "##############################", width - filled, "", static_cast<int>(done * 100 + 0.5),
-               name.c_str(), terminal && !final ? "" : "\n");
+               "##############################", width - filled, "",
+               static_cast<int>(done * 100 + 0.5), name.c_str(), terminal && !final ? "" : "\n");
   std::fflush(out);
 }
 
 }  // namespace
 
-void ResetCopyList() { toolkit_state().copy_list.clear(); }
+void ResetCopyList() {
+  toolkit_state().copy_list.clear();
+}
 
 BOOL FAddSectionFilesToCopyList(LPCSTR section, LPCSTR source, LPCSTR destination) {
   const InfSection* files = InfSectionNamed(section);
@@ -90,7 +95,8 @@ BOOL FAddSectionFilesToCopyList(LPCSTR section, LPCSTR source, LPCSTR destinatio
     std::string name = entry.value;
     std::string last = name.substr(name.find_last_of("\\/") + 1);
     if (entry.has_key || last.empty() || last == "." || last == "..") {
-      std::fprintf(stderr, "setup: INF section [%s], line %d: a file name is expected\n", section, entry.line);
+      std::fprintf(stderr, "setup: INF section [%s], line %d: a file name is expected\n", section,
+                   entry.line);
       return FALSE_;
     }
     added.push_back(CopyEntry{std::string(source) + name, std::string(destination) + last});
@@ -101,8 +107,8 @@ BOOL FAddSectionFilesToCopyList(LPCSTR section, LPCSTR source, LPCSTR destinatio
 }
 
 BOOL FAddToBillboardList(LPCSTR library, int id, LPCSTR procedure, int weight) {
-  if (!library || !find_dialog_text(library, id) || !procedure || std::strcmp(procedure, "FModelessDlgProc") != 0 ||
-      weight <= 0)
+  if (!library || !find_dialog_text(library, id) || !procedure ||
+      std::strcmp(procedure, "FModelessDlgProc") != 0 || weight <= 0)
     return FALSE_;
   toolkit_state().billboards.push_back(Billboard{id, weight});
   return TRUE_;
@@ -123,7 +129,8 @@ int GrcCopyFilesInCopyList(HINSTANCE instance) {
   long long copied = 0;
   int board = -1;
   for (size_t i = 0; i < plan.size(); ++i) {
-    double done = total > 0 ? static_cast<double>(copied) / total : static_cast<double>(i) / plan.size();
+    double done =
+        total > 0 ? static_cast<double>(copied) / total : static_cast<double>(i) / plan.size();
     int now = s.billboards.empty() ? -1 : billboard_at(s.billboards, done);
     if (now != board && now >= 0) {
       if (board >= 0 && isatty(fileno(s.screen))) std::fputc('\n', s.screen);
@@ -131,14 +138,16 @@ int GrcCopyFilesInCopyList(HINSTANCE instance) {
       board = now;
     }
     std::string error;
-    if (!make_dirs(parent_folder(plan[i].to), 0777, error) || !copy_file_replacing(plan[i].from, plan[i].to, error)) {
+    if (!make_dirs(parent_folder(plan[i].to), 0777, error) ||
+        !copy_file_replacing(plan[i].from, plan[i].to, error)) {
       if (isatty(fileno(s.screen))) std::fputc('\n', s.screen);
       std::fprintf(stderr, "setup: cannot copy %s to %s: %s\n", plan[i].entry->source.c_str(),
                    plan[i].entry->destination.c_str(), error.c_str());
       return GRC_NOT_OKAY;
     }
     copied += plan[i].size;
-    double after = total > 0 ? static_cast<double>(copied) / total : static_cast<double>(i + 1) / plan.size();
+    double after =
+        total > 0 ? static_cast<double>(copied) / total : static_cast<double>(i + 1) / plan.size();
     show_gauge(after, plan[i].entry->destination, i + 1 == plan.size());
   }
   return GRC_OKAY;

@@ -26,8 +26,7 @@ const DialogText DIALOGS[] = {
      "Setup could not complete the installation of the Tavrel WWW Server.\n"
      "Run setup again to repair the installation.",
      nullptr},
-    {500, "Server Name",
-     "Type the host name under which clients reach the Tavrel WWW Server.",
+    {500, "Server Name", "Type the host name under which clients reach the Tavrel WWW Server.",
      "Server name"},
     {900, "Setup Help",
      "Continue accepts the dialog and goes on; Back returns to the previous question;\n"
@@ -35,11 +34,8 @@ const DialogText DIALOGS[] = {
      "In a text field, press Enter alone to keep the text shown.",
      nullptr},
     {1000, "Administrator Address",
-     "Type the e-mail address of the administrator of the Tavrel WWW Server.",
-     "E-mail address"},
-    {5000, "Installing",
-     "Please wait while setup installs the Tavrel WWW Server.",
-     nullptr},
+     "Type the e-mail address of the administrator of the Tavrel WWW Server.", "E-mail address"},
+    {5000, "Installing", "Please wait while setup installs the Tavrel WWW Server.", nullptr},
     {6400, "Invalid Directory",
      "The destination directory cannot be used. Type the full path of a directory on an\n"
      "available drive, such as C:\\TAVREL, that is not the setup medium's directory or\n"

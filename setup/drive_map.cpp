@@ -1,4 +1,5 @@
-// Windows paths on this host: drive letters mapped to host folders, names matched without regard to case.
+// Windows paths on this host: drive letters mapped to host folders, names matched without regard to
+// case.
 #include "drive_map.h"
 
 #include <dirent.h>
@@ -13,7 +14,9 @@ namespace setup {
 
 namespace {
 
-bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_drive_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Splits the part after "X:" into names, resolving "." and ".."; false for a relative path.
 bool resolve_names(std::string_view win, std::vector<std::string>& names) {

@@ -1,4 +1,5 @@
-// Host file operations of the installer: whole-file reads and replacements that never leave a file half written.
+// Host file operations of the installer: whole-file reads and replacements that never leave a file
+// half written.
 #pragma once
 
 #include <sys/types.h>
@@ -27,7 +28,8 @@ bool replace_file(const std::string& path, std::string_view data, mode_t mode, F
 // giving TO the permission bits of FROM. Returns false with ERROR set on failure.
 bool copy_file_replacing(const std::string& from, const std::string& to, std::string& error);
 
-// Creates folder PATH and its missing parents with MODE (less the umask). True when it exists after.
+// Creates folder PATH and its missing parents with MODE (less the umask). True when it exists
+// after.
 bool make_dirs(const std::string& path, mode_t mode, std::string& error);
 
 // True when host PATH exists (as anything).

@@ -24,7 +24,8 @@ bool strip_comment(std::string_view& line) {
 // Removes the quotes around a value; a quote inside stays as written.
 std::string unquote(std::string_view text) {
   text = trim(text);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+    text = text.substr(1, text.size() - 2);
   return std::string(text);
 }
 

@@ -9,9 +9,9 @@
 namespace setup {
 
 const CopySection COPY_SECTIONS[10] = {
-    {"BinFiles", "bin\\"},         {"DataFiles", "data\\"},    {"LogFiles", "log\\"},
-    {"CgiBinFiles", "cgi-bin\\"},  {"ImagesFiles", "images\\"}, {"PagesFiles", "pages\\"},
-    {"AuthFiles", "authent\\"},    {"IconsFiles", "icons\\"},  {"CgiSrcFiles", "cgisrc\\"},
+    {"BinFiles", "bin\\"},        {"DataFiles", "data\\"},     {"LogFiles", "log\\"},
+    {"CgiBinFiles", "cgi-bin\\"}, {"ImagesFiles", "images\\"}, {"PagesFiles", "pages\\"},
+    {"AuthFiles", "authent\\"},   {"IconsFiles", "icons\\"},   {"CgiSrcFiles", "cgisrc\\"},
     {"DocsFiles", "docs\\"},
 };
 
@@ -35,15 +35,20 @@ std::string program_command(const std::string& destination, const char* program)
   return quote_command_path(destination + "bin\\" + program);
 }
 
-std::string database_path(const std::string& destination) { return destination + "data\\corv.mdb"; }
+std::string database_path(const std::string& destination) {
+  return destination + "data\\corv.mdb";
+}
 
-size_t longest_derived_length(const std::string& destination, const std::vector<std::string>& copied) {
+size_t longest_derived_length(const std::string& destination,
+                              const std::vector<std::string>& copied) {
   size_t longest = interpreter_command(destination).size();
   longest = std::max(longest, program_command(destination, "tavrel.exe").size());
   longest = std::max(longest, program_command(destination, "tcontrol.exe").size());
   longest = std::max(longest, database_path(destination).size());
-  for (const char* path : CONFIGURED_PATHS) longest = std::max(longest, destination.size() + std::char_traits<char>::length(path));
-  for (const std::string& path : copied) longest = std::max(longest, destination.size() + path.size());
+  for (const char* path : CONFIGURED_PATHS)
+    longest = std::max(longest, destination.size() + std::char_traits<char>::length(path));
+  for (const std::string& path : copied)
+    longest = std::max(longest, destination.size() + path.size());
   return longest;
 }
 

@@ -30,6 +30,7 @@ std::string database_path(const std::string& destination);
 // Returns the length of the longest path or command line derived from DESTINATION: those the
 // configuration and the program items hold, and DESTINATION + each of COPIED (the
 // "subdirectory\name" of every copied file).
-size_t longest_derived_length(const std::string& destination, const std::vector<std::string>& copied);
+size_t longest_derived_length(const std::string& destination,
+                              const std::vector<std::string>& copied);
 
 }  // namespace setup

@@ -31,13 +31,16 @@ std::string find_file_nocase(const std::string& folder, const std::string& name)
   if (!dir) return "";
   std::string found;
   while (struct dirent* entry = readdir(dir)) {
-    if (equal_nocase(entry->d_name, name) && (found.empty() || entry->d_name < found)) found = entry->d_name;
+    if (equal_nocase(entry->d_name, name) && (found.empty() || entry->d_name < found))
+      found = entry->d_name;
   }
   closedir(dir);
   return found.empty() ? "" : folder + "/" + found;
 }
 
-void* symbol(HMODULE library, const char* name) { return library ? dlsym(library->handle, name) : nullptr; }
+void* symbol(HMODULE library, const char* name) {
+  return library ? dlsym(library->handle, name) : nullptr;
+}
 
 }  // namespace
 
@@ -93,6 +96,8 @@ BOOL FreeLibrary(HMODULE library) {
   return TRUE_;
 }
 
-const std::string& last_library_error() { return error_text(); }
+const std::string& last_library_error() {
+  return error_text();
+}
 
 }  // namespace setup

@@ -23,7 +23,8 @@ std::string installer_error() {
   DWORD code = 0;
   char message[512] = "";
   WORD length = 0;
-  if (SQLInstallerError(1, &code, message, sizeof message, &length) == SQL_NO_DATA) return "unknown failure";
+  if (SQLInstallerError(1, &code, message, sizeof message, &length) == SQL_NO_DATA)
+    return "unknown failure";
   return message;
 }
 
@@ -39,23 +40,27 @@ bool install_driver(const setup::InfFile& inf, const std::string& driver) {
   char path_out[512];
   WORD path_length = 0;
   DWORD usage = 0;
-  if (SQLInstallDriverEx(attributes.c_str(), nullptr, path_out, sizeof path_out, &path_length, ODBC_INSTALL_COMPLETE,
-                         &usage))
+  if (SQLInstallDriverEx(attributes.c_str(), nullptr, path_out, sizeof path_out, &path_length,
+                         ODBC_INSTALL_COMPLETE, &usage))
     return true;
-  std::fprintf(stderr, "odbccp32: cannot install the driver %s: %s\n", driver.c_str(), installer_error().c_str());
+  std::fprintf(stderr, "odbccp32: cannot install the driver %s: %s\n", driver.c_str(),
+               installer_error().c_str());
   return false;
 }
 
-bool install_data_source(const setup::InfFile& inf, const std::string& name, const std::string& driver) {
+bool install_data_source(const setup::InfFile& inf, const std::string& name,
+                         const std::string& driver) {
   if (!SQLWriteDSNToIni(name.c_str(), driver.c_str())) {
-    std::fprintf(stderr, "odbccp32: cannot register the data source %s: %s\n", name.c_str(), installer_error().c_str());
+    std::fprintf(stderr, "odbccp32: cannot register the data source %s: %s\n", name.c_str(),
+                 installer_error().c_str());
     return false;
   }
   bool ok = true;
   if (const setup::InfSection* section = setup::find_section(inf, name)) {
     for (const setup::InfEntry& e : section->entries) {
       if (!e.has_key || setup::equal_nocase(e.key, "Driver")) continue;
-      ok = SQLWritePrivateProfileString(name.c_str(), e.key.c_str(), e.value.c_str(), "ODBC.INI") && ok;
+      ok = SQLWritePrivateProfileString(name.c_str(), e.key.c_str(), e.value.c_str(), "ODBC.INI") &&
+           ok;
     }
   }
   return ok;
@@ -63,11 +68,12 @@ bool install_data_source(const setup::InfFile& inf, const std::string& name, con
 
 }  // namespace
 
-SETUP_EXPORT setup::BOOL InstallOdbcFromInf(setup::HWND, setup::LPCSTR inf_file, setup::LPCSTR source_path,
-                                            setup::LPCSTR drivers) {
+SETUP_EXPORT setup::BOOL InstallOdbcFromInf(setup::HWND, setup::LPCSTR inf_file,
+                                            setup::LPCSTR source_path, setup::LPCSTR drivers) {
   if (!inf_file || !drivers) return setup::FALSE_;
   std::string path = inf_file;
-  if (path.find(':') == std::string::npos) path = setup::with_backslash(source_path ? source_path : "") + path;
+  if (path.find(':') == std::string::npos)
+    path = setup::with_backslash(source_path ? source_path : "") + path;
   auto host = setup::host_path(path);
   setup::InfFile inf;
   std::string error;
@@ -79,7 +85,8 @@ SETUP_EXPORT setup::BOOL InstallOdbcFromInf(setup::HWND, setup::LPCSTR inf_file,
   bool ok = install_driver(inf, driver);
   if (const setup::InfSection* sources = setup::find_section(inf, "ODBC Data Sources")) {
     for (const setup::InfEntry& e : sources->entries) {
-      if (e.has_key && setup::equal_nocase(e.value, driver)) ok = install_data_source(inf, e.key, driver) && ok;
+      if (e.has_key && setup::equal_nocase(e.value, driver))
+        ok = install_data_source(inf, e.key, driver) && ok;
     }
   }
   return ok ? 1 : setup::FALSE_;

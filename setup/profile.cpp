@@ -72,10 +72,13 @@ std::optional<std::string_view> key_of(std::string_view line) {
   return trim(line.substr(0, equals));
 }
 
-bool is_blank(const Line& line) { return trim(line.text).empty(); }
+bool is_blank(const Line& line) {
+  return trim(line.text).empty();
+}
 
 // The range [first, end) of SECTION's lines after its header; first == npos when missing.
-void find_section(const std::vector<Line>& lines, std::string_view section, size_t& header, size_t& end) {
+void find_section(const std::vector<Line>& lines, std::string_view section, size_t& header,
+                  size_t& end) {
   header = std::string::npos;
   for (size_t i = 0; i < lines.size(); ++i) {
     auto name = header_name(lines[i].text);
@@ -94,8 +97,8 @@ void insert_line(std::vector<Line>& lines, size_t at, std::string text, const st
   lines.insert(lines.begin() + static_cast<long>(at), Line{std::move(text), eol});
 }
 
-void set_in_section(std::vector<Line>& lines, size_t header, size_t end, const char* key, const char* value,
-                    const std::string& eol) {
+void set_in_section(std::vector<Line>& lines, size_t header, size_t end, const char* key,
+                    const char* value, const std::string& eol) {
   for (size_t i = header + 1; i < end; ++i) {
     auto found = key_of(lines[i].text);
     if (!found || !equal_nocase(*found, key)) continue;
@@ -114,7 +117,8 @@ void set_in_section(std::vector<Line>& lines, size_t header, size_t end, const c
 
 }  // namespace
 
-std::string profile_set(std::string_view text, const char* section, const char* key, const char* value) {
+std::string profile_set(std::string_view text, const char* section, const char* key,
+                        const char* value) {
   std::vector<Line> lines = split_lines(text);
   std::string eol = line_ending_of(lines);
   size_t header, end;
@@ -134,7 +138,8 @@ std::string profile_set(std::string_view text, const char* section, const char* 
   return join_lines(lines);
 }
 
-std::optional<std::string> profile_get(std::string_view text, std::string_view section, std::string_view key) {
+std::optional<std::string> profile_get(std::string_view text, std::string_view section,
+                                       std::string_view key) {
   std::vector<Line> lines = split_lines(text);
   size_t header, end;
   find_section(lines, section, header, end);
@@ -142,20 +147,23 @@ std::optional<std::string> profile_get(std::string_view text, std::string_view s
   for (size_t i = header + 1; i < end; ++i) {
     auto found = key_of(lines[i].text);
     if (!found || !equal_nocase(*found, key)) continue;
-    std::string_view value = trim(std::string_view(lines[i].text).substr(lines[i].text.find('=') + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    std::string_view value =
+        trim(std::string_view(lines[i].text).substr(lines[i].text.find('=') + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
     return std::string(value);
   }
   return std::nullopt;
 }
 
-bool write_profile_string(const std::string& path, const char* section, const char* key, const char* value,
-                          std::string& error) {
+bool write_profile_string(const std::string& path, const char* section, const char* key,
+                          const char* value, std::string& error) {
   std::string text;
   if (path_exists(path)) {
     if (!read_file(path, text, error)) return false;
   }
-  return replace_file(path, profile_set(text, section, key, value), 0666, FileMode::KEEP_EXISTING, error);
+  return replace_file(path, profile_set(text, section, key, value), 0666, FileMode::KEEP_EXISTING,
+                      error);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {

@@ -52,11 +52,16 @@ std::string entry_file_name(std::string_view title) {
 std::string entry_string(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else
+      out += c;
   }
   return out;
 }
@@ -65,7 +70,8 @@ std::string entry_string(std::string_view text) {
 std::string exec_word(std::string_view word) {
   std::string text;
   for (char c : word) text += c == '%' ? std::string("%%") : std::string(1, c);
-  if (text.find_first_of(" \t\n\"'\\><~|&;$*?#()`") == std::string::npos && !text.empty()) return text;
+  if (text.find_first_of(" \t\n\"'\\><~|&;$*?#()`") == std::string::npos && !text.empty())
+    return text;
   std::string quoted = "\"";
   for (char c : text) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
@@ -88,7 +94,9 @@ bool exec_line(std::string_view command_line, std::string& exec, std::string& fo
 
 }  // namespace
 
-std::string program_group_folder(const std::string& group) { return applications_folder() + "/" + folder_name(group); }
+std::string program_group_folder(const std::string& group) {
+  return applications_folder() + "/" + folder_name(group);
+}
 
 BOOL FCreateProgManGroup(LPCSTR group, LPCSTR, int) {
   if (!group || !*group) return FALSE_;
@@ -102,7 +110,8 @@ BOOL FCreateProgManGroup(LPCSTR group, LPCSTR, int) {
 
 BOOL FShowProgManGroup(LPCSTR group, int, int) {
   if (!group || !is_directory(program_group_folder(group))) return FALSE_;
-  std::fprintf(toolkit_state().screen, "\n  Program group \"%s\": %s\n", group, program_group_folder(group).c_str());
+  std::fprintf(toolkit_state().screen, "\n  Program group \"%s\": %s\n", group,
+               program_group_folder(group).c_str());
   return TRUE_;
 }
 
@@ -115,15 +124,23 @@ BOOL FCreateProgManItem(LPCSTR group, LPCSTR title, LPCSTR command_line, int opt
   }
   std::string path = program_group_folder(group) + "/" + entry_file_name(title);
   if (!(options & CMO_OVERWRITE) && path_exists(path)) return TRUE_;
-  std::string entry = "[Desktop Entry]\n"
-                      "Type=Application\n"
-                      "Version=1.0\n"
-                      "Name=" + entry_string(title) + "\n"
-                      "Exec=" + entry_string(exec) + "\n"
-                      "Path=" + entry_string(folder) + "\n"
-                      "Terminal=false\n"
-                      "Categories=Network;\n"
-                      "X-Setup-CommandLine=" + entry_string(command_line) + "\n";
+  std::string entry =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Version=1.0\n"
+      "Name=" +
+      entry_string(title) +
+      "\n"
+      "Exec=" +
+      entry_string(exec) +
+      "\n"
+      "Path=" +
+      entry_string(folder) +
+      "\n"
+      "Terminal=false\n"
+      "Categories=Network;\n"
+      "X-Setup-CommandLine=" +
+      entry_string(command_line) + "\n";
   std::string error;
   if (!make_dirs(program_group_folder(group), 0777, error) ||
       !replace_file(path, entry, 0666, FileMode::KEEP_EXISTING, error)) {

@@ -20,7 +20,7 @@ struct RegistryApi {
   RegOpenKeyExAFn open_key_ex = nullptr;
   RegQueryValueExAFn query_value_ex = nullptr;
   RegSetValueExAFn set_value_ex = nullptr;
-  RegEnumKeyAFn enum_key = nullptr;            // optional
+  RegEnumKeyAFn enum_key = nullptr;             // optional
   RegQueryInfoKeyAFn query_info_key = nullptr;  // optional
 };
 

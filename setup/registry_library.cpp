@@ -142,8 +142,8 @@ SETUP_EXPORT LONG RegCreateKeyA(HKEY key, LPCSTR sub_key, PHKEY result) {
   return open_or_create(key, sub_key, result, true, nullptr);
 }
 
-SETUP_EXPORT LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD, LPSTR, DWORD, REGSAM, SECURITY_ATTRIBUTES*,
-                                  PHKEY result, LPDWORD disposition) {
+SETUP_EXPORT LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD, LPSTR, DWORD, REGSAM,
+                                  SECURITY_ATTRIBUTES*, PHKEY result, LPDWORD disposition) {
   if (!sub_key) return ERROR_INVALID_PARAMETER;
   return open_or_create(key, sub_key, result, true, disposition);
 }
@@ -191,16 +191,19 @@ SETUP_EXPORT LONG RegQueryValueA(HKEY key, LPCSTR sub_key, LPSTR data, LONG* siz
   return status;
 }
 
-SETUP_EXPORT LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+SETUP_EXPORT LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data,
+                                 DWORD size) {
   if (!data && size > 0) return ERROR_INVALID_PARAMETER;
   LONG status;
   RegKey* target = resolve(key, status);
   if (!target) return status;
-  set_value(*target, name ? name : "", type, std::string(reinterpret_cast<const char*>(data), data ? size : 0));
+  set_value(*target, name ? name : "", type,
+            std::string(reinterpret_cast<const char*>(data), data ? size : 0));
   return persist();
 }
 
-SETUP_EXPORT LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+SETUP_EXPORT LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
+                                   LPDWORD size) {
   LONG status;
   RegKey* target = resolve(key, status);
   if (!target) return status;
@@ -221,15 +224,17 @@ SETUP_EXPORT LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD name_size
   return ERROR_SUCCESS;
 }
 
-SETUP_EXPORT LONG RegQueryInfoKeyA(HKEY key, LPSTR class_name, LPDWORD class_size, LPDWORD, LPDWORD sub_keys,
-                                   LPDWORD max_sub_key_len, LPDWORD max_class_len, LPDWORD values,
-                                   LPDWORD max_value_name_len, LPDWORD max_value_len, LPDWORD security_size,
+SETUP_EXPORT LONG RegQueryInfoKeyA(HKEY key, LPSTR class_name, LPDWORD class_size, LPDWORD,
+                                   LPDWORD sub_keys, LPDWORD max_sub_key_len, LPDWORD max_class_len,
+                                   LPDWORD values, LPDWORD max_value_name_len,
+                                   LPDWORD max_value_len, LPDWORD security_size,
                                    FILETIME* last_write) {
   LONG status;
   RegKey* target = resolve(key, status);
   if (!target) return status;
   DWORD longest_key = 0, longest_name = 0, longest_data = 0;
-  for (const auto& child : target->keys) longest_key = std::max(longest_key, static_cast<DWORD>(child->name.size()));
+  for (const auto& child : target->keys)
+    longest_key = std::max(longest_key, static_cast<DWORD>(child->name.size()));
   for (const RegValue& v : target->values) {
     longest_name = std::max(longest_name, static_cast<DWORD>(v.name.size()));
     longest_data = std::max(longest_data, static_cast<DWORD>(v.data.size()));

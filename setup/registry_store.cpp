@@ -13,13 +13,14 @@ namespace setup {
 namespace {
 
 const char* const ROOT_NAMES[REG_ROOT_COUNT] = {
-    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS", "HKEY_CURRENT_CONFIG",
+    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",   "HKEY_LOCAL_MACHINE",
+    "HKEY_USERS",        "HKEY_CURRENT_CONFIG",
 };
 
 // Roots are written in the order the registry editor exports them.
 const RegRoot WRITE_ORDER[REG_ROOT_COUNT] = {
-    RegRoot::LOCAL_MACHINE, RegRoot::CURRENT_USER, RegRoot::CLASSES_ROOT, RegRoot::USERS,
-    RegRoot::CURRENT_CONFIG,
+    RegRoot::LOCAL_MACHINE, RegRoot::CURRENT_USER,   RegRoot::CLASSES_ROOT,
+    RegRoot::USERS,         RegRoot::CURRENT_CONFIG,
 };
 
 std::vector<std::string_view> key_names(std::string_view path) {
@@ -81,7 +82,8 @@ std::string format_value(const RegValue& v) {
   if (plain_string(v)) return line + quoted(std::string_view(v.data.data(), v.data.size() - 1));
   if (v.type == REG_DWORD && v.data.size() == 4) {
     DWORD n = 0;
-    for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(v.data[static_cast<size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+      n = (n << 8) | static_cast<unsigned char>(v.data[static_cast<size_t>(i)]);
     char text[16];
     std::snprintf(text, sizeof text, "dword:%08x", static_cast<unsigned>(n));
     return line + text;
@@ -178,14 +180,16 @@ bool read_data(Reader& r, std::string_view text, RegValue& value, bool& remove) 
   }
   if (!text.empty() && text.front() == '"') {
     std::string body;
-    if (!read_quoted(text, body) || !trim(text).empty()) return r.fail("a string value is not closed correctly");
+    if (!read_quoted(text, body) || !trim(text).empty())
+      return r.fail("a string value is not closed correctly");
     value.type = REG_SZ;
     value.data = body + '\0';
     return true;
   }
   if (starts_with_nocase(text, "dword:")) {
     DWORD n;
-    if (!read_number(text.substr(6), 16, 8, n)) return r.fail("a dword needs 1 to 8 hexadecimal digits");
+    if (!read_number(text.substr(6), 16, 8, n))
+      return r.fail("a dword needs 1 to 8 hexadecimal digits");
     value.type = REG_DWORD;
     value.data.clear();
     for (int i = 0; i < 4; ++i) value.data += static_cast<char>((n >> (8 * i)) & 0xff);
@@ -196,13 +200,15 @@ bool read_data(Reader& r, std::string_view text, RegValue& value, bool& remove) 
     text.remove_prefix(4);
   } else if (starts_with_nocase(text, "hex(")) {
     size_t close = text.find("):");
-    if (close == std::string_view::npos || !read_number(text.substr(4, close - 4), 16, 8, value.type))
+    if (close == std::string_view::npos ||
+        !read_number(text.substr(4, close - 4), 16, 8, value.type))
       return r.fail("a typed value must be written hex(type):bytes");
     text.remove_prefix(close + 2);
   } else {
     return r.fail("a value must be a string, dword:, hex: or hex(type):");
   }
-  if (!read_hex_bytes(text, value.data)) return r.fail("hexadecimal bytes must be pairs of digits between commas");
+  if (!read_hex_bytes(text, value.data))
+    return r.fail("hexadecimal bytes must be pairs of digits between commas");
   return true;
 }
 
@@ -216,7 +222,8 @@ bool read_header(Reader& r, std::string_view line) {
   size_t slash = path.find('\\');
   auto root = root_named(path.substr(0, slash));
   if (!root) return r.fail("unknown root key in \"" + std::string(path) + "\"");
-  std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  std::string_view rest =
+      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   RegKey& base = root_key(r.store, *root);
   if (!valid_key_path(rest)) return r.fail("bad key path \"" + std::string(path) + "\"");
   if (remove) {
@@ -264,7 +271,8 @@ bool read_value_line(Reader& r, std::string_view line) {
 // Joins a line ending in "\" with the lines that continue it (hexadecimal data).
 std::string logical_line(const std::vector<std::string_view>& lines, size_t& i) {
   std::string out(trim(lines[i]));
-  while (!out.empty() && out.back() == '\\' && i + 1 < lines.size() && out.find("hex") != std::string::npos) {
+  while (!out.empty() && out.back() == '\\' && i + 1 < lines.size() &&
+         out.find("hex") != std::string::npos) {
     out.pop_back();
     out += trim(lines[++i]);
   }
@@ -283,7 +291,9 @@ void copy_key(const RegKey& from, RegKey& to) {
 
 }  // namespace
 
-const char* root_name(RegRoot root) { return ROOT_NAMES[static_cast<int>(root)]; }
+const char* root_name(RegRoot root) {
+  return ROOT_NAMES[static_cast<int>(root)];
+}
 
 std::optional<RegRoot> root_named(std::string_view name) {
   for (int i = 0; i < REG_ROOT_COUNT; ++i) {
@@ -405,8 +415,9 @@ bool parse_regedit4(std::string_view text, RegistryStore& store, std::string& er
     }
     if (line.find('\0') != std::string::npos) return r.fail("a NUL byte in the text");
     bool ok = line.front() == '[' ? read_header(r, line)
-              : (line.front() == '"' || line.front() == '@') ? read_value_line(r, line)
-                                                              : r.fail("a line must be a [key] or a value");
+              : (line.front() == '"' || line.front() == '@')
+                  ? read_value_line(r, line)
+                  : r.fail("a line must be a [key] or a value");
     if (!ok) return false;
   }
   if (!seen_header) {

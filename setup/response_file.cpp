@@ -36,7 +36,8 @@ bool parse_line(std::string_view line, int number, Response& out, std::string& e
   out.line = number;
   if (line.empty()) return true;
   if (line.front() == '"') {
-    if (line.size() < 2 || line.back() != '"') return fail(error, number, "a quoted text must end with a quote");
+    if (line.size() < 2 || line.back() != '"')
+      return fail(error, number, "a quoted text must end with a quote");
     out.text = std::string(line.substr(1, line.size() - 2));
   } else {
     out.text = std::string(line);

@@ -15,7 +15,7 @@ namespace setup {
 
 struct Response {
   int dialog = 0;
-  std::string event;               // upper case
+  std::string event;                // upper case
   std::optional<std::string> text;  // the edited text, when given
   int line = 0;
 };

@@ -19,20 +19,22 @@ struct Pair {
 
 // Writing order: the left pair of columns top to bottom, then the right pair.
 const Pair EXT_TO_MIME[] = {
-    {"aif", "audio/aif"},        {"avi", "video/x-msvideo"}, {"bmp", "image/x-xbitmap"},
-    {"exe", "application/exe"},  {"vk", "application/exe"},  {"cgi", "application/exe"},
-    {"gif", "image/gif"},        {"htm", "text/html"},       {"html", "text/html"},
-    {"jpg", "image/jpeg"},       {"map", "tavrel/map"},      {"dbc", "tavrel/dbc"},
-    {"mov", "video/quicktime"},  {"mpg", "video/mpeg"},      {"rtx", "text/rtx"},
-    {"snd", "sound/basic"},      {"tif", "image/tiff"},      {"txt", "text/plain"},
-    {"wav", "audio/x-xwav"},     {"zip", "application/zip"}, {"log", "text/plain"},
+    {"aif", "audio/aif"},       {"avi", "video/x-msvideo"}, {"bmp", "image/x-xbitmap"},
+    {"exe", "application/exe"}, {"vk", "application/exe"},  {"cgi", "application/exe"},
+    {"gif", "image/gif"},       {"htm", "text/html"},       {"html", "text/html"},
+    {"jpg", "image/jpeg"},      {"map", "tavrel/map"},      {"dbc", "tavrel/dbc"},
+    {"mov", "video/quicktime"}, {"mpg", "video/mpeg"},      {"rtx", "text/rtx"},
+    {"snd", "sound/basic"},     {"tif", "image/tiff"},      {"txt", "text/plain"},
+    {"wav", "audio/x-xwav"},    {"zip", "application/zip"}, {"log", "text/plain"},
     {"dir", "tavrel/dir"},
 };
 
 const Pair DIRECTORY_ICONS[] = {
-    {"default", "/icons/textfile.gif"}, {"dir", "/icons/folder.gif"},   {"pardir", "/icons/updir.gif"},
-    {"htm", "/icons/html.gif"},         {"exe", "/icons/program.gif"},  {"gif", "/icons/picture.gif"},
-    {"map", "/icons/textfile.gif"},     {"doc", "/icons/word.gif"},     {"zip", "/icons/binary.gif"},
+    {"default", "/icons/textfile.gif"}, {"dir", "/icons/folder.gif"},
+    {"pardir", "/icons/updir.gif"},     {"htm", "/icons/html.gif"},
+    {"exe", "/icons/program.gif"},      {"gif", "/icons/picture.gif"},
+    {"map", "/icons/textfile.gif"},     {"doc", "/icons/word.gif"},
+    {"zip", "/icons/binary.gif"},
 };
 
 // The earlier layout, deepest keys first.
@@ -73,12 +75,13 @@ class KeyWriter {
   KeyWriter& operator=(const KeyWriter&) = delete;
 
   void sz(const char* name, const std::string& data) {
-    if (key_) api_.set_value_ex(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                                static_cast<DWORD>(data.size() + 1));
+    if (key_)
+      api_.set_value_ex(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                        static_cast<DWORD>(data.size() + 1));
   }
   void dword(const char* name, DWORD value) {
-    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                           static_cast<BYTE>(value >> 24)};
+    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                           static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
     if (key_) api_.set_value_ex(key_, name, 0, REG_DWORD, bytes, 4);
   }
 
@@ -104,7 +107,8 @@ void write_association(const RegistryApi& api, const std::string& destination) {
   HKEY open = create(api, shell, "open");
   HKEY command = create(api, open, "command");
   std::string line = interpreter_command(destination);
-  if (command) api.set_value(command, nullptr, REG_SZ, line.c_str(), static_cast<DWORD>(line.size() + 1));
+  if (command)
+    api.set_value(command, nullptr, REG_SZ, line.c_str(), static_cast<DWORD>(line.size() + 1));
   close(api, command);
   close(api, open);
   close(api, shell);
@@ -116,7 +120,8 @@ void create_layout(const RegistryApi& api) {
   HKEY tavrel = create(api, corv, "Tavrel");
   HKEY cv = create(api, tavrel, "CurrentVersion");
   HKEY mapping = nullptr;
-  for (const char* name : {"Server", "Network", "Logging", "Mapping", "AccessURLs", "Authentication", "Directory"}) {
+  for (const char* name :
+       {"Server", "Network", "Logging", "Mapping", "AccessURLs", "Authentication", "Directory"}) {
     HKEY key = create(api, cv, name);
     if (std::string_view(name) == "Mapping") {
       mapping = key;
@@ -214,7 +219,8 @@ const Account* account_named(const ServerSettings& settings, const std::string& 
 
 void write_accounts(const RegistryApi& api, const ServerSettings& settings) {
   HKEY authentication = nullptr;
-  api.open_key_ex(HKEY_LOCAL_MACHINE, (CV + "\\Authentication").c_str(), 0, KEY_WRITE, &authentication);
+  api.open_key_ex(HKEY_LOCAL_MACHINE, (CV + "\\Authentication").c_str(), 0, KEY_WRITE,
+                  &authentication);
   HKEY basic = create(api, authentication, "Basic");
   HKEY groups = create(api, basic, "Groups");
   close(api, create(api, basic, "Users"));
@@ -239,7 +245,8 @@ void write_directory_icons(const RegistryApi& api) {
 
 }  // namespace
 
-ServerSettings read_server_settings(const InfSection* users, const InfSection* groups, const InfSection* settings) {
+ServerSettings read_server_settings(const InfSection* users, const InfSection* groups,
+                                    const InfSection* settings) {
   ServerSettings out;
   if (users) {
     for (const InfEntry& e : users->entries) {
@@ -260,8 +267,8 @@ ServerSettings read_server_settings(const InfSection* users, const InfSection* g
         member = trim(member);
         if (member.empty()) continue;
         if (!account_named(out, std::string(member))) {
-          std::fprintf(stderr, "setup: group %s: %.*s has no account and is left out\n", e.key.c_str(),
-                       static_cast<int>(member.size()), member.data());
+          std::fprintf(stderr, "setup: group %s: %.*s has no account and is left out\n",
+                       e.key.c_str(), static_cast<int>(member.size()), member.data());
           continue;
         }
         group.members.emplace_back(member);
@@ -274,7 +281,8 @@ ServerSettings read_server_settings(const InfSection* users, const InfSection* g
   return out;
 }
 
-void write_server_config(const RegistryApi& api, const ServerAnswers& answers, const ServerSettings& settings) {
+void write_server_config(const RegistryApi& api, const ServerAnswers& answers,
+                         const ServerSettings& settings) {
   for (const char* key : OLD_LAYOUT) api.delete_key(HKEY_LOCAL_MACHINE, key);
   write_association(api, answers.destination);
   create_layout(api);

@@ -42,11 +42,13 @@ inline constexpr const char* DEFAULT_REDIRECT_URL = "http://www.example.com/";
 // Reads the settings from the INF sections USERS, GROUPS and SETTINGS (any may be null). A user
 // without a password, and a group member without an account, are left out with a warning, so
 // no account is written without its password.
-ServerSettings read_server_settings(const InfSection* users, const InfSection* groups, const InfSection* settings);
+ServerSettings read_server_settings(const InfSection* users, const InfSection* groups,
+                                    const InfSection* settings);
 
 // Writes the whole configuration through API, top to bottom: removes the earlier layout's keys,
 // sets the association, creates the keys and writes every value. Registry failures leave that
 // key or value out and the writer goes on.
-void write_server_config(const RegistryApi& api, const ServerAnswers& answers, const ServerSettings& settings);
+void write_server_config(const RegistryApi& api, const ServerAnswers& answers,
+                         const ServerSettings& settings);
 
 }  // namespace setup

@@ -227,7 +227,8 @@ bool same_host_tree(const std::string& destination, const std::string& source) {
 bool destination_refused(Setup& s, const std::string& text) {
   if (text.empty() || !FValidDir(text.c_str())) return true;
   std::string dir = with_backslash(text);
-  if (same_windows_path(dir, s.source_directory) || same_windows_path(dir, s.medium_directory)) return true;
+  if (same_windows_path(dir, s.source_directory) || same_windows_path(dir, s.medium_directory))
+    return true;
   if (windows_path_inside(dir, s.source_directory)) return true;
   if (same_host_tree(dir, s.source_directory)) return true;
   return longest_derived_length(dir, copied_file_paths()) >= PATH_BUFFER;
@@ -270,9 +271,11 @@ void copy_files(Setup& s) {
   int cursor = HShowWaitCursor();
   ResetCopyList();
   for (const CopySection& c : COPY_SECTIONS) {
-    check(s, FAddSectionFilesToCopyList(c.section, s.source_directory.c_str(), (s.destination + c.subdirectory).c_str()));
+    check(s, FAddSectionFilesToCopyList(c.section, s.source_directory.c_str(),
+                                        (s.destination + c.subdirectory).c_str()));
   }
-  for (int i = 0; i < 4; ++i) check(s, FAddToBillboardList(DIALOG_LIBRARY, BOARD, "FModelessDlgProc", 5));
+  for (int i = 0; i < 4; ++i)
+    check(s, FAddToBillboardList(DIALOG_LIBRARY, BOARD, "FModelessDlgProc", 5));
   check(s, ProSetPos(155, 130));
   FRestoreCursor(cursor);
   int grc = GrcCopyFilesInCopyList(HinstFrame());
@@ -280,9 +283,10 @@ void copy_files(Setup& s) {
 }
 
 void write_configuration(Setup& s) {
-  ServerSettings settings =
-      read_server_settings(InfSectionNamed("Users"), InfSectionNamed("Groups"), InfSectionNamed("Settings"));
-  write_server_config(s.registry, ServerAnswers{s.destination, s.server_name, s.admin_address}, settings);
+  ServerSettings settings = read_server_settings(
+      InfSectionNamed("Users"), InfSectionNamed("Groups"), InfSectionNamed("Settings"));
+  write_server_config(s.registry, ServerAnswers{s.destination, s.server_name, s.admin_address},
+                      settings);
 }
 
 // Makes a private folder for temporary files; "" when none can be made.
@@ -308,12 +312,14 @@ void register_data_source(Setup& s) {
     return;
   }
   std::string windows_copy = windows_path_of(copy);
-  WritePrivateProfileStringA("CorvDtb", "DBQ", database_path(s.destination).c_str(), windows_copy.c_str());
+  WritePrivateProfileStringA("CorvDtb", "DBQ", database_path(s.destination).c_str(),
+                             windows_copy.c_str());
   HMODULE installer = LoadLibraryA("ODBCCP32.DLL");
   auto install = reinterpret_cast<InstallOdbcFn>(GetProcAddressByOrdinal(installer, 10));
-  if (!install || !install(nullptr, windows_copy.c_str(), s.source_directory.c_str(), ODBC_DRIVER)) {
-    std::fprintf(stderr, "setup: the ODBC data source was not registered%s%s\n", installer ? "" : ": ",
-                 installer ? "" : last_library_error().c_str());
+  if (!install ||
+      !install(nullptr, windows_copy.c_str(), s.source_directory.c_str(), ODBC_DRIVER)) {
+    std::fprintf(stderr, "setup: the ODBC data source was not registered%s%s\n",
+                 installer ? "" : ": ", installer ? "" : last_library_error().c_str());
   }
   if (installer) FreeLibrary(installer);
   unlink(copy.c_str());
@@ -323,8 +329,8 @@ void register_data_source(Setup& s) {
 void create_program_group(Setup& s) {
   check(s, FCreateProgManGroup(PROGRAM_GROUP, "", 1));
   check(s, FShowProgManGroup(PROGRAM_GROUP, 1, 1));
-  check(s, FCreateProgManItem(PROGRAM_GROUP, "Tavrel WWW Server", program_command(s.destination, "tavrel.exe").c_str(),
-                              1024));
+  check(s, FCreateProgManItem(PROGRAM_GROUP, "Tavrel WWW Server",
+                              program_command(s.destination, "tavrel.exe").c_str(), 1024));
   check(s, FCreateProgManItem(PROGRAM_GROUP, "Tavrel Control Panel",
                               program_command(s.destination, "tcontrol.exe").c_str(), 1024));
 }
@@ -339,8 +345,8 @@ void install(Setup& s) {
   WinExec(quote_command_path(s.source_directory + "wsockupd.exe").c_str(), SW_HIDE);
   FRestoreCursor(cursor);
   FKillNDialogs(1);
-  std::printf("\nThe Tavrel WWW Server is installed in %s.\nIts configuration is in %s.\n", s.destination.c_str(),
-              registry_file_path().c_str());
+  std::printf("\nThe Tavrel WWW Server is installed in %s.\nIts configuration is in %s.\n",
+              s.destination.c_str(), registry_file_path().c_str());
   end_run(s, EXIT_DONE);
 }
 

@@ -60,7 +60,8 @@ BOOL FSetSymbolValue(LPCSTR name, LPCSTR value);
 // dialog waits for its answer and sets DLGEVENT (and EditTextOut for an edit dialog); a
 // modeless one is shown and stays open. Returns FALSE_ when the dialog is unknown or gets no
 // answer. Every dialog stays open until FKillNDialogs closes it.
-BOOL FDoDialogExt(HWND parent, LPCSTR library, int id, LPCSTR procedure, int help_id, LPCSTR help_procedure);
+BOOL FDoDialogExt(HWND parent, LPCSTR library, int id, LPCSTR procedure, int help_id,
+                  LPCSTR help_procedure);
 
 // Closes the last COUNT open dialogs (-1: all).
 BOOL FKillNDialogs(int count);

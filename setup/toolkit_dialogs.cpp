@@ -65,24 +65,27 @@ struct Answer {
 bool answer_from_file(int id, bool edit, Answer& answer) {
   ToolkitState& s = toolkit_state();
   if (s.next_response >= s.responses.size()) {
-    std::fprintf(stderr, "setup: response file %s has no answer for dialog %d\n", s.response_path.c_str(), id);
+    std::fprintf(stderr, "setup: response file %s has no answer for dialog %d\n",
+                 s.response_path.c_str(), id);
     return false;
   }
   const Response& r = s.responses[s.next_response];
   if (r.dialog != id) {
-    std::fprintf(stderr, "setup: response file %s, line %d answers dialog %d, but dialog %d is showing\n",
+    std::fprintf(stderr,
+                 "setup: response file %s, line %d answers dialog %d, but dialog %d is showing\n",
                  s.response_path.c_str(), r.line, r.dialog, id);
     return false;
   }
   if (r.text && !edit) {
-    std::fprintf(stderr, "setup: response file %s, line %d: dialog %d takes no text\n", s.response_path.c_str(),
-                 r.line, id);
+    std::fprintf(stderr, "setup: response file %s, line %d: dialog %d takes no text\n",
+                 s.response_path.c_str(), r.line, id);
     return false;
   }
   ++s.next_response;
   answer.event = r.event;
   answer.text = r.text;
-  std::fprintf(s.screen, "  > %s%s%s\n", r.event.c_str(), r.text ? " " : "", r.text ? r.text->c_str() : "");
+  std::fprintf(s.screen, "  > %s%s%s\n", r.event.c_str(), r.text ? " " : "",
+               r.text ? r.text->c_str() : "");
   return true;
 }
 
@@ -91,7 +94,8 @@ const char* const CHOICES[] = {"CONTINUE", "BACK", "CANCEL", "EXIT"};
 bool ask_event(int help_id, Answer& answer) {
   ToolkitState& s = toolkit_state();
   for (;;) {
-    std::fprintf(s.screen, "  1 Continue  2 Back  3 Cancel  4 Exit%s [1]: ", help_id ? "  H Help" : "");
+    std::fprintf(s.screen,
+                 "  1 Continue  2 Back  3 Cancel  4 Exit%s [1]: ", help_id ? "  H Help" : "");
     std::fflush(s.screen);
     std::string line;
     if (!read_line(line)) {
@@ -117,8 +121,8 @@ bool ask_event(int help_id, Answer& answer) {
   }
 }
 
-bool answer_from_keyboard(const DialogText& text, bool edit, const std::string& initial, int help_id,
-                          Answer& answer) {
+bool answer_from_keyboard(const DialogText& text, bool edit, const std::string& initial,
+                          int help_id, Answer& answer) {
   if (edit) {
     std::fprintf(toolkit_state().screen, "  %s [%s]: ", text.field, initial.c_str());
     std::fflush(toolkit_state().screen);
@@ -134,12 +138,14 @@ bool answer_from_keyboard(const DialogText& text, bool edit, const std::string& 
 
 }  // namespace
 
-BOOL FDoDialogExt(HWND parent, LPCSTR library, int id, LPCSTR procedure, int help_id, LPCSTR help_procedure) {
+BOOL FDoDialogExt(HWND parent, LPCSTR library, int id, LPCSTR procedure, int help_id,
+                  LPCSTR help_procedure) {
   ToolkitState& s = toolkit_state();
   const DialogText* text = library ? find_dialog_text(library, id) : nullptr;
   DialogKind kind = kind_of(procedure);
   if (!s.frame || parent != HwndFrame() || !text || kind == DialogKind::UNKNOWN) {
-    std::fprintf(stderr, "setup: dialog %d of %s cannot be shown\n", id, library ? library : "(none)");
+    std::fprintf(stderr, "setup: dialog %d of %s cannot be shown\n", id,
+                 library ? library : "(none)");
     return FALSE_;
   }
   if (help_id && (!help_procedure || std::strcmp(help_procedure, "FHelpDlgProc") != 0)) help_id = 0;
@@ -149,7 +155,8 @@ BOOL FDoDialogExt(HWND parent, LPCSTR library, int id, LPCSTR procedure, int hel
   if (kind == DialogKind::MODELESS) return TRUE_;
   bool edit = kind == DialogKind::EDIT;
   std::string initial = edit ? symbol("EditTextIn") : "";
-  if (edit && s.answers_from_file) std::fprintf(s.screen, "  %s: %s\n", text->field, initial.c_str());
+  if (edit && s.answers_from_file)
+    std::fprintf(s.screen, "  %s: %s\n", text->field, initial.c_str());
   Answer answer;
   bool answered = s.answers_from_file ? answer_from_file(id, edit, answer)
                                       : answer_from_keyboard(*text, edit, initial, help_id, answer);

@@ -46,7 +46,8 @@ bool read_arguments(ToolkitState& s, const std::vector<std::string>& arguments) 
       if (!read_responses(s, arguments[++i])) return false;
       continue;
     }
-    std::fprintf(stderr, "setup: unknown argument \"%s\" (usage: setup [/R RESPONSEFILE])\n", arg.c_str());
+    std::fprintf(stderr, "setup: unknown argument \"%s\" (usage: setup [/R RESPONSEFILE])\n",
+                 arg.c_str());
     return false;
   }
   return true;
@@ -69,7 +70,9 @@ LockResult take_frame_lock(ToolkitState& s) {
   return LockResult::TAKEN;
 }
 
-bool valid_name_char(unsigned char c) { return c >= 32 && !std::strchr("<>:\"/|?*", c); }
+bool valid_name_char(unsigned char c) {
+  return c >= 32 && !std::strchr("<>:\"/|?*", c);
+}
 
 }  // namespace
 
@@ -96,9 +99,13 @@ int InitializeFrame(const std::vector<std::string>& arguments) {
   return 1;
 }
 
-HINSTANCE HinstFrame() { return toolkit_state().frame ? FRAME_INSTANCE : nullptr; }
+HINSTANCE HinstFrame() {
+  return toolkit_state().frame ? FRAME_INSTANCE : nullptr;
+}
 
-HWND HwndFrame() { return toolkit_state().frame ? FRAME_WINDOW : nullptr; }
+HWND HwndFrame() {
+  return toolkit_state().frame ? FRAME_WINDOW : nullptr;
+}
 
 BOOL FInitializeInstall(HINSTANCE instance, HWND window) {
   ToolkitState& s = toolkit_state();
@@ -203,7 +210,9 @@ BOOL FValidDir(LPCSTR dir) {
   return TRUE_;
 }
 
-int HShowWaitCursor() { return toolkit_state().cursor_depth++; }
+int HShowWaitCursor() {
+  return toolkit_state().cursor_depth++;
+}
 
 BOOL FRestoreCursor(int previous) {
   toolkit_state().cursor_depth = previous < 0 ? 0 : previous;
@@ -216,6 +225,8 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR title, UINT) {
   return 1;
 }
 
-void DrainMessageQueue() { std::fflush(toolkit_state().screen); }
+void DrainMessageQueue() {
+  std::fflush(toolkit_state().screen);
+}
 
 }  // namespace setup

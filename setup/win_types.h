@@ -38,7 +38,9 @@ struct FILETIME {
 struct SECURITY_ATTRIBUTES;
 
 // The predefined root keys (handle values as the registry defines them).
-inline HKEY predefined_key(std::uintptr_t value) { return reinterpret_cast<HKEY>(value); }
+inline HKEY predefined_key(std::uintptr_t value) {
+  return reinterpret_cast<HKEY>(value);
+}
 inline const HKEY HKEY_CLASSES_ROOT = predefined_key(0x80000000u);
 inline const HKEY HKEY_CURRENT_USER = predefined_key(0x80000001u);
 inline const HKEY HKEY_LOCAL_MACHINE = predefined_key(0x80000002u);
@@ -89,15 +91,17 @@ using RegSetValueAFn = LONG (*)(HKEY key, LPCSTR sub_key, DWORD type, LPCSTR dat
 using RegCreateKeyExAFn = LONG (*)(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR class_name,
                                    DWORD options, REGSAM access, SECURITY_ATTRIBUTES* security,
                                    PHKEY result, LPDWORD disposition);
-using RegOpenKeyExAFn = LONG (*)(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result);
-using RegQueryValueExAFn = LONG (*)(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                                    LPDWORD size);
-using RegSetValueExAFn = LONG (*)(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
-                                  DWORD size);
+using RegOpenKeyExAFn = LONG (*)(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access,
+                                 PHKEY result);
+using RegQueryValueExAFn = LONG (*)(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
+                                    LPBYTE data, LPDWORD size);
+using RegSetValueExAFn = LONG (*)(HKEY key, LPCSTR name, DWORD reserved, DWORD type,
+                                  const BYTE* data, DWORD size);
 using RegEnumKeyAFn = LONG (*)(HKEY key, DWORD index, LPSTR name, DWORD name_size);
-using RegQueryInfoKeyAFn = LONG (*)(HKEY key, LPSTR class_name, LPDWORD class_size, LPDWORD reserved,
-                                    LPDWORD sub_keys, LPDWORD max_sub_key_len, LPDWORD max_class_len,
-                                    LPDWORD values, LPDWORD max_value_name_len, LPDWORD max_value_len,
+using RegQueryInfoKeyAFn = LONG (*)(HKEY key, LPSTR class_name, LPDWORD class_size,
+                                    LPDWORD reserved, LPDWORD sub_keys, LPDWORD max_sub_key_len,
+                                    LPDWORD max_class_len, LPDWORD values,
+                                    LPDWORD max_value_name_len, LPDWORD max_value_len,
                                     LPDWORD security_size, FILETIME* last_write);
 
 // The ODBC installer's entry that installs the drivers and data sources of an ODBC INF file.

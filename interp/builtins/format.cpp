@@ -47,7 +47,9 @@ struct ValuesKeeper {
   }
 };
 
-bool assignable_kind(uint16_t kind) { return kind == A_STAB || kind == A_EXPR || kind == A_ARYSTAB; }
+bool assignable_kind(uint16_t kind) {
+  return kind == A_STAB || kind == A_EXPR || kind == A_ARYSTAB;
+}
 
 // The checks of the whole line come before any field takes its expression, so a line with an
 // error is left as it was.
@@ -100,7 +102,7 @@ struct Filling {
   OutputRecord* rec;
   FORMLINE* line_start;
   bool pass_consumed;
-  bool repeating;     // this pass repeats a ~~ line
+  bool repeating;  // this pass repeats a ~~ line
   int sp;
   bool breaks[256];
 };
@@ -131,7 +133,8 @@ void append_spaces(OutputRecord* rec, uint32_t n) {
 
 // Removes spaces and tabs from the end of the output, never before its start.
 void strip_trailing_blanks(OutputRecord* rec) {
-  while (rec->length > 0 && (rec->buffer[rec->length - 1] == ' ' || rec->buffer[rec->length - 1] == '\t')) {
+  while (rec->length > 0 &&
+         (rec->buffer[rec->length - 1] == ' ' || rec->buffer[rec->length - 1] == '\t')) {
     rec->length--;
   }
 }
@@ -219,7 +222,9 @@ STRVAL* shown_value(STRVAL* v, bool* writable) {
   return entry_name;
 }
 
-bool is_white(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool is_white(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 // Whether the literal after the field starts the end of its line (no padding is written then).
 bool line_ends_after(const FORMLINE* r) {
@@ -230,10 +235,10 @@ bool line_ends_after(const FORMLINE* r) {
 // left-aligned field writes as it goes.
 struct Scan {
   char* start;
-  char* end;         // end of the examined text (its length, or a NUL byte before it)
-  char* p;           // end of the text shown
-  char* brk;         // a ^ field's break point: its value keeps the text from here
-  char* newline;     // where a newline became a space in a ^ field's value, or null
+  char* end;      // end of the examined text (its length, or a NUL byte before it)
+  char* p;        // end of the text shown
+  char* brk;      // a ^ field's break point: its value keeps the text from here
+  char* newline;  // where a newline became a space in a ^ field's value, or null
   uint32_t room;
   uint32_t field_start;  // output position where the field starts
 };
@@ -528,7 +533,9 @@ void start_page(FILEIO* io, int sp) {
   io->page_room -= top.rec->line_count;
 }
 
-FILEIO* handle_state_of(STAB* handle) { return handle ? stab_rec(handle)->io : nullptr; }
+FILEIO* handle_state_of(STAB* handle) {
+  return handle ? stab_rec(handle)->io : nullptr;
+}
 
 // The handle write names: none or an empty bare word is the default output handle.
 STAB* write_handle(ARG* node, int* ends) {

@@ -33,7 +33,9 @@ bool localizing = false;
 // A constant being looked for among the values to alias carries this state for a moment.
 constexpr uint8_t STATE_LOOKED_FOR = 0xFC;
 
-bool is_shared_value(const STRVAL* v) { return v == &str_undef || v == &str_yes || v == &str_no; }
+bool is_shared_value(const STRVAL* v) {
+  return v == &str_undef || v == &str_yes || v == &str_no;
+}
 
 // The value becomes undefined (its buffer is kept for reuse).
 void make_undefined(STRVAL* v) {
@@ -211,7 +213,8 @@ void copy_literals(const ARG* operand, STRVAL** slots, int n) {
   const ARG* list = nullptr;
   int kind = operand ? operand->type & A_KIND_MASK : A_NULL;
   if (kind == A_SINGLE) {
-    if (operand->ptr.str && operand->ptr.str->state == STATE_NORMAL) marked[count++] = operand->ptr.str;
+    if (operand->ptr.str && operand->ptr.str->state == STATE_NORMAL)
+      marked[count++] = operand->ptr.str;
   } else if (kind == A_EXPR) {
     list = operand->ptr.arg;
   }
@@ -259,7 +262,8 @@ int do_assign(ARG* node, int context, int* ends) {
   int given = right_end - ends[1];
   STRVAL** base = stack_base();
   if ((node[0].flags & SHARED) && !lone_scalar_place(base, left, left_end, context)) {
-    for (int i = right; i <= right_end; i++) base[i] = str_temp_copy(base[i] ? base[i] : &str_undef);
+    for (int i = right; i <= right_end; i++)
+      base[i] = str_temp_copy(base[i] ? base[i] : &str_undef);
   }
   int cursor = right;
   int top = right_end;
@@ -286,8 +290,10 @@ int do_assign(ARG* node, int context, int* ends) {
     if (cursor <= right_end) {
       STRVAL* v = base[cursor];
       if (v != target) {
-        if (v) str_assign(target, v);
-        else make_undefined(target);
+        if (v)
+          str_assign(target, v);
+        else
+          make_undefined(target);
       }
       base[cursor++] = target;
     } else {
@@ -375,7 +381,8 @@ int do_splice(ARRAY* a, int context, int* ends) {
   int length = size;
   STRVAL** base = stack_base();
   if (given >= 1) {
-    offset = int32_value(str_num(base[first] ? base[first] : &str_undef)) - interp.values.array_base;
+    offset =
+        int32_value(str_num(base[first] ? base[first] : &str_undef)) - interp.values.array_base;
     if (offset < 0) offset += size;
     length = a->max + 1;
     if (given >= 2) {
@@ -536,7 +543,8 @@ int range_values(STRVAL* left, STRVAL* right, int sp) {
     if (from > to) return sp;
     stack_extend(sp, static_cast<int>(to - from + 1));
     STRVAL** base = stack_base();
-    for (long i = from; i <= to; i++) base[++sp] = str_make_temp(str_make_num(static_cast<double>(i)));
+    for (long i = from; i <= to; i++)
+      base[++sp] = str_make_temp(str_make_num(static_cast<double>(i)));
     return sp;
   }
   const char* limit = str_text(right);
@@ -615,8 +623,10 @@ int do_repeat_list(int* ends) {
   base = stack_base();
   for (int i = 0; i < items; i++) {
     STRVAL* v = base[first + i];
-    if (!v) base[first + i] = &str_undef;
-    else v->flags = static_cast<uint8_t>(v->flags & ~TEMP);
+    if (!v)
+      base[first + i] = &str_undef;
+    else
+      v->flags = static_cast<uint8_t>(v->flags & ~TEMP);
   }
   int sp = ends[0] + items;
   for (int c = 1; c < count; c++) {
@@ -688,16 +698,21 @@ bool do_defined(ARG* operand) {
       STAB* s = called_symbol(k);
       return s && stab_rec(s)->sub;
     }
-    case O_ARRAY: case O_LARRAY: case O_ASLICE: case O_LASLICE: {
+    case O_ARRAY:
+    case O_LARRAY:
+    case O_ASLICE:
+    case O_LASLICE: {
       ARRAY* a = stab_rec(k[1].ptr.stab)->array;
       return a && a->max >= 0;
     }
-    case O_HASH: case O_LHASH: case O_HSLICE: case O_LHSLICE: {
+    case O_HASH:
+    case O_LHASH:
+    case O_HSLICE:
+    case O_LHSLICE: {
       HASH* h = stab_rec(k[1].ptr.stab)->hash;
       return h && h->buckets;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -732,8 +747,7 @@ void do_undef(ARG* operand) {
       if (s) remove_sub(s);
       return;
     }
-    default:
-      fatal("Can't undefine that kind of object");
+    default: fatal("Can't undefine that kind of object");
   }
 }
 
@@ -752,6 +766,8 @@ int do_time_list(STRVAL* result, const std::tm* t, int context, int sp) {
   return sp;
 }
 
-void do_syscall() { fatal("syscall() unimplemented"); }
+void do_syscall() {
+  fatal("syscall() unimplemented");
+}
 
 }  // namespace vesk

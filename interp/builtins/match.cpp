@@ -124,7 +124,8 @@ const char* find_constant(STRVAL* c, STRVAL* studied, const char* begin, const c
     return studied_search(studied, c);
   }
   if (c->length == 1 && !(c->flags & (FOLD | TAIL))) {
-    return static_cast<const char*>(std::memchr(floor, c->text[0], static_cast<size_t>(end - floor)));
+    return static_cast<const char*>(
+        std::memchr(floor, c->text[0], static_cast<size_t>(end - floor)));
   }
   return skip_search(floor, end, c);
 }
@@ -172,8 +173,8 @@ void reanalyse_condition(ARG* node) {
   CMD* cmd = interp.exec.cur_cmd;
   if (!cmd || cmd->cond_expr != node || cmd_test_kind(cmd) != TEST_NONE) return;
   if (cmd->flags & FLIPFLOP) return;
-  cmd->flags = static_cast<uint16_t>(cmd->flags &
-                                     ~(TEST_KIND_MASK | NEGATED | FAIL_DECIDES | PASS_DECIDES));
+  cmd->flags =
+      static_cast<uint16_t>(cmd->flags & ~(TEST_KIND_MASK | NEGATED | FAIL_DECIDES | PASS_DECIDES));
   cmd->analysed = false;
   analyse_condition(cmd, 1, false);
 }
@@ -212,17 +213,17 @@ void make_permanent(SPAT* spat, ARG* node) {
 // subject's own text, or the copy of it that the REGEXP keeps once a folded /g walk moved
 // into it).
 struct MatchRun {
-  SPAT* own;        // the node's SPAT (its ?...? mark)
+  SPAT* own;  // the node's SPAT (its ?...? mark)
   SPAT* used;
   REGEXP* rx;
   STRVAL* subject;
-  char* text;       // the subject's own text (the /g position refers to it)
-  char* begin;      // the text searched and its end
+  char* text;   // the subject's own text (the /g position refers to it)
+  char* begin;  // the text searched and its end
   char* end;
   STRVAL* studied;  // the subject when its study tables are current
   STRVAL* result;
-  int sp;           // entry position: answers go from sp + 1
-  int top;          // list context: the last value pushed
+  int sp;   // entry position: answers go from sp + 1
+  int top;  // list context: the last value pushed
   int context;
   bool global;
   bool safe_base;
@@ -323,8 +324,8 @@ int walk(MatchRun& r, const char* hint) {
   if (r.global) resume_walk(r.used, r.rx, r.subject, r.text, &floor, &min_end);
   for (;;) {
     char* start = floor;
-    Precheck pc = find_search_start(r.used, r.rx, r.studied, r.begin, floor, r.end, hint, true,
-                                    &start);
+    Precheck pc =
+        find_search_start(r.used, r.rx, r.studied, r.begin, floor, r.end, hint, true, &start);
     hint = nullptr;
     int answer;
     if (pc == PRECHECK_FAIL) {
@@ -435,7 +436,8 @@ bool kept_private_copy(const REGEXP* rx) {
   const char* b = rx->subject_begin;
   if (!b || !rx->group_start[0] || !rx->group_end[0]) return false;
   if (b != rx->saved_subject && b != detached_copy_of(rx)) return false;
-  return within(rx->group_start[0], b, rx->subject_end) && within(rx->group_end[0], b, rx->subject_end);
+  return within(rx->group_start[0], b, rx->subject_end) &&
+         within(rx->group_end[0], b, rx->subject_end);
 }
 
 void note_success(SPAT* used, REGEXP* rx, bool global) {
@@ -452,7 +454,8 @@ int do_match(STRVAL* result, ARG* node, int context, int* ends) {
   SPAT* spat = arg_count(node) >= 2 && arg_kind(node, 2) == A_SPAT ? node[2].ptr.spat : nullptr;
   if (!spat) return context == LIST_CONTEXT ? sp : scalar_answer(result, sp, true);
   STRVAL* subject = stack_base()[sp + 1];
-  if (spat->flags & SPAT_USED) return context == LIST_CONTEXT ? sp : scalar_answer(result, sp, false);
+  if (spat->flags & SPAT_USED)
+    return context == LIST_CONTEXT ? sp : scalar_answer(result, sp, false);
   if (spat->runtime) {
     hint = nullptr;
     if (!prepare_runtime_pattern(spat, node, ends[2])) return sp;

@@ -24,8 +24,8 @@ int do_match(STRVAL* result, ARG* node, int context, int* ends);
 // ---- shared with substitution and split ----
 
 // Evaluates the SPAT's run-time pattern expression in scalar context above sp (a pattern's own
-// text is interpolated with PATTERN_EXCLUSIONS, a string operand as a string). Returns the value (borrowed), or null when a loop
-// jump is pending.
+// text is interpolated with PATTERN_EXCLUSIONS, a string operand as a string). Returns the value
+// (borrowed), or null when a loop jump is pending.
 STRVAL* runtime_pattern_text(SPAT* spat, int sp);
 
 // Compiles [text, text + length) as the SPAT's pattern (FOLD from the SPAT) unless it is the

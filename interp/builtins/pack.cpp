@@ -20,9 +20,15 @@ namespace {
 // The bytes being packed; kept between calls.
 ByteBuffer out;
 
-char* room(uint32_t n) { return buffer_room(out, n); }
-void add(const void* p, uint32_t n) { buffer_add(out, p, n); }
-void add_zeros(uint32_t n) { buffer_fill(out, 0, n); }
+char* room(uint32_t n) {
+  return buffer_room(out, n);
+}
+void add(const void* p, uint32_t n) {
+  buffer_add(out, p, n);
+}
+void add_zeros(uint32_t n) {
+  buffer_fill(out, 0, n);
+}
 
 void add_le(uint32_t v, int bytes) {
   unsigned char b[4];
@@ -119,7 +125,9 @@ struct Args {
   int left() const { return last - next + 1; }
 };
 
-double num_of(STRVAL* v) { return v ? str_num(v) : 0.0; }
+double num_of(STRVAL* v) {
+  return v ? str_num(v) : 0.0;
+}
 
 const char* text_of(STRVAL* v, uint32_t* n) {
   if (!v) {
@@ -221,19 +229,26 @@ void pack_numbers(char letter, Count c, Args& args) {
     STRVAL* v = args.take();
     double x = num_of(v);
     switch (letter) {
-      case 'c': case 'C': add_le(to_uint32(x), 1); break;
-      case 's': case 'S': case 'i': case 'I': case 'v': add_le(to_uint32(x), 2); break;
-      case 'l': case 'L': case 'V': add_le(to_uint32(x), 4); break;
+      case 'c':
+      case 'C': add_le(to_uint32(x), 1); break;
+      case 's':
+      case 'S':
+      case 'i':
+      case 'I':
+      case 'v': add_le(to_uint32(x), 2); break;
+      case 'l':
+      case 'L':
+      case 'V': add_le(to_uint32(x), 4); break;
       case 'n': add_be(to_uint32(x), 2); break;
       case 'N': add_be(to_uint32(x), 4); break;
-      case 'f': case 'F': {
+      case 'f':
+      case 'F': {
         float f = static_cast<float>(x);
         add_float_bytes(reinterpret_cast<unsigned char*>(&f), 4);
         break;
       }
-      case 'd': case 'D':
-        add_float_bytes(reinterpret_cast<unsigned char*>(&x), 8);
-        break;
+      case 'd':
+      case 'D': add_float_bytes(reinterpret_cast<unsigned char*>(&x), 8); break;
       case 'p': add_le(make_token(v), 4); break;
       default: break;
     }
@@ -241,7 +256,9 @@ void pack_numbers(char letter, Count c, Args& args) {
   }
 }
 
-bool is_number_letter(char c) { return c && std::strchr("cCsSiIlLnNvVfFdDp", c) != nullptr; }
+bool is_number_letter(char c) {
+  return c && std::strchr("cCsSiIlLnNvVfFdDp", c) != nullptr;
+}
 
 }  // namespace
 
@@ -259,9 +276,12 @@ void do_pack(STRVAL* result, int* ends) {
     char letter = *p++;
     Count c = read_count(p, end);
     switch (letter) {
-      case 'a': case 'A': pack_string(letter, c, args); break;
-      case 'b': case 'B': pack_bits(letter, c, args); break;
-      case 'h': case 'H': pack_hex(letter, c, args); break;
+      case 'a':
+      case 'A': pack_string(letter, c, args); break;
+      case 'b':
+      case 'B': pack_bits(letter, c, args); break;
+      case 'h':
+      case 'H': pack_hex(letter, c, args); break;
       case 'u': pack_uu(c, args); break;
       case 'x': add_zeros(c.star ? 0 : c.n); break;
       case 'X': {
@@ -279,8 +299,7 @@ void do_pack(STRVAL* result, int* ends) {
         }
         break;
       }
-      case '%':
-        fatal("%% may only be used in unpack");
+      case '%': fatal("%% may only be used in unpack");
       default:
         if (is_number_letter(letter)) pack_numbers(letter, c, args);
         break;
@@ -323,10 +342,23 @@ uint32_t get_be(const unsigned char* p, int bytes) {
 
 int item_size(char letter) {
   switch (letter) {
-    case 'c': case 'C': return 1;
-    case 's': case 'S': case 'i': case 'I': case 'v': case 'n': return 2;
-    case 'l': case 'L': case 'V': case 'N': case 'f': case 'F': case 'p': return 4;
-    case 'd': case 'D': return 8;
+    case 'c':
+    case 'C': return 1;
+    case 's':
+    case 'S':
+    case 'i':
+    case 'I':
+    case 'v':
+    case 'n': return 2;
+    case 'l':
+    case 'L':
+    case 'V':
+    case 'N':
+    case 'f':
+    case 'F':
+    case 'p': return 4;
+    case 'd':
+    case 'D': return 8;
     default: return 0;
   }
 }
@@ -336,20 +368,26 @@ double number_at(char letter, const unsigned char* p) {
   switch (letter) {
     case 'c': return static_cast<int8_t>(p[0]);
     case 'C': return p[0];
-    case 's': case 'i': return static_cast<int16_t>(get_le(p, 2));
-    case 'S': case 'I': case 'v': return get_le(p, 2);
+    case 's':
+    case 'i': return static_cast<int16_t>(get_le(p, 2));
+    case 'S':
+    case 'I':
+    case 'v': return get_le(p, 2);
     case 'n': return get_be(p, 2);
     case 'l': return static_cast<int32_t>(get_le(p, 4));
-    case 'L': case 'V': return get_le(p, 4);
+    case 'L':
+    case 'V': return get_le(p, 4);
     case 'N': return get_be(p, 4);
-    case 'f': case 'F': {
+    case 'f':
+    case 'F': {
       float f;
       unsigned char h[4];
       read_float_bytes(p, h, 4);
       std::memcpy(&f, h, 4);
       return f;
     }
-    case 'd': case 'D': {
+    case 'd':
+    case 'D': {
       double d;
       unsigned char h[8];
       read_float_bytes(p, h, 8);
@@ -513,7 +551,9 @@ int unpack_numbers(char letter, Count c, Data& d, Checksum& ck, int sp) {
   return sp;
 }
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Scalar context: the template up to its first letter other than "x" (and that letter's count
 // for a A b B h H, or when the template starts with "%").
@@ -562,21 +602,30 @@ int do_unpack(int context, int* ends) {
       if (item_size(letter) || std::strchr("aAbBhH", letter)) c.star = true;
     }
     switch (letter) {
-      case 'a': case 'A': sp = unpack_string(letter, c, d, ck, sp); break;
-      case 'b': case 'B': sp = unpack_bits(letter, c, d, ck, sp); break;
-      case 'h': case 'H': sp = unpack_hex(letter, c, d, ck, sp); break;
+      case 'a':
+      case 'A': sp = unpack_string(letter, c, d, ck, sp); break;
+      case 'b':
+      case 'B': sp = unpack_bits(letter, c, d, ck, sp); break;
+      case 'h':
+      case 'H': sp = unpack_hex(letter, c, d, ck, sp); break;
       case 'u': sp = unpack_uu(d, ck, sp); break;
       case 'x':
-        if (c.n > d.left()) fail = "x outside of string";
-        else d.pos += c.n;
+        if (c.n > d.left())
+          fail = "x outside of string";
+        else
+          d.pos += c.n;
         continue;
       case 'X':
-        if (c.n > d.pos) fail = "X outside of string";
-        else d.pos -= c.n;
+        if (c.n > d.pos)
+          fail = "X outside of string";
+        else
+          d.pos -= c.n;
         continue;
       case '@':
-        if (c.n > d.len) fail = "@ outside of string";
-        else d.pos = c.n;
+        if (c.n > d.len)
+          fail = "@ outside of string";
+        else
+          d.pos = c.n;
         continue;
       case '%':
         ck = Checksum{};
@@ -585,8 +634,9 @@ int do_unpack(int context, int* ends) {
         continue;
       default:
         if (!item_size(letter)) continue;
-        if (ck.on) ck.as_double = std::strchr("fFdD", letter) ||
-                                  (ck.bits > 32 && std::strchr("iIlLNV", letter));
+        if (ck.on)
+          ck.as_double =
+              std::strchr("fFdD", letter) || (ck.bits > 32 && std::strchr("iIlLNV", letter));
         sp = unpack_numbers(letter, c, d, ck, sp);
         break;
     }

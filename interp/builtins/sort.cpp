@@ -29,15 +29,15 @@ namespace {
 // How a comparison is made.
 enum CompareKind {
   COMPARE_DEFAULT,
-  COMPARE_CODE,        // the command list runs with $a and $b aliased
-  COMPARE_NUMBERS,     // { $a <=> $b } (or reversed): compared without running it
-  COMPARE_TEXTS,       // { $a cmp $b } (or reversed)
+  COMPARE_CODE,     // the command list runs with $a and $b aliased
+  COMPARE_NUMBERS,  // { $a <=> $b } (or reversed): compared without running it
+  COMPARE_TEXTS,    // { $a cmp $b } (or reversed)
 };
 
 struct Comparison {
   CompareKind kind;
-  bool reversed;       // the fast forms with $b first
-  bool aborted;        // a loop jump left the comparison: the sort just finishes
+  bool reversed;  // the fast forms with $b first
+  bool aborted;   // a loop jump left the comparison: the sort just finishes
   CMD* cmd;
   StabRecord* a;
   StabRecord* b;
@@ -52,7 +52,7 @@ struct SortLevel {
 
 SortLevel* levels = nullptr;
 int level_count = 0;
-int sort_depth = 0;     // the sorts running with a comparison
+int sort_depth = 0;  // the sorts running with a comparison
 
 // The symbols a and b of the package last used.
 HASH* cached_package = nullptr;
@@ -116,9 +116,12 @@ void choose_fast_form(Comparison& c) {
   if ((stab_rec(first)->stab_flags | stab_rec(second)->stab_flags) & VMAGIC) return;
   StabRecord* x = stab_rec(first);
   StabRecord* y = stab_rec(second);
-  if (x == c.a && y == c.b) c.reversed = false;
-  else if (x == c.b && y == c.a) c.reversed = true;
-  else return;
+  if (x == c.a && y == c.b)
+    c.reversed = false;
+  else if (x == c.b && y == c.a)
+    c.reversed = true;
+  else
+    return;
   c.kind = op == O_NCMP ? COMPARE_NUMBERS : COMPARE_TEXTS;
 }
 
@@ -175,7 +178,9 @@ void sort_by_texts(STRVAL** v, int n, bool reversed) {
   for (int i = 0; i < n; i++) v[i] = text_keys[i].value;
 }
 
-inline int sign_of(double d) { return d > 0 ? 1 : d < 0 ? -1 : 0; }
+inline int sign_of(double d) {
+  return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
 
 int run_comparison(Comparison& c, STRVAL* x, STRVAL* y) {
   if (c.aborted) return 0;
@@ -192,17 +197,14 @@ int run_comparison(Comparison& c, STRVAL* x, STRVAL* y) {
 
 inline int compare(Comparison& c, STRVAL* x, STRVAL* y) {
   switch (c.kind) {
-    case COMPARE_DEFAULT:
-      return default_compare(x, y);
+    case COMPARE_DEFAULT: return default_compare(x, y);
     case COMPARE_NUMBERS: {
       double l = c.reversed ? num_of(y) : num_of(x);
       double r = c.reversed ? num_of(x) : num_of(y);
       return l < r ? -1 : l > r ? 1 : 0;
     }
-    case COMPARE_TEXTS:
-      return c.reversed ? str_compare(y, x) : str_compare(x, y);
-    default:
-      return run_comparison(c, x, y);
+    case COMPARE_TEXTS: return c.reversed ? str_compare(y, x) : str_compare(x, y);
+    default: return run_comparison(c, x, y);
   }
 }
 
@@ -262,8 +264,10 @@ void choose_comparison(Comparison& c, ARG* node, int* ends, SUBR** sub) {
     stab = op1.ptr.stab;
   } else if (kind != A_NULL && ends[1] > ends[0]) {
     STRVAL* name = stack_base()[ends[1]];
-    if (name && is_stab(name)) stab = name;
-    else if (name && str_defined(name)) stab = stab_lookup(str_text(name), 1);
+    if (name && is_stab(name))
+      stab = name;
+    else if (name && str_defined(name))
+      stab = stab_lookup(str_text(name), 1);
   }
   if (!stab) return;
   SUBR* s = stab_rec(stab)->sub;

@@ -26,7 +26,9 @@ namespace {
 // above 127 never count).
 constexpr uint64_t SPLIT_SPACE_BITS = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') |
                                       (1ull << '\v') | (1ull << '\f') | (1ull << '\r');
-inline bool is_split_space(unsigned char c) { return c < 64 && ((SPLIT_SPACE_BITS >> c) & 1); }
+inline bool is_split_space(unsigned char c) {
+  return c < 64 && ((SPLIT_SPACE_BITS >> c) & 1);
+}
 
 inline unsigned char lower_ascii(unsigned char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
@@ -117,7 +119,9 @@ struct Cut {
   int32_t limit;
 };
 
-inline bool another_field(Cut& c) { return c.start < c.end && --c.limit != 0; }
+inline bool another_field(Cut& c) {
+  return c.start < c.end && --c.limit != 0;
+}
 
 void cut_at_spaces(Cut& c, Fields& f) {
   while (another_field(c)) {

@@ -18,9 +18,15 @@ namespace {
 // The text being built; kept between calls so formatting allocates only when it grows.
 ByteBuffer work;
 
-char* work_room(uint32_t n) { return buffer_room(work, n); }
-void work_add(const char* p, uint32_t n) { buffer_add(work, p, n); }
-void work_fill(char c, uint32_t n) { buffer_fill(work, c, n); }
+char* work_room(uint32_t n) {
+  return buffer_room(work, n);
+}
+void work_add(const char* p, uint32_t n) {
+  buffer_add(work, p, n);
+}
+void work_fill(char c, uint32_t n) {
+  buffer_fill(work, c, n);
+}
 
 // Characters that may stand between "%" and the conversion.
 bool is_directive_char(char c) {
@@ -165,7 +171,9 @@ void emit_number_text(const Directive* d, bool negative, const char* digits, uin
   }
 }
 
-bool plain_flags(const Directive* d) { return !d->plus && !d->space && !d->alt && !too_wide(d); }
+bool plain_flags(const Directive* d) {
+  return !d->plus && !d->space && !d->alt && !too_wide(d);
+}
 
 // %d and %u without precision or sign flags, done here (the common case of report output).
 bool fast_integer(const Directive* d, char conv, long long value) {
@@ -305,7 +313,9 @@ void emit_string(const Directive* d, STRVAL* arg) {
   emit_padded(d, text, n, true);
 }
 
-double arg_number(STRVAL* arg) { return arg ? str_num(arg) : 0.0; }
+double arg_number(STRVAL* arg) {
+  return arg ? str_num(arg) : 0.0;
+}
 
 // Formats into the work area; args[0] is the format.
 void build(int count, STRVAL** args) {
@@ -334,30 +344,41 @@ void build(int count, STRVAL** args) {
     p = pct + d.len;
     STRVAL* arg = nullptr;
     switch (d.conv) {
-      case 'd': case 'D': case 'u': case 'o': case 'x': case 'O': case 'X':
-      case 'e': case 'E': case 'f': case 'g': case 'G': case 'c': case 's':
+      case 'd':
+      case 'D':
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'O':
+      case 'X':
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'g':
+      case 'G':
+      case 'c':
+      case 's':
         arg = next < count ? args[next] : nullptr;
         next++;
         break;
-      default:
-        break;
+      default: break;
     }
     switch (d.conv) {
-      case 'd': case 'D': case 'u': case 'o': case 'x': case 'O': case 'X':
-        emit_integer(&d, arg_number(arg));
-        break;
-      case 'e': case 'E': case 'f': case 'g': case 'G':
-        emit_double(&d, arg_number(arg));
-        break;
-      case 'c':
-        emit_char(&d, arg_number(arg));
-        break;
-      case 's':
-        emit_string(&d, arg);
-        break;
-      case '%':
-        work_add("%", 1);
-        break;
+      case 'd':
+      case 'D':
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'O':
+      case 'X': emit_integer(&d, arg_number(arg)); break;
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'g':
+      case 'G': emit_double(&d, arg_number(arg)); break;
+      case 'c': emit_char(&d, arg_number(arg)); break;
+      case 's': emit_string(&d, arg); break;
+      case '%': work_add("%", 1); break;
       default:
         // An unknown directive is kept as it was written.
         work_add(d.start, d.len);

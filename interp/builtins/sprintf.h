@@ -21,7 +21,11 @@ void format_number(STRVAL* result, const char* fmt, double x);
 // The integer conversions of formatting and packing: truncation toward zero, modulo 2^32
 // (NaN and infinities give 0).
 uint32_t to_uint32(double x);
-inline int32_t to_int32(double x) { return static_cast<int32_t>(to_uint32(x)); }
-inline int16_t to_int16(double x) { return static_cast<int16_t>(to_uint32(x) & 0xFFFF); }
+inline int32_t to_int32(double x) {
+  return static_cast<int32_t>(to_uint32(x));
+}
+inline int16_t to_int16(double x) {
+  return static_cast<int16_t>(to_uint32(x) & 0xFFFF);
+}
 
 }  // namespace vesk

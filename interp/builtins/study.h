@@ -14,10 +14,10 @@ constexpr uint32_t STUDY_LIMIT = 32767 - 80;
 
 // The state of the value last studied (the tables themselves are `study_tables`, search.h).
 struct StudyState {
-  STRVAL* studied;      // the value the tables describe (compared by identity), or null
-  const char* text;     // its text and length when it was studied
+  STRVAL* studied;   // the value the tables describe (compared by identity), or null
+  const char* text;  // its text and length when it was studied
   uint16_t length;
-  int16_t capacity;     // entries of study_tables.next; -1 before the first study
+  int16_t capacity;  // entries of study_tables.next; -1 before the first study
 };
 extern StudyState study_state;
 

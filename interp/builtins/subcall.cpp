@@ -331,8 +331,10 @@ void release_retired_subs() {
   int kept = 0;
   for (int i = 0; i < retired_count; i++) {
     SUBR* sub = retired[i];
-    if (sub_is_active(sub)) retired[kept++] = sub;
-    else free_sub(sub);
+    if (sub_is_active(sub))
+      retired[kept++] = sub;
+    else
+      free_sub(sub);
   }
   retired_count = kept;
 }

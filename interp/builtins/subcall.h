@@ -13,12 +13,12 @@ using STAB = STRVAL;
 struct ARG;
 struct SUBR;
 
-// SUBR and DBSUBR (also `do SUBNAME(...)`, the old call form): calls the subroutine the node names (operand 1: a bare name, or a variable
-// holding the name) with the arguments of operand 2 (ends[1]+1..ends[2]; none when operand 2 is
-// empty, which keeps the caller's @_). The results (temporary copies) lie from ends[0] + 1 to
-// the returned position. Fatal: "Undefined subroutine called", "Undefined subroutine \"%s\"
-// called", "No DBsub routine", and "Recursion too deep in subroutine \"%s\"" when the native
-// stack or the fixed-size stacks have no room for another call.
+// SUBR and DBSUBR (also `do SUBNAME(...)`, the old call form): calls the subroutine the node names
+// (operand 1: a bare name, or a variable holding the name) with the arguments of operand 2
+// (ends[1]+1..ends[2]; none when operand 2 is empty, which keeps the caller's @_). The results
+// (temporary copies) lie from ends[0] + 1 to the returned position. Fatal: "Undefined subroutine
+// called", "Undefined subroutine \"%s\" called", "No DBsub routine", and "Recursion too deep in
+// subroutine \"%s\"" when the native stack or the fixed-size stacks have no room for another call.
 int do_subr(ARG* node, int context, int* ends);
 
 // One call as call_sub makes it: the arguments lie in first..first+count-1 of the value stack,
@@ -65,6 +65,8 @@ void remove_sub(STAB* stab);
 void release_retired_subs();
 
 // Whether the subroutine record has a call running (its depth is above 0).
-inline bool sub_is_active(const SUBR* sub) { return sub && sub->depth > 0; }
+inline bool sub_is_active(const SUBR* sub) {
+  return sub && sub->depth > 0;
+}
 
 }  // namespace vesk

@@ -89,13 +89,13 @@ struct SubstRun {
   SPAT* used;
   REGEXP* rx;
   STRVAL* target;
-  char* base;   // the text walked: the true beginning of every search
+  char* base;  // the text walked: the true beginning of every search
   char* end;
-  char* from;   // the first byte not yet copied (or written)
+  char* from;  // the first byte not yet copied (or written)
   bool safe_base;
-  int top;      // where expressions are evaluated
+  int top;  // where expressions are evaluated
   int walk;
-  uint32_t bound;  // the loop guard: subject length + 10
+  uint32_t bound;    // the loop guard: subject length + 10
   const char* repl;  // constant replacement text
   uint32_t repl_length;
 };
@@ -333,7 +333,8 @@ int do_subst(STRVAL* target, ARG* node, int sp) {
     return count_answer(node, sp, 0);
   }
   int count;
-  if (constant && r.repl_length <= static_cast<uint32_t>(r.rx->min_length > 0 ? r.rx->min_length : 0) &&
+  if (constant &&
+      r.repl_length <= static_cast<uint32_t>(r.rx->min_length > 0 ? r.rx->min_length : 0) &&
       !kept_private_copy(r.rx)) {
     interp.pattern.last_spat = r.used;
     text_changed(target);

@@ -33,12 +33,9 @@ DbmBytes bytes_of(datum d) {
 
 int open_flags(DbmOpenMode how) {
   switch (how) {
-    case DBM_CREATE:
-      return O_RDWR | O_CREAT;
-    case DBM_READ_WRITE:
-      return O_RDWR;
-    case DBM_READ_ONLY:
-      break;
+    case DBM_CREATE: return O_RDWR | O_CREAT;
+    case DBM_READ_WRITE: return O_RDWR;
+    case DBM_READ_ONLY: break;
   }
   return O_RDONLY;
 }

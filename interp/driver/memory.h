@@ -27,7 +27,8 @@ char* mem_save_text(const char* text);
 // A new block of n + 1 bytes: the n bytes at p and a NUL.
 char* mem_save_bytes(const char* p, uint32_t n);
 
-// When *current is below wanted, (re)allocates *block to wanted bytes and records wanted in *current.
+// When *current is below wanted, (re)allocates *block to wanted bytes and records wanted in
+// *current.
 void mem_grow(char** block, uint32_t* current, uint32_t wanted);
 
 // Bytes being built (a format's output, a packed string), kept between uses so that building

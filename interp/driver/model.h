@@ -20,6 +20,8 @@ constexpr uint32_t MODEL_DOUBLE = 8;
 constexpr uint32_t MAX_SLOTS = BLOCK_LIMIT / MODEL_POINTER;  // 16383
 
 // The size a vector of n pointers has on the 16-bit machine (32-bit arithmetic).
-constexpr uint32_t model_pointer_bytes(uint32_t n) { return n * MODEL_POINTER; }
+constexpr uint32_t model_pointer_bytes(uint32_t n) {
+  return n * MODEL_POINTER;
+}
 
 }  // namespace vesk

@@ -17,7 +17,8 @@ extern const unsigned char frequency_table[256];
 const char* find_text(const char* text, const char* word);
 
 // First occurrence of [word, word_end) in [start, end); null when absent or the subject is shorter.
-const char* find_in_range(const char* start, const char* end, const char* word, const char* word_end);
+const char* find_in_range(const char* start, const char* end, const char* word,
+                          const char* word_end);
 
 // Last occurrence of [word, word_end) in [start, end), scanning from the right; null when absent.
 const char* find_last_in_range(const char* start, const char* end, const char* word,
@@ -40,8 +41,8 @@ const char* studied_search(STRVAL* subject, STRVAL* value);
 // (an entry leading back to 0 means none).
 struct StudyTables {
   int16_t first[256];
-  int16_t* next;         // one entry per offset of the studied string
-  uint32_t next_size;    // entries allocated in next
+  int16_t* next;       // one entry per offset of the studied string
+  uint32_t next_size;  // entries allocated in next
 };
 extern StudyTables study_tables;
 

@@ -15,9 +15,9 @@
 #include "driver/version.h"
 #include "exec/executor.h"
 #include "exec/savestack.h"
+#include "front/cmd.h"
 #include "front/lexer.h"
 #include "front/parser.h"
-#include "front/cmd.h"
 #include "host/host.h"
 #include "io/fileio.h"
 #include "io/stream.h"
@@ -142,12 +142,8 @@ bool scan_cluster(const char* s, int* i) {
   Settings& settings = interp.settings;
   while (s) {
     switch (*s) {
-      case 'e':
-        e_switch(i);
-        return true;
-      case 'I':
-        include_switch(s + 1, i);
-        return true;
+      case 'e': e_switch(i); return true;
+      case 'I': include_switch(s + 1, i); return true;
       case 'P':
         settings.preprocess = true;
         s++;
@@ -164,16 +160,22 @@ bool scan_cluster(const char* s, int* i) {
         settings.extract = true;
         if (s[1]) settings.extract_dir = mem_save_text(s + 1);
         return true;
-      case '-':
-        return false;
-      case '\0':
-        return true;
-      case '0': case 'D': case 'U': case 'a': case 'c': case 'd': case 'i':
-      case 'l': case 'n': case 'p': case 'u': case 'v': case 'w':
-        s = process_switch(s, SwitchPlace::COMMAND_LINE);
-        break;
-      default:
-        fatal("Unrecognized switch: -%s", s);
+      case '-': return false;
+      case '\0': return true;
+      case '0':
+      case 'D':
+      case 'U':
+      case 'a':
+      case 'c':
+      case 'd':
+      case 'i':
+      case 'l':
+      case 'n':
+      case 'p':
+      case 'u':
+      case 'v':
+      case 'w': s = process_switch(s, SwitchPlace::COMMAND_LINE); break;
+      default: fatal("Unrecognized switch: -%s", s);
     }
   }
   return true;
@@ -220,8 +222,12 @@ STREAM* open_preprocessor() {
   Settings& settings = interp.settings;
   Text preprocessor;
   preprocessor.add(settings.lib_dir).add("/doscpp.vk");
-  const char* argv[] = {settings.program_name, "-s", preprocessor.get(), settings.script_name,
-                        settings.extract ? "-x" : nullptr, nullptr};
+  const char* argv[] = {settings.program_name,
+                        "-s",
+                        preprocessor.get(),
+                        settings.script_name,
+                        settings.extract ? "-x" : nullptr,
+                        nullptr};
   int fd = host_start_reader(argv, &preprocessor_pid);
   if (fd < 0) return nullptr;
   lex.close_pipe = close_preprocessor;
@@ -229,9 +235,13 @@ STREAM* open_preprocessor() {
 }
 
 // The symbol when it exists, or always when the front end has asked for every symbol.
-STAB* existing(const char* name) { return stab_lookup(name, all_symbols_wanted() ? 1 : 0); }
+STAB* existing(const char* name) {
+  return stab_lookup(name, all_symbols_wanted() ? 1 : 0);
+}
 
-void mark_multi(STAB* s) { s->flags |= MULTI; }
+void mark_multi(STAB* s) {
+  s->flags |= MULTI;
+}
 
 // I.10: the six standard handles, their symbols marked used more than once.
 void create_standard_handles() {
@@ -253,7 +263,8 @@ void set_fixed_values() {
   settings.start_time = host_time();
   if (STAB* s = existing(":")) str_set_text(stab_scalar(s), " \n-");
   if (STAB* s = existing("\014")) str_set_text(stab_scalar(s), "\f");
-  if (STAB* s = existing("\024")) str_set_num(stab_scalar(s), static_cast<double>(settings.start_time));
+  if (STAB* s = existing("\024"))
+    str_set_num(stab_scalar(s), static_cast<double>(settings.start_time));
   if (STAB* s = existing(";")) str_set_text(stab_scalar(s), "\034");
   if (STAB* s = existing("]")) {
     STRVAL* v = stab_scalar(s);
@@ -585,7 +596,8 @@ void set_script_variables(int script_arg) {
     for (; i < settings.argc; i++) array_push(a, str_make(settings.argv[i], 0));
   }
   if (STAB* env = existing("ENV")) fill_environment_hash(env);
-  if (STAB* pid = existing("$")) str_set_num(stab_scalar(pid), static_cast<double>(host_process_id()));
+  if (STAB* pid = existing("$"))
+    str_set_num(stab_scalar(pid), static_cast<double>(host_process_id()));
   if (settings.warnings) {
     check_names('A', 'Z');
     check_names('a', 'z');

@@ -15,8 +15,12 @@ namespace vesk {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 const char* end_of_word(const char* p) {
   while (*p && !is_blank(*p)) p++;
@@ -86,8 +90,7 @@ const char* process_switch(const char* p, SwitchPlace place) {
     return p + 1;
   }
   switch (*p) {
-    case '0':
-      return separator_switch(p);
+    case '0': return separator_switch(p);
     case 'D':
       warn("Recompile vesk with -DDEBUGGING to use -D switch\n");
       for (p++; is_digit(*p);) p++;
@@ -105,16 +108,12 @@ const char* process_switch(const char* p, SwitchPlace place) {
       push_library_dir(p + 1, static_cast<uint32_t>(end - p - 1));
       return nullptr;
     }
-    case 'l':
-      return line_end_switch(p);
-    case 'v':
-      print_version_and_exit();
+    case 'l': return line_end_switch(p);
+    case 'v': print_version_and_exit();
     case ' ':
     case '\t':
-    case '\n':
-      return nullptr;
-    default:
-      not_a_switch(p, place);
+    case '\n': return nullptr;
+    default: not_a_switch(p, place);
   }
 }
 

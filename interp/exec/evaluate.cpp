@@ -9,8 +9,8 @@
 #include "builtins/listops.h"
 #include "builtins/pack.h"
 #include "builtins/sort.h"
-#include "builtins/subcall.h"
 #include "builtins/sprintf.h"
+#include "builtins/subcall.h"
 #include "builtins/vec.h"
 #include "dbm/binding.h"
 #include "driver/diag.h"
@@ -38,9 +38,13 @@ STRVAL* stab_value(STAB* s) {
   return r->scalar;
 }
 
-void not_available(const char* what) { fatal("%s is not yet available in this build", what); }
+void not_available(const char* what) {
+  fatal("%s is not yet available in this build", what);
+}
 
-[[noreturn]] static void not_available_op(uint16_t op) { not_available(op < MAX_OP ? op_names[op] : "?"); }
+[[noreturn]] static void not_available_op(uint16_t op) {
+  not_available(op < MAX_OP ? op_names[op] : "?");
+}
 
 // The constant subscript of an ARYSTAB or LARYSTAB operand, less the array base.
 static inline int constant_subscript(const ARG* a) {
@@ -187,7 +191,6 @@ static int time_list(OpFrame& f, bool universal) {
   return do_time_list(f.scratch(), t, f.context, f.entry);
 }
 
-
 // The quick path: the commonest scalar nodes (numeric operators, scalar assignment, a stepped
 // variable) whose operands are symbols, constants or sub-expressions skip the general operand
 // loop. They give the same values and leave the stack as the general path does.
@@ -238,11 +241,17 @@ inline double apply_numeric(uint16_t op, double l, double r) {
 // The operators a numeric tree is made of (== is left out: it may have to warn about text).
 inline bool tree_op(uint16_t op) {
   switch (op) {
-    case O_ADD: case O_SUBTRACT: case O_MULTIPLY: case O_DIVIDE: case O_MODULO:
-    case O_LT: case O_GT: case O_LE: case O_GE: case O_NE:
-      return true;
-    default:
-      return false;
+    case O_ADD:
+    case O_SUBTRACT:
+    case O_MULTIPLY:
+    case O_DIVIDE:
+    case O_MODULO:
+    case O_LT:
+    case O_GT:
+    case O_LE:
+    case O_GE:
+    case O_NE: return true;
+    default: return false;
   }
 }
 
@@ -253,7 +262,9 @@ constexpr int TREE_HEIGHT_SHIFT = 10;
 constexpr uint16_t TREE_HEIGHT_MASK = 0xFC00;
 constexpr int MAX_TREE_HEIGHT = 48;
 
-inline int tree_height(const ARG* node) { return (node[0].flags & TREE_HEIGHT_MASK) >> TREE_HEIGHT_SHIFT; }
+inline int tree_height(const ARG* node) {
+  return (node[0].flags & TREE_HEIGHT_MASK) >> TREE_HEIGHT_SHIFT;
+}
 
 // An ITEM node of `length $x` (a LENSTAB operand): a leaf of a numeric tree, computed without
 // its scratch value.
@@ -425,18 +436,27 @@ int quick_loop_control(ARG* node, uint16_t op, int sp) {
 inline int evaluate_quick(ARG* node, int context, int sp) {
   uint16_t op = node[0].type;
   switch (op) {
-    case O_ADD: case O_SUBTRACT: case O_MULTIPLY: case O_DIVIDE: case O_MODULO:
-    case O_LT: case O_GT: case O_LE: case O_GE: case O_EQ: case O_NE:
-      return quick_binary(node, op, sp);
+    case O_ADD:
+    case O_SUBTRACT:
+    case O_MULTIPLY:
+    case O_DIVIDE:
+    case O_MODULO:
+    case O_LT:
+    case O_GT:
+    case O_LE:
+    case O_GE:
+    case O_EQ:
+    case O_NE: return quick_binary(node, op, sp);
     case O_SASSIGN: return quick_assign(node, sp);
     case O_ITEM: return quick_step(node, context, sp);
-    case O_LAST: case O_NEXT: case O_REDO: return quick_loop_control(node, op, sp);
+    case O_LAST:
+    case O_NEXT:
+    case O_REDO: return quick_loop_control(node, op, sp);
     default: return NOT_QUICK;
   }
 }
 
 }  // namespace
-
 
 // The general evaluation: every operand by its kind, then the dispatch.
 [[gnu::noinline]] static int evaluate_general(ARG* node, int context, int sp) {
@@ -472,12 +492,8 @@ fetch:
         if (jump_pending()) return sp;
         stack_extend(sp, count - k);
         break;
-      case A_STAB:
-        base[++sp] = stab_value(a->ptr.stab);
-        break;
-      case A_SINGLE:
-        base[++sp] = a->ptr.str;
-        break;
+      case A_STAB: base[++sp] = stab_value(a->ptr.stab); break;
+      case A_SINGLE: base[++sp] = a->ptr.str; break;
       case A_LVAL:
         target = stab_scalar(a->ptr.stab);
         if (!target) fatal("panic: A_LVAL");
@@ -488,8 +504,7 @@ fetch:
         if (jump_pending()) return sp;
         stack_base()[++sp] = node[0].ptr.str;
         break;
-      case A_BACKTICK:
-        not_available("running a command (back-quotes)");
+      case A_BACKTICK: not_available("running a command (back-quotes)");
       case A_READ:
       case A_INDREAD:
       case A_GLOB:
@@ -509,9 +524,7 @@ fetch:
         stack_extend(sp, count - k);
         target = stack_base()[sp--];
         goto is_target;
-      case A_ARYLEN:
-        base[++sp] = array_length_value(a->ptr.stab);
-        break;
+      case A_ARYLEN: base[++sp] = array_length_value(a->ptr.stab); break;
       case A_ARYSTAB:
         base[++sp] = array_fetch(stab_array(a->ptr.stab), constant_subscript(a), false);
         break;
@@ -531,16 +544,14 @@ fetch:
         handle_fileio(a->ptr.stab);
         base[++sp] = a->ptr.stab;
         break;
-      case A_LSTAR:
-        target = a->ptr.stab;
-        goto is_target;
+      case A_LSTAR: target = a->ptr.stab; goto is_target;
       case A_WANTARRAY:
         base[++sp] = interp.exec.wantarray == LIST_CONTEXT ? &str_yes : &str_no;
         break;
       case A_LENSTAB: {
         STRVAL* v = stab_scalar(a->ptr.stab);
-        uint32_t len = (stab_rec(a->ptr.stab)->stab_flags & VMAGIC) ? special_length(v->link)
-                                                                     : str_length(v);
+        uint32_t len =
+            (stab_rec(a->ptr.stab)->stab_flags & VMAGIC) ? special_length(v->link) : str_length(v);
         str_set_num(node[0].ptr.str, static_cast<double>(len));
         base[++sp] = node[0].ptr.str;
         break;
@@ -579,8 +590,7 @@ dispatch:
     case O_LIST:
       if (f.context == LIST_CONTEXT) return sp;
       return push_result(f, sp > f.entry ? stack_base()[sp] : &str_undef);
-    case O_SCALAR:
-      return copy_first_value(f);
+    case O_SCALAR: return copy_first_value(f);
     case O_ITEM2:
     case O_ITEM3:
       if (f.context == LIST_CONTEXT) return sp;
@@ -591,18 +601,13 @@ dispatch:
     case O_RCAT:
       if (f.str->link) str_set_magic(f.str);
       return push_result(f, f.str);
-    case O_ASSIGN:
-      op = assignment_kind(node);
-      goto dispatch;
+    case O_ASSIGN: op = assignment_kind(node); goto dispatch;
     case O_SASSIGN:
       if (f.str != f.value(2)) assign_value(f.str, f.value(2));
       if (f.str->link) str_set_magic(f.str);
       return push_result(f, f.str);
-    case O_LOCAL:
-      ends[2] = ends[1];
-      return do_assign(node, f.context, ends);
-    case O_AASSIGN:
-      return do_assign(node, f.context, ends);
+    case O_LOCAL: ends[2] = ends[1]; return do_assign(node, f.context, ends);
+    case O_AASSIGN: return do_assign(node, f.context, ends);
     case O_AND:
     case O_OR: {
       bool truth = truth_of(f.value(1));
@@ -636,8 +641,7 @@ dispatch:
       op = O_FLOP;
       sp = f.entry;
       goto fetch;
-    case O_FLOP:
-      return flop_step(f, f.value(2));
+    case O_FLOP: return flop_step(f, f.value(2));
 
     case O_POW: return number_result(f, std::pow(num_of(f.value(1)), num_of(f.value(2))));
     case O_MULTIPLY: return number_result(f, num_of(f.value(1)) * num_of(f.value(2)));
@@ -654,13 +658,11 @@ dispatch:
     case O_LE:
     case O_GE:
     case O_EQ:
-    case O_NE:
-      return compare_numbers(f, op);
+    case O_NE: return compare_numbers(f, op);
     case O_NCMP: return number_result(f, ncmp_of(num_of(f.value(1)), num_of(f.value(2))));
     case O_BIT_AND:
     case O_XOR:
-    case O_BIT_OR:
-      return op_bit(f, op);
+    case O_BIT_OR: return op_bit(f, op);
     case O_NEGATE: return number_result(f, -num_of(f.value(1)));
     case O_NOT: return number_result(f, truth_of(f.value(1)) ? 0.0 : 1.0);
     case O_COMPLEMENT: return op_complement(f);
@@ -671,8 +673,7 @@ dispatch:
     case O_SGE:
     case O_SEQ:
     case O_SNE:
-    case O_SCMP:
-      return compare_strings(f, op);
+    case O_SCMP: return compare_strings(f, op);
     case O_CONCAT: return op_concat(f);
     case O_REPEAT:
       if (f.context == LIST_CONTEXT && (node[1].flags & LIST_OK)) return do_repeat_list(ends);
@@ -697,7 +698,8 @@ dispatch:
     case O_POP: return op_pop(f, false);
     case O_SHIFT: return op_pop(f, true);
     case O_HASH:
-      if (f.context == LIST_CONTEXT) return do_keys(stab_hash(node[1].ptr.stab), HASH_BOTH, LIST_CONTEXT, f.entry);
+      if (f.context == LIST_CONTEXT)
+        return do_keys(stab_hash(node[1].ptr.stab), HASH_BOTH, LIST_CONTEXT, f.entry);
       return op_hash(f);
     case O_HELEM: return op_helem(f, false);
     case O_LHELEM: return op_helem(f, true);
@@ -706,15 +708,15 @@ dispatch:
     case O_RETURN: return op_return(f);
     case O_REDO:
     case O_NEXT:
-    case O_LAST:
-      return op_loop_control(f, op);
+    case O_LAST: return op_loop_control(f, op);
     case O_GOTO: return op_goto(f);
     case O_DUMP: op_dump(f);
     case O_DIE: return op_die_warn(f, true);
     case O_WARN: return op_die_warn(f, false);
     case O_EXIT: op_exit(f);
     case O_DEFINED:
-      if (f.n >= 1 && (node[1].type & DONT_EVAL)) return push_result(f, do_defined(&node[1]) ? &str_yes : &str_no);
+      if (f.n >= 1 && (node[1].type & DONT_EVAL))
+        return push_result(f, do_defined(&node[1]) ? &str_yes : &str_no);
       return op_defined(f);
     case O_UNDEF:
       if (f.n >= 1 && (node[1].type & DONT_EVAL)) {
@@ -738,26 +740,67 @@ dispatch:
     case O_EVALONCE: return do_evalonce(node, f.context, f.ends);
     case O_TRY: return do_try(node, f.context, f.ends);
     case O_REQUIRE:
-    case O_DOFILE:
-      return do_require(node, f.context, f.ends);
+    case O_DOFILE: return do_require(node, f.context, f.ends);
 
     // File handles and I/O: printing goes straight to its routine, the rest through do_io_op.
-    case O_PRINT: case O_PRINTF:
-      return do_print(f.scratch(), node, f.context, f.ends);
-    case O_OPEN: case O_CLOSE: case O_EOF: case O_GETC:
-    case O_TELL: case O_SEEK: case O_READ: case O_SYSREAD: case O_SYSWRITE: case O_RECV:
-    case O_SEND: case O_SELECT: case O_BINMODE: case O_FILENO: case O_TRUNCATE: case O_FCNTL:
-    case O_SYSIOCTL: case O_STAT: case O_LSTAT: case O_OPENDIR: case O_READDIR:
-    case O_TELLDIR: case O_SEEKDIR: case O_REWINDDIR: case O_CLOSEDIR: case O_UNLINK:
-    case O_CHMOD: case O_UTIME:
-      return do_io_op(f.scratch(), node, f.context, f.ends);
+    case O_PRINT:
+    case O_PRINTF: return do_print(f.scratch(), node, f.context, f.ends);
+    case O_OPEN:
+    case O_CLOSE:
+    case O_EOF:
+    case O_GETC:
+    case O_TELL:
+    case O_SEEK:
+    case O_READ:
+    case O_SYSREAD:
+    case O_SYSWRITE:
+    case O_RECV:
+    case O_SEND:
+    case O_SELECT:
+    case O_BINMODE:
+    case O_FILENO:
+    case O_TRUNCATE:
+    case O_FCNTL:
+    case O_SYSIOCTL:
+    case O_STAT:
+    case O_LSTAT:
+    case O_OPENDIR:
+    case O_READDIR:
+    case O_TELLDIR:
+    case O_SEEKDIR:
+    case O_REWINDDIR:
+    case O_CLOSEDIR:
+    case O_UNLINK:
+    case O_CHMOD:
+    case O_UTIME: return do_io_op(f.scratch(), node, f.context, f.ends);
     // File tests: the stat cache answers them.
-    case O_FTRREAD: case O_FTRWRITE: case O_FTREXEC: case O_FTEREAD: case O_FTEWRITE:
-    case O_FTEEXEC: case O_FTIS: case O_FTEOWNED: case O_FTROWNED: case O_FTZERO: case O_FTSIZE:
-    case O_FTMTIME: case O_FTATIME: case O_FTCTIME: case O_FTSOCK: case O_FTCHR: case O_FTBLK:
-    case O_FTFILE: case O_FTDIR: case O_FTPIPE: case O_FTLINK: case O_FTSUID: case O_FTSGID:
-    case O_FTSVTX: case O_FTTTY: case O_FTTEXT: case O_FTBINARY:
-      return do_file_test(op, f.scratch(), node, f.ends);
+    case O_FTRREAD:
+    case O_FTRWRITE:
+    case O_FTREXEC:
+    case O_FTEREAD:
+    case O_FTEWRITE:
+    case O_FTEEXEC:
+    case O_FTIS:
+    case O_FTEOWNED:
+    case O_FTROWNED:
+    case O_FTZERO:
+    case O_FTSIZE:
+    case O_FTMTIME:
+    case O_FTATIME:
+    case O_FTCTIME:
+    case O_FTSOCK:
+    case O_FTCHR:
+    case O_FTBLK:
+    case O_FTFILE:
+    case O_FTDIR:
+    case O_FTPIPE:
+    case O_FTLINK:
+    case O_FTSUID:
+    case O_FTSGID:
+    case O_FTSVTX:
+    case O_FTTTY:
+    case O_FTTEXT:
+    case O_FTBINARY: return do_file_test(op, f.scratch(), node, f.ends);
 
     // Pattern operators: matching, substitution, transliteration, split and study.
     case O_MATCH: return op_match(f, false);
@@ -770,8 +813,11 @@ dispatch:
     case O_STUDY: return op_study(f);
 
     // Subroutine calls, sort, and the operators that take or build lists.
-    case O_SUBR: case O_DBSUBR: return do_subr(node, f.context, ends);
-    case O_CALLER: return do_caller(f.scratch(), f.n >= 1 && (node[1].type & A_KIND_MASK) != A_NULL, f.context, ends);
+    case O_SUBR:
+    case O_DBSUBR: return do_subr(node, f.context, ends);
+    case O_CALLER:
+      return do_caller(f.scratch(), f.n >= 1 && (node[1].type & A_KIND_MASK) != A_NULL, f.context,
+                       ends);
     case O_SORT: return do_sort(f.scratch(), node, f.context, ends);
     case O_ASLICE: return do_slice(node[1].ptr.stab, SLICE_ARRAY, false, f.context, ends);
     case O_LASLICE: return do_slice(node[1].ptr.stab, SLICE_ARRAY, true, f.context, ends);
@@ -785,12 +831,18 @@ dispatch:
     case O_KEYS: return do_keys(stab_hash(node[1].ptr.stab), HASH_KEYS, f.context, f.entry);
     case O_VALUES: return do_keys(stab_hash(node[1].ptr.stab), HASH_VALUES, f.context, f.entry);
     case O_EACH: return do_each(f.scratch(), stab_hash(node[1].ptr.stab), f.context, f.entry);
-    case O_LOCALTIME: case O_GMTIME: return time_list(f, op == O_GMTIME);
+    case O_LOCALTIME:
+    case O_GMTIME: return time_list(f, op == O_GMTIME);
     case O_SYSCALL: do_syscall();
 
     // Host operations: mathematics, the random generator, the clock, directories and names.
-    case O_ATAN2: case O_SIN: case O_COS: case O_EXP: case O_LOG: case O_SQRT: case O_INT:
-      return op_math(f, op);
+    case O_ATAN2:
+    case O_SIN:
+    case O_COS:
+    case O_EXP:
+    case O_LOG:
+    case O_SQRT:
+    case O_INT: return op_math(f, op);
     case O_RAND: return op_rand(f);
     case O_SRAND: return op_srand(f);
     case O_TIME: return op_time(f);
@@ -808,8 +860,7 @@ dispatch:
     // Formats: write fills a report record and prints it with the page logic.
     case O_WRITE: return do_write(f.scratch(), node, f.ends);
 
-    case O_NULL:
-      return push_result(f, f.str);
+    case O_NULL: return push_result(f, f.str);
     default:
       if (op >= MAX_OP) return push_result(f, f.str);
       if (is_unsupported(op)) op_unsupported(op);

@@ -27,7 +27,9 @@ constexpr int OPERAND_ENDS = 8;
 int evaluate(ARG* node, int context, int sp);
 
 // The value stack's slots (re-read after anything that can grow the stack).
-inline STRVAL** stack_base() { return interp.exec.stack->items; }
+inline STRVAL** stack_base() {
+  return interp.exec.stack->items;
+}
 
 // Makes room for n more slots above sp.
 void stack_grow(int want);

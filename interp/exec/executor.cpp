@@ -132,8 +132,8 @@ bool is_sub_label(const char* label) {
 }  // namespace
 
 uint16_t copy_fast_test(CMD* target, CMD* source) {
-  uint16_t flags = static_cast<uint16_t>((target->flags & (HAS_COND | RETEST | ENTERED)) |
-                                         source->flags);
+  uint16_t flags =
+      static_cast<uint16_t>((target->flags & (HAS_COND | RETEST | ENTERED)) | source->flags);
   target->flags = flags;
   target->const_str = source->const_str;
   target->const_len = source->const_len;
@@ -162,10 +162,10 @@ int run_commands(CMD* cmd, int context, int sp) {
   int jump;
 
 // A pending jump: taken when it targets this frame's loop, else the frame returns at once.
-#define ON_JUMP()                         \
-  if (jump_pending()) {                   \
+#define ON_JUMP()                           \
+  if (jump_pending()) {                     \
     if (!(jump = claim_jump(f))) return sp; \
-    goto take_jump;                       \
+    goto take_jump;                         \
   }
 
   for (;;) {
@@ -180,8 +180,8 @@ int run_commands(CMD* cmd, int context, int sp) {
   retest:
     e.cur_cmd = cmd;
     poll_signals();
-    if ((flags & PLAIN_MASK) == PLAIN_STATEMENT &&
-        cmd->type == C_EXPR && !cmd->body.e.expr && !cmd->shares_parts) {
+    if ((flags & PLAIN_MASK) == PLAIN_STATEMENT && cmd->type == C_EXPR && !cmd->body.e.expr &&
+        !cmd->shares_parts) {
       // A plain statement: its expression is evaluated as the condition would be, and
       // whatever its truth, the next command follows.
       statement_boundary(f);
@@ -235,19 +235,12 @@ int run_commands(CMD* cmd, int context, int sp) {
         }
         goto after_body;
       case C_WHILE:
-      case C_BLOCK:
-        goto loop_body;
-      case C_NEXT:
-        cmd = cmd->body.c.else_cmd;
-        continue;
+      case C_BLOCK: goto loop_body;
+      case C_NEXT: cmd = cmd->body.c.else_cmd; continue;
       case C_CHAR_SWITCH:
-      case C_NUM_SWITCH:
-        cmd = cmd->body.s.table[switch_entry(cmd)];
-        continue;
-      case C_ELSIF:
-        fatal("panic: ELSIF");
-      default:
-        fatal("panic: cmd_exec");
+      case C_NUM_SWITCH: cmd = cmd->body.s.table[switch_entry(cmd)]; continue;
+      case C_ELSIF: fatal("panic: ELSIF");
+      default: fatal("panic: cmd_exec");
     }
 
   loop_body:
@@ -344,8 +337,7 @@ int run_commands(CMD* cmd, int context, int sp) {
           }
         }
         break;
-      default:
-        break;
+      default: break;
     }
     {
       CMD* following = cmd->next;
@@ -376,8 +368,7 @@ int run_commands(CMD* cmd, int context, int sp) {
         take_last_result(f);
         interp.pattern.cur_spat = f.pass_pattern;
         goto next_command;
-      default:
-        fatal("longjmp returned bad value (%d)", jump);
+      default: fatal("longjmp returned bad value (%d)", jump);
     }
   }
 #undef ON_JUMP
@@ -390,9 +381,8 @@ int push_loop_entry(const char* label, int sp) {
   ExecState& e = interp.exec;
   if (e.loop_top + 1 >= e.loop_max) {
     uint32_t wanted = static_cast<uint32_t>(e.loop_max) + 128;
-    e.loops = static_cast<LoopEntry*>(
-        e.loops ? mem_realloc(e.loops, wanted * sizeof(LoopEntry))
-                : mem_alloc(wanted * sizeof(LoopEntry)));
+    e.loops = static_cast<LoopEntry*>(e.loops ? mem_realloc(e.loops, wanted * sizeof(LoopEntry))
+                                              : mem_alloc(wanted * sizeof(LoopEntry)));
     e.loop_max = static_cast<int32_t>(wanted);
   }
   LoopEntry& entry = e.loops[++e.loop_top];
@@ -481,8 +471,8 @@ int loop_find(const char* label) {
     const LoopEntry& entry = e.loops[i];
     if (!label) {
       if (!entry.is_eval) return i;
-    } else if (entry.label == label ||
-               (entry.label && entry.label[0] == label[0] && std::strcmp(entry.label, label) == 0)) {
+    } else if (entry.label == label || (entry.label && entry.label[0] == label[0] &&
+                                        std::strcmp(entry.label, label) == 0)) {
       return i;
     }
   }

@@ -41,7 +41,9 @@ uint16_t copy_fast_test(CMD* target, CMD* source);
 // Whether a loop jump or a goto restart is on its way: every caller of run_commands and
 // evaluate checks this after the call and returns at once (the jump is a branch, not an
 // exception; every frame it crosses runs its normal way out).
-inline bool jump_pending() { return interp.exec.jump_op != 0; }
+inline bool jump_pending() {
+  return interp.exec.jump_op != 0;
+}
 
 // Pushes a loop-stack entry (the vector grows by 128 entries); returns its index. The label is
 // borrowed and must outlive the entry. "_EVAL_" entries are marks of eval and are skipped by

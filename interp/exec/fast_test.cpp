@@ -30,7 +30,9 @@ struct FastResult {
   STRVAL* value;
 };
 
-inline Outcome answer(bool yes) { return yes ? FAST_TRUE : FAST_FALSE; }
+inline Outcome answer(bool yes) {
+  return yes ? FAST_TRUE : FAST_FALSE;
+}
 
 // The answer decides when it is final for its value; otherwise the condition is evaluated.
 inline Outcome decided(bool yes, uint16_t flags) {
@@ -327,7 +329,7 @@ bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
     STRVAL* v = stab_value(cmd->stab);
     STRVAL* c = cmd->const_str;
     yes = numeric_compare(cmd->const_len, v->num_ok ? v->u.num : str_num(v),
-                        c->num_ok ? c->u.num : str_num(c));
+                          c->num_ok ? c->u.num : str_num(c));
     value = yes ? &str_yes : &str_no;
   } else {
     return decide_with_test(f, cmd, flags);

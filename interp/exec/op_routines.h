@@ -22,7 +22,7 @@ struct OpFrame {
   int entry;
   int sp;
   int* ends;
-  int n;       // operand count
+  int n;  // operand count
   bool assigning;
   STRVAL* value(int i) const { return stack_base()[entry + i]; }
   STRVAL* scratch() const { return node[0].ptr.str; }
@@ -47,8 +47,7 @@ inline void set_number(STRVAL* v, double x) {
 
 // str_assign, without the call for a source that holds only a number.
 inline void assign_value(STRVAL* dest, STRVAL* src) {
-  if (src->num_ok && !(src->flags & TEXT_OK) && dest->state == STATE_NORMAL &&
-      dest != &str_undef) {
+  if (src->num_ok && !(src->flags & TEXT_OK) && dest->state == STATE_NORMAL && dest != &str_undef) {
     dest->u.num = src->u.num;
     dest->num_ok = 1;
     dest->flags = 0;
@@ -83,10 +82,14 @@ inline int number_result(const OpFrame& f, double x) {
 }
 
 // The number of a value without a call when it is cached.
-inline double num_of(STRVAL* v) { return v->num_ok ? v->u.num : str_num(v); }
+inline double num_of(STRVAL* v) {
+  return v->num_ok ? v->u.num : str_num(v);
+}
 
 // The integer value (32 bits) of a value.
-inline int int32_value_of(STRVAL* v) { return int32_value(num_of(v)); }
+inline int int32_value_of(STRVAL* v) {
+  return int32_value(num_of(v));
+}
 
 // String operators (operators_string.cpp).
 int op_concat(OpFrame& f);

@@ -17,7 +17,9 @@ inline int32_t int32_value(double x) {
 }
 
 // The 16-bit integer value: the 32-bit value narrowed (wrapped) to 16 bits.
-inline int16_t int16_value(double x) { return static_cast<int16_t>(int32_value(x)); }
+inline int16_t int16_value(double x) {
+  return static_cast<int16_t>(int32_value(x));
+}
 
 // l % r by the 32-bit rules: r as an unsigned 32-bit number, a negative l counted down from r
 // (-7 % 3 is 2, 7 % -3 is 7). Returns false (and leaves *result alone) when r converts to 0.

@@ -14,7 +14,9 @@ int32_t int32_value_wrapped(double x) {
   return static_cast<int32_t>(static_cast<uint32_t>(m));
 }
 
-static uint32_t uint32_value(double x) { return static_cast<uint32_t>(int32_value(x)); }
+static uint32_t uint32_value(double x) {
+  return static_cast<uint32_t>(int32_value(x));
+}
 
 bool modulo_of(double l, double r, double* result) {
   uint32_t right = uint32_value(r);
@@ -58,7 +60,9 @@ double bit_xor_of(double l, double r) {
   return static_cast<double>(uint32_value(l) ^ uint32_value(r));
 }
 
-double complement_of(double x) { return static_cast<double>(~uint32_value(x)); }
+double complement_of(double x) {
+  return static_cast<double>(~uint32_value(x));
+}
 
 double ncmp_of(double l, double r) {
   double d = l - r;

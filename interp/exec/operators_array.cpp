@@ -13,9 +13,13 @@ namespace vesk {
 
 namespace {
 
-STAB* operand_symbol(OpFrame& f) { return f.node[1].ptr.stab; }
+STAB* operand_symbol(OpFrame& f) {
+  return f.node[1].ptr.stab;
+}
 
-int subscript(OpFrame& f) { return int32_value_of(f.value(2)) - interp.values.array_base; }
+int subscript(OpFrame& f) {
+  return int32_value_of(f.value(2)) - interp.values.array_base;
+}
 
 // The magic kind an element of the symbol's hash gets when it is assigned to: the environment,
 // the signal table, a bound dbm file, or the debugger's line table; 0 for none.

@@ -130,9 +130,8 @@ int op_die_warn(OpFrame& f, bool die) {
 }
 
 void op_exit(OpFrame& f) {
-  int status = f.n >= 1 && (f.node[1].type & A_KIND_MASK) != A_NULL
-                   ? int16_value(num_of(f.value(1)))
-                   : 0;
+  int status =
+      f.n >= 1 && (f.node[1].type & A_KIND_MASK) != A_NULL ? int16_value(num_of(f.value(1))) : 0;
   std::exit(status);
 }
 

@@ -31,7 +31,9 @@ STRVAL* operand_or_default(OpFrame& f) {
   return has_operand(f) ? f.value(1) : stab_value(interp.sym.underscore);
 }
 
-int answer(OpFrame& f, bool ok) { return number_result(f, ok ? 1 : 0); }
+int answer(OpFrame& f, bool ok) {
+  return number_result(f, ok ? 1 : 0);
+}
 
 }  // namespace
 
@@ -59,13 +61,15 @@ int op_rand(OpFrame& f) {
 }
 
 int op_srand(OpFrame& f) {
-  int16_t seed = has_operand(f) ? int16_value(num_of(f.value(1)))
-                                : static_cast<int16_t>(host_time() & 0xFFFF);
+  int16_t seed =
+      has_operand(f) ? int16_value(num_of(f.value(1))) : static_cast<int16_t>(host_time() & 0xFFFF);
   random_state = static_cast<uint16_t>(seed);
   return push_result(f, &str_yes);
 }
 
-int op_time(OpFrame& f) { return number_result(f, static_cast<double>(host_time())); }
+int op_time(OpFrame& f) {
+  return number_result(f, static_cast<double>(host_time()));
+}
 
 int op_sleep(OpFrame& f) {
   const char* text = has_operand(f) ? str_text(f.value(1)) : "";
@@ -101,69 +105,93 @@ int op_rmdir(OpFrame& f) {
 // The message of a function this host does not provide; null for any other op.
 static const char* unsupported_message(uint16_t op) {
   switch (op) {
-    case O_TIMES:
-      return "Unsupported function times";
-    case O_CRYPT:
-      return "The crypt() function is unimplemented due to excessive paranoia.";
-    case O_ALARM:
-      return "Unsupported function alarm";
-    case O_FORK:
-      return "Unsupported function fork";
-    case O_WAIT: case O_WAITPID:
-      return "Unsupported function wait";
-    case O_CHOWN:
-      return "Unsupported function chown";
-    case O_KILL:
-      return "Unsupported function kill";
-    case O_UMASK:
-      return "Unsupported function umask";
-    case O_MSGGET: case O_SHMGET: case O_SEMGET: case O_MSGCTL: case O_SHMCTL: case O_SEMCTL:
-    case O_MSGSND: case O_MSGRCV: case O_SEMOP: case O_SHMREAD: case O_SHMWRITE:
-      return "System V IPC is not implemented on this machine";
-    case O_LINK:
-      return "Unsupported function link";
-    case O_GETPPID:
-      return "Unsupported function getppid";
-    case O_GETPGRP:
-      return "The getpgrp() function is unimplemented on this machine";
-    case O_SETPGRP:
-      return "The setpgrp() function is unimplemented on this machine";
-    case O_GETPRIORITY:
-      return "The getpriority() function is unimplemented on this machine";
-    case O_SETPRIORITY:
-      return "The setpriority() function is unimplemented on this machine";
-    case O_CHROOT:
-      return "Unsupported function chroot";
-    case O_FLOCK:
-      return "The flock() function is unimplemented on this machine";
-    case O_SYMLINK:
-      return "Unsupported function symlink";
-    case O_SOCKET: case O_BIND: case O_CONNECT: case O_LISTEN: case O_ACCEPT: case O_GHBYNAME:
-    case O_GHBYADDR: case O_GHOSTENT: case O_GNBYNAME: case O_GNBYADDR: case O_GNETENT:
-    case O_GPBYNAME: case O_GPBYNUMBER: case O_GPROTOENT: case O_GSBYNAME: case O_GSBYPORT:
-    case O_GSERVENT: case O_SHOSTENT: case O_SNETENT: case O_SPROTOENT: case O_SSERVENT:
-    case O_EHOSTENT: case O_ENETENT: case O_EPROTOENT: case O_ESERVENT: case O_SOCKPAIR:
-    case O_SHUTDOWN: case O_GSOCKOPT: case O_SSOCKOPT: case O_GETSOCKNAME: case O_GETPEERNAME:
-      return "Unsupported socket function";
-    case O_SSELECT:
-      return "select not implemented";
-    case O_GPWNAM: case O_GPWUID: case O_GPWENT: case O_SPWENT: case O_EPWENT:
-      return "Unsupported password function";
-    case O_GGRNAM: case O_GGRGID: case O_GGRENT: case O_SGRENT: case O_EGRENT:
-      return "Unsupported group function";
-    case O_GETLOGIN:
-      return "Unsupported function getlogin";
-    case O_PIPE:
-      return "Unsupported function pipe";
-    default:
-      return nullptr;
+    case O_TIMES: return "Unsupported function times";
+    case O_CRYPT: return "The crypt() function is unimplemented due to excessive paranoia.";
+    case O_ALARM: return "Unsupported function alarm";
+    case O_FORK: return "Unsupported function fork";
+    case O_WAIT:
+    case O_WAITPID: return "Unsupported function wait";
+    case O_CHOWN: return "Unsupported function chown";
+    case O_KILL: return "Unsupported function kill";
+    case O_UMASK: return "Unsupported function umask";
+    case O_MSGGET:
+    case O_SHMGET:
+    case O_SEMGET:
+    case O_MSGCTL:
+    case O_SHMCTL:
+    case O_SEMCTL:
+    case O_MSGSND:
+    case O_MSGRCV:
+    case O_SEMOP:
+    case O_SHMREAD:
+    case O_SHMWRITE: return "System V IPC is not implemented on this machine";
+    case O_LINK: return "Unsupported function link";
+    case O_GETPPID: return "Unsupported function getppid";
+    case O_GETPGRP: return "The getpgrp() function is unimplemented on this machine";
+    case O_SETPGRP: return "The setpgrp() function is unimplemented on this machine";
+    case O_GETPRIORITY: return "The getpriority() function is unimplemented on this machine";
+    case O_SETPRIORITY: return "The setpriority() function is unimplemented on this machine";
+    case O_CHROOT: return "Unsupported function chroot";
+    case O_FLOCK: return "The flock() function is unimplemented on this machine";
+    case O_SYMLINK: return "Unsupported function symlink";
+    case O_SOCKET:
+    case O_BIND:
+    case O_CONNECT:
+    case O_LISTEN:
+    case O_ACCEPT:
+    case O_GHBYNAME:
+    case O_GHBYADDR:
+    case O_GHOSTENT:
+    case O_GNBYNAME:
+    case O_GNBYADDR:
+    case O_GNETENT:
+    case O_GPBYNAME:
+    case O_GPBYNUMBER:
+    case O_GPROTOENT:
+    case O_GSBYNAME:
+    case O_GSBYPORT:
+    case O_GSERVENT:
+    case O_SHOSTENT:
+    case O_SNETENT:
+    case O_SPROTOENT:
+    case O_SSERVENT:
+    case O_EHOSTENT:
+    case O_ENETENT:
+    case O_EPROTOENT:
+    case O_ESERVENT:
+    case O_SOCKPAIR:
+    case O_SHUTDOWN:
+    case O_GSOCKOPT:
+    case O_SSOCKOPT:
+    case O_GETSOCKNAME:
+    case O_GETPEERNAME: return "Unsupported socket function";
+    case O_SSELECT: return "select not implemented";
+    case O_GPWNAM:
+    case O_GPWUID:
+    case O_GPWENT:
+    case O_SPWENT:
+    case O_EPWENT: return "Unsupported password function";
+    case O_GGRNAM:
+    case O_GGRGID:
+    case O_GGRENT:
+    case O_SGRENT:
+    case O_EGRENT: return "Unsupported group function";
+    case O_GETLOGIN: return "Unsupported function getlogin";
+    case O_PIPE: return "Unsupported function pipe";
+    default: return nullptr;
   }
 }
 
-bool is_unsupported(uint16_t op) { return unsupported_message(op) != nullptr; }
+bool is_unsupported(uint16_t op) {
+  return unsupported_message(op) != nullptr;
+}
 
-[[noreturn]] void op_unsupported(uint16_t op) { fatal("%s", unsupported_message(op)); }
+[[noreturn]] void op_unsupported(uint16_t op) {
+  fatal("%s", unsupported_message(op));
+}
 
-int op_readlink(OpFrame& f) { return push_result(f, &str_undef); }
+int op_readlink(OpFrame& f) {
+  return push_result(f, &str_undef);
+}
 
 }  // namespace vesk

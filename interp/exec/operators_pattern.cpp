@@ -49,6 +49,8 @@ int op_split(OpFrame& f) {
   return do_split(f.scratch(), spat, limit, f.context, f.ends);
 }
 
-int op_study(OpFrame& f) { return do_study(f.value(1), f.node, f.entry); }
+int op_study(OpFrame& f) {
+  return do_study(f.value(1), f.node, f.entry);
+}
 
 }  // namespace vesk

@@ -219,7 +219,8 @@ int op_hex(OpFrame& f, bool octal) {
     x = read_hex(p, 99, &used);
   } else {
     while (*p == ' ' || *p == '\t' || *p == '0') p++;
-    x = *p == 'x' ? read_hex(p + 1, 99, &used) : static_cast<unsigned long>(read_octal(p, 99, &used));
+    x = *p == 'x' ? read_hex(p + 1, 99, &used)
+                  : static_cast<unsigned long>(read_octal(p, 99, &used));
   }
   return number_result(f, static_cast<double>(static_cast<uint32_t>(x)));
 }
@@ -258,7 +259,9 @@ int op_bit(OpFrame& f, uint16_t op) {
   }
   double l = num_of(a);
   double r = num_of(b);
-  double x = op == O_BIT_AND ? bit_and_of(l, r) : op == O_BIT_OR ? bit_or_of(l, r) : bit_xor_of(l, r);
+  double x = op == O_BIT_AND  ? bit_and_of(l, r)
+             : op == O_BIT_OR ? bit_or_of(l, r)
+                              : bit_xor_of(l, r);
   return number_result(f, x);
 }
 

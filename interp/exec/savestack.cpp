@@ -71,18 +71,10 @@ void save_integer(uint8_t kind, void* address, int64_t old, uint16_t width) {
 void restore_integer(STRVAL* r) {
   int64_t value = static_cast<int64_t>(reinterpret_cast<intptr_t>(r->u.parts));
   switch (r->range_length) {
-    case 1:
-      *reinterpret_cast<bool*>(r->text) = value != 0;
-      break;
-    case 2:
-      *reinterpret_cast<int16_t*>(r->text) = static_cast<int16_t>(value);
-      break;
-    case 4:
-      *reinterpret_cast<int32_t*>(r->text) = static_cast<int32_t>(value);
-      break;
-    default:
-      *reinterpret_cast<long*>(r->text) = static_cast<long>(value);
-      break;
+    case 1: *reinterpret_cast<bool*>(r->text) = value != 0; break;
+    case 2: *reinterpret_cast<int16_t*>(r->text) = static_cast<int16_t>(value); break;
+    case 4: *reinterpret_cast<int32_t*>(r->text) = static_cast<int32_t>(value); break;
+    default: *reinterpret_cast<long*>(r->text) = static_cast<long>(value); break;
   }
 }
 
@@ -168,21 +160,12 @@ void restore_one(ARRAY* s, STRVAL* r) {
     }
     case SAVE_INT:
     case SAVE_LONG:
-    case SAVE_SPECIAL_LONG:
-      restore_integer(r);
-      break;
+    case SAVE_SPECIAL_LONG: restore_integer(r); break;
     case SAVE_POINTER:
-    case SAVE_PACKAGE:
-      *reinterpret_cast<void**>(r->text) = r->link;
-      break;
-    case SAVE_CLEAR_SYMBOL:
-      stab_clear(r->link);
-      break;
-    case SAVE_FRAME:
-      restore_frame(r);
-      return;
-    default:
-      fatal("panic: restorelist inconsistency");
+    case SAVE_PACKAGE: *reinterpret_cast<void**>(r->text) = r->link; break;
+    case SAVE_CLEAR_SYMBOL: stab_clear(r->link); break;
+    case SAVE_FRAME: restore_frame(r); return;
+    default: fatal("panic: restorelist inconsistency");
   }
   drop_record(r);
 }

@@ -315,14 +315,14 @@ constexpr uint16_t DONT_EVAL = 0x20;  // the evaluator passes the operand withou
 
 // Node and operand flags.
 enum : uint16_t {
-  LIST_OK = 0x01,      // the operand may produce a list
-  POST = 0x02,         // post-increment / post-decrement
-  PRE = 0x04,          // pre-
-  UP = 0x08,           // increment, else decrement
-  SHARED = 0x10,       // header: the sides of an assignment may share variables
-  OLD_CALL = 0x20,     // header: `do NAME(...)` call form
-  LIST_WANTED = 0x40,  // header: becomes a list where a list matters
-  LOCAL = 0x80,        // header: a `local` list
+  LIST_OK = 0x01,        // the operand may produce a list
+  POST = 0x02,           // post-increment / post-decrement
+  PRE = 0x04,            // pre-
+  UP = 0x08,             // increment, else decrement
+  SHARED = 0x10,         // header: the sides of an assignment may share variables
+  OLD_CALL = 0x20,       // header: `do NAME(...)` call form
+  LIST_WANTED = 0x40,    // header: becomes a list where a list matters
+  LOCAL = 0x80,          // header: a `local` list
   NUMERIC_TREE = 0x100,  // header: known to be a numeric operator over symbols, constants and
                          // such nodes (set by the evaluator on first use)
   OTHER_TREE = 0x200,    // header: known not to be one
@@ -331,21 +331,27 @@ enum : uint16_t {
 // One element of a node: element 0 is the header, elements 1..n the operands.
 struct ARG {
   union {
-    STRVAL* str;   // header: the scratch (result) value; operand: SINGLE, DOUBLE, ... constants
-    ARG* arg;      // EXPR, LEXPR: a child node
-    CMD* cmd;      // CMD: a command list
-    STAB* stab;    // STAB, LVAL, READ, WORD, ...: a symbol
-    SPAT* spat;    // SPAT: a pattern record
-    void* table;   // A_NULL: a transliteration table
+    STRVAL* str;  // header: the scratch (result) value; operand: SINGLE, DOUBLE, ... constants
+    ARG* arg;     // EXPR, LEXPR: a child node
+    CMD* cmd;     // CMD: a command list
+    STAB* stab;   // STAB, LVAL, READ, WORD, ...: a symbol
+    SPAT* spat;   // SPAT: a pattern record
+    void* table;  // A_NULL: a transliteration table
   } ptr;
-  uint16_t len;    // header: the operand count; operand: extra datum of the kind
-  uint16_t type;   // header: the op code; operand: kind | DONT_EVAL
+  uint16_t len;   // header: the operand count; operand: extra datum of the kind
+  uint16_t type;  // header: the op code; operand: kind | DONT_EVAL
   uint16_t flags;
 };
 
-inline int arg_count(const ARG* node) { return node[0].len; }
-inline uint16_t arg_op(const ARG* node) { return node[0].type; }
-inline uint16_t arg_kind(const ARG* node, int i) { return node[i].type & A_KIND_MASK; }
+inline int arg_count(const ARG* node) {
+  return node[0].len;
+}
+inline uint16_t arg_op(const ARG* node) {
+  return node[0].type;
+}
+inline uint16_t arg_kind(const ARG* node, int i) {
+  return node[i].type & A_KIND_MASK;
+}
 
 // ORDER OPS / ORDER KINDS: names used in messages; each table ends with its count text.
 extern const char* const op_names[MAX_OP + 1];

@@ -181,8 +181,7 @@ void rewrite_handle_read(CMD* cmd) {
       cmd->analysed = false;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -263,8 +262,7 @@ void link_next(CMD* c, const CMD* loop, CMD* target) {
       for (int i = 0; i <= c->body.s.max; i++)
         if (!c->body.s.table[i]) c->body.s.table[i] = target;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

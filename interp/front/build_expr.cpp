@@ -120,27 +120,18 @@ void free_operand(ARG* node, int i) {
   ARG& a = node[i];
   switch (a.type & A_KIND_MASK) {
     case A_EXPR:
-    case A_LEXPR:
-      free_node(a.ptr.arg);
-      break;
-    case A_CMD:
-      free_command_list(a.ptr.cmd);
-      break;
+    case A_LEXPR: free_node(a.ptr.arg); break;
+    case A_CMD: free_command_list(a.ptr.cmd); break;
     case A_SINGLE:
     case A_DOUBLE:
-    case A_BACKTICK:
-      str_release(a.ptr.str);
-      break;
-    case A_SPAT:
-      free_pattern(a.ptr.spat);
-      break;
+    case A_BACKTICK: str_release(a.ptr.str); break;
+    case A_SPAT: free_pattern(a.ptr.spat); break;
     case A_NULL:
       // A transliteration node keeps its table here.
       if (a.ptr.table && (arg_op(node) == O_TRANS || arg_op(node) == O_NTRANS))
         mem_free(a.ptr.table);
       break;
-    default:
-      break;  // symbols belong to their tables
+    default: break;  // symbols belong to their tables
   }
   a.ptr.arg = nullptr;
   a.type = A_NULL;
@@ -370,18 +361,10 @@ ARG* bind_match(int op, ARG* left, ARG* right) {
     int n = arg_count(right);
     ARG* node = nullptr;
     switch (rop) {
-      case O_MATCH:
-        node = new_node(negated ? O_NMATCH : O_MATCH, n, left);
-        break;
-      case O_SUBST:
-        node = lvalue(new_node(negated ? O_NSUBST : O_SUBST, n, left));
-        break;
-      case O_TRANS:
-        node = lvalue(new_node(negated ? O_NTRANS : O_TRANS, n, left));
-        break;
-      default:
-        node = new_node(O_SPLIT, n, left);
-        break;
+      case O_MATCH: node = new_node(negated ? O_NMATCH : O_MATCH, n, left); break;
+      case O_SUBST: node = lvalue(new_node(negated ? O_NSUBST : O_SUBST, n, left)); break;
+      case O_TRANS: node = lvalue(new_node(negated ? O_NTRANS : O_TRANS, n, left)); break;
+      default: node = new_node(O_SPLIT, n, left); break;
     }
     for (int i = 2; i <= n && i <= 3; i++) {
       free_operand(node, i);

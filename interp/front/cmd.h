@@ -20,8 +20,8 @@ enum CmdType : uint8_t {
   C_WHILE = 3,
   C_BLOCK = 4,
   C_EXPR = 5,
-  C_NEXT = 6,         // a `next` turned into a jump
-  C_ELSIF = 7,        // only while an if-chain is being built
+  C_NEXT = 6,   // a `next` turned into a jump
+  C_ELSIF = 7,  // only while an if-chain is being built
   C_CHAR_SWITCH = 8,
   C_NUM_SWITCH = 9,
 };
@@ -64,21 +64,21 @@ enum : uint16_t {
 struct CMD {
   CMD* next;
   ARG* cond_expr;
-  CMD* head;           // first command of the list this command belongs to
-  STRVAL* const_str;   // fast-test constant (or a foreach loop's index holder)
-  STAB* stab;          // variable or handle of the fast test
-  SPAT* spat;          // pattern of a pattern fast test
-  char* label;         // owned
+  CMD* head;          // first command of the list this command belongs to
+  STRVAL* const_str;  // fast-test constant (or a foreach loop's index holder)
+  STAB* stab;         // variable or handle of the fast test
+  SPAT* spat;         // pattern of a pattern fast test
+  char* label;        // owned
   union {
-    struct {           // C_EXPR
+    struct {  // C_EXPR
       STAB* stab;
       ARG* expr;
     } e;
-    struct {           // C_IF, C_ELSE, C_WHILE, C_BLOCK, C_NEXT
+    struct {  // C_IF, C_ELSE, C_WHILE, C_BLOCK, C_NEXT
       CMD* then_cmd;
       CMD* else_cmd;
     } c;
-    struct {           // C_CHAR_SWITCH, C_NUM_SWITCH
+    struct {  // C_CHAR_SWITCH, C_NUM_SWITCH
       CMD** table;
       int16_t offset;
       int16_t max;
@@ -90,20 +90,22 @@ struct CMD {
   STAB* file_sym;      // the source file's symbol
   uint16_t line;
   uint8_t type;
-  bool analysed;       // the condition has been analysed (kind 0 is also TEST_FALSE)
-  bool shares_parts;   // a loop's exit command: cond_expr, const_str, stab, spat and label
-                       // belong to the loop command
+  bool analysed;      // the condition has been analysed (kind 0 is also TEST_FALSE)
+  bool shares_parts;  // a loop's exit command: cond_expr, const_str, stab, spat and label
+                      // belong to the loop command
 };
 
-inline uint16_t cmd_test_kind(const CMD* c) { return c->flags & TEST_KIND_MASK; }
+inline uint16_t cmd_test_kind(const CMD* c) {
+  return c->flags & TEST_KIND_MASK;
+}
 
 struct SUBR {
-  CMD* cmd;            // the body
+  CMD* cmd;                                                // the body
   int (*native_sub)(int index, int stack_pos, int count);  // a native routine, or null
   int16_t native_index;
-  STAB* file_sym;      // the file where it was defined
-  int32_t depth;       // recursion depth (run time)
-  ARRAY* save_list;    // scratch values and loop holders a recursive call must save (from 1)
+  STAB* file_sym;    // the file where it was defined
+  int32_t depth;     // recursion depth (run time)
+  ARRAY* save_list;  // scratch values and loop holders a recursive call must save (from 1)
 };
 
 }  // namespace vesk

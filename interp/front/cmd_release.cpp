@@ -16,13 +16,9 @@ void free_command(CMD* c) {
   }
   // c->spat belongs to the pattern node of the condition.
   switch (c->type) {
-    case C_EXPR:
-      free_node(c->body.e.expr);
-      break;
+    case C_EXPR: free_node(c->body.e.expr); break;
     case C_IF:
-    case C_ELSE:
-      free_command_list(c->body.c.then_cmd);
-      break;
+    case C_ELSE: free_command_list(c->body.c.then_cmd); break;
     case C_BLOCK:
       free_command_list(c->body.c.then_cmd);
       free_command_list(c->body.c.else_cmd);
@@ -35,11 +31,8 @@ void free_command(CMD* c) {
         free_command_list(c->body.c.else_cmd);
       break;
     case C_CHAR_SWITCH:
-    case C_NUM_SWITCH:
-      mem_free(c->body.s.table);
-      break;
-    default:
-      break;  // NEXT and ELSIF jump into lists owned elsewhere
+    case C_NUM_SWITCH: mem_free(c->body.s.table); break;
+    default: break;  // NEXT and ELSIF jump into lists owned elsewhere
   }
   mem_free(c);
 }

@@ -58,10 +58,8 @@ bool assigns(const ARG* node) {
     case A_LEXPR:
     case A_LARYLEN:
     case A_LARYSTAB:
-    case A_LSTAR:
-      return true;
-    default:
-      return false;
+    case A_LSTAR: return true;
+    default: return false;
   }
 }
 
@@ -211,31 +209,24 @@ uint16_t choose_test(CMD* cmd, ARG* arg, int half, int context) {
   switch (arg_op(arg)) {
     case O_ITEM:
     case O_AND:
-    case O_OR:
-      return literal_test(cmd, arg, half, context);
+    case O_OR: return literal_test(cmd, arg, half, context);
     case O_MATCH:
     case O_NMATCH:
     case O_SUBST:
-    case O_NSUBST:
-      return pattern_test(cmd, arg, context);
+    case O_NSUBST: return pattern_test(cmd, arg, context);
     case O_SEQ:
     case O_SNE:
     case O_SLT:
-    case O_SGT:
-      return string_compare_test(cmd, arg, context);
+    case O_SGT: return string_compare_test(cmd, arg, context);
     case O_EQ:
     case O_NE:
     case O_LT:
     case O_GT:
     case O_LE:
-    case O_GE:
-      return number_compare_test(cmd, arg, context);
-    case O_ASSIGN:
-      return read_assignment_test(cmd, arg, context);
-    case O_CHOP:
-      return chop_test(cmd, arg, context);
-    default:
-      return TEST_NONE;
+    case O_GE: return number_compare_test(cmd, arg, context);
+    case O_ASSIGN: return read_assignment_test(cmd, arg, context);
+    case O_CHOP: return chop_test(cmd, arg, context);
+    default: return TEST_NONE;
   }
 }
 
@@ -364,18 +355,12 @@ bool switch_value(const CMD* c, int* value) {
 // Whether the test can pass for a variable whose floor is v.
 bool claims(int op, int c, int v) {
   switch (op) {
-    case O_EQ:
-      return v == c;
-    case O_LT:
-      return v < c;
-    case O_LE:
-      return v <= c;
-    case O_GT:
-      return v >= c;  // 5.5 > 5, and its floor is 5
-    case O_GE:
-      return v >= c;
-    default:
-      return false;
+    case O_EQ: return v == c;
+    case O_LT: return v < c;
+    case O_LE: return v <= c;
+    case O_GT: return v >= c;  // 5.5 > 5, and its floor is 5
+    case O_GE: return v >= c;
+    default: return false;
   }
 }
 

@@ -148,23 +148,14 @@ bool scan_expression(ARG* node, bool will_save) {
   for (int i = arg_count(node); i >= 1; i--) {
     switch (arg_kind(node, i)) {
       case A_EXPR:
-      case A_LEXPR:
-        should |= scan_expression(node[i].ptr.arg, should);
-        break;
-      case A_CMD:
-        should |= collect_saves(node[i].ptr.cmd, should);
-        break;
-      case A_SPAT:
-        should |= scan_pattern(node[i].ptr.spat);
-        break;
-      default:
-        break;
+      case A_LEXPR: should |= scan_expression(node[i].ptr.arg, should); break;
+      case A_CMD: should |= collect_saves(node[i].ptr.cmd, should); break;
+      case A_SPAT: should |= scan_pattern(node[i].ptr.spat); break;
+      default: break;
     }
   }
   switch (arg_op(node)) {
-    case O_RETURN:
-      interp.front.saw_return = true;
-      break;
+    case O_RETURN: interp.front.saw_return = true; break;
     case O_EVAL:
     case O_EVALONCE:
     case O_TRY:
@@ -172,8 +163,7 @@ bool scan_expression(ARG* node, bool will_save) {
     case O_DBSUBR:
       should = true;  // the code run there may call this subroutine again
       break;
-    default:
-      break;
+    default: break;
   }
   if (will_save && interp.front.save_list) push_unowned(interp.front.save_list, node[0].ptr.str);
   return should;
@@ -216,8 +206,7 @@ bool collect_saves(CMD* list, bool will_save) {
       case C_EXPR:
         if (c->body.e.expr) should |= scan_expression(c->body.e.expr, will_save);
         break;
-      default:
-        break;
+      default: break;
     }
     previous = c;
     c = c->next;

@@ -117,8 +117,7 @@ void put_operand(STRVAL* out, ARG* node, int i) {
   put_flag_list(out, flags, bits, names, 5);
   switch (kind) {
     case A_NULL:
-    case A_WANTARRAY:
-      return;
+    case A_WANTARRAY: return;
     case A_EXPR:
     case A_LEXPR:
       put(out, ":");
@@ -205,9 +204,7 @@ void put_command_line(STRVAL* out, CMD* c) {
       }
       break;
     case C_IF:
-    case C_NEXT:
-      put_reference(out, "else", c->body.c.else_cmd);
-      break;
+    case C_NEXT: put_reference(out, "else", c->body.c.else_cmd); break;
     case C_CHAR_SWITCH:
     case C_NUM_SWITCH:
       put(out, " offset=");
@@ -226,8 +223,7 @@ void put_command_line(STRVAL* out, CMD* c) {
       }
       put(out, "]");
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -64,10 +64,8 @@ bool foldable_op(int op) {
     case O_INT:
     case O_ORD:
     case O_LENGTH:
-    case O_CRYPT:
-      return true;
-    default:
-      return false;
+    case O_CRYPT: return true;
+    default: return false;
   }
 }
 
@@ -96,22 +94,18 @@ bool safe_to_fold(ARG* node) {
         return false;
       }
       return true;
-    case O_LOG:
-      return str_num(left) > 0.0;
-    case O_SQRT:
-      return str_num(left) >= 0.0;
+    case O_LOG: return str_num(left) > 0.0;
+    case O_SQRT: return str_num(left) >= 0.0;
     case O_BIT_AND:
     case O_XOR:
     case O_BIT_OR:
       // The string forms of the bit operators depend on a later `vec`.
       return left->num_ok && right->num_ok;
-    case O_COMPLEMENT:
-      return left->num_ok;
+    case O_COMPLEMENT: return left->num_ok;
     case O_CRYPT:
       report_error("The crypt() function is unimplemented due to excessive paranoia.");
       return false;
-    case O_CONCAT:
-      return str_length(left) + str_length(right) < BLOCK_LIMIT;
+    case O_CONCAT: return str_length(left) + str_length(right) < BLOCK_LIMIT;
     case O_REPEAT: {
       // The count is 16 bits, as at run time.
       int count = int16_value(str_num(right));
@@ -121,8 +115,7 @@ bool safe_to_fold(ARG* node) {
       if (interp.settings.warnings && (is_string_like(left) || is_string_like(right)))
         warn("Possible use of == on string value");
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -148,92 +141,53 @@ STRVAL* compute(ARG* node) {
       repeat_text(v, l, int16_value(y));
       return v;
     }
-    case O_POW:
-      return str_make_num(std::pow(x, y));
-    case O_MULTIPLY:
-      return str_make_num(x * y);
-    case O_ADD:
-      return str_make_num(x + y);
-    case O_SUBTRACT:
-      return str_make_num(x - y);
-    case O_DIVIDE:
-      return str_make_num(x / y);
+    case O_POW: return str_make_num(std::pow(x, y));
+    case O_MULTIPLY: return str_make_num(x * y);
+    case O_ADD: return str_make_num(x + y);
+    case O_SUBTRACT: return str_make_num(x - y);
+    case O_DIVIDE: return str_make_num(x / y);
     case O_MODULO: {
       double m = 0;
       return modulo_of(x, y, &m) ? str_make_num(m) : nullptr;
     }
-    case O_LEFT_SHIFT:
-      return str_make_num(shift_left_of(x, y));
-    case O_RIGHT_SHIFT:
-      return str_make_num(shift_right_of(x, y));
-    case O_LT:
-      return str_make_num(x < y);
-    case O_GT:
-      return str_make_num(x > y);
-    case O_LE:
-      return str_make_num(x <= y);
-    case O_GE:
-      return str_make_num(x >= y);
-    case O_EQ:
-      return str_make_num(x == y);
-    case O_NE:
-      return str_make_num(x != y);
-    case O_NCMP:
-      return str_make_num(ncmp_of(x, y));
-    case O_BIT_AND:
-      return str_make_num(bit_and_of(x, y));
-    case O_XOR:
-      return str_make_num(bit_xor_of(x, y));
-    case O_BIT_OR:
-      return str_make_num(bit_or_of(x, y));
-    case O_AND:
-      return copy_value(str_true(l) ? r : l);
-    case O_OR:
-      return copy_value(str_true(l) ? l : r);
-    case O_COND_EXPR:
-      return copy_value(str_true(l) ? r : node[3].ptr.str);
-    case O_NEGATE:
-      return str_make_num(-x);
-    case O_NOT:
-      return str_make_num(str_true(l) ? 0 : 1);
-    case O_COMPLEMENT:
-      return str_make_num(complement_of(x));
-    case O_SLT:
-      return str_make_num(str_compare(l, r) < 0);
-    case O_SGT:
-      return str_make_num(str_compare(l, r) > 0);
-    case O_SLE:
-      return str_make_num(str_compare(l, r) <= 0);
-    case O_SGE:
-      return str_make_num(str_compare(l, r) >= 0);
-    case O_SEQ:
-      return str_make_num(str_equal(l, r));
-    case O_SNE:
-      return str_make_num(!str_equal(l, r));
-    case O_SCMP:
-      return str_make_num(str_compare(l, r));
-    case O_ATAN2:
-      return str_make_num(std::atan2(x, y));
-    case O_SIN:
-      return str_make_num(std::sin(x));
-    case O_COS:
-      return str_make_num(std::cos(x));
-    case O_EXP:
-      return str_make_num(std::exp(x));
-    case O_LOG:
-      return str_make_num(std::log(x));
-    case O_SQRT:
-      return str_make_num(std::sqrt(x));
-    case O_INT:
-      return str_make_num(std::trunc(x));
+    case O_LEFT_SHIFT: return str_make_num(shift_left_of(x, y));
+    case O_RIGHT_SHIFT: return str_make_num(shift_right_of(x, y));
+    case O_LT: return str_make_num(x < y);
+    case O_GT: return str_make_num(x > y);
+    case O_LE: return str_make_num(x <= y);
+    case O_GE: return str_make_num(x >= y);
+    case O_EQ: return str_make_num(x == y);
+    case O_NE: return str_make_num(x != y);
+    case O_NCMP: return str_make_num(ncmp_of(x, y));
+    case O_BIT_AND: return str_make_num(bit_and_of(x, y));
+    case O_XOR: return str_make_num(bit_xor_of(x, y));
+    case O_BIT_OR: return str_make_num(bit_or_of(x, y));
+    case O_AND: return copy_value(str_true(l) ? r : l);
+    case O_OR: return copy_value(str_true(l) ? l : r);
+    case O_COND_EXPR: return copy_value(str_true(l) ? r : node[3].ptr.str);
+    case O_NEGATE: return str_make_num(-x);
+    case O_NOT: return str_make_num(str_true(l) ? 0 : 1);
+    case O_COMPLEMENT: return str_make_num(complement_of(x));
+    case O_SLT: return str_make_num(str_compare(l, r) < 0);
+    case O_SGT: return str_make_num(str_compare(l, r) > 0);
+    case O_SLE: return str_make_num(str_compare(l, r) <= 0);
+    case O_SGE: return str_make_num(str_compare(l, r) >= 0);
+    case O_SEQ: return str_make_num(str_equal(l, r));
+    case O_SNE: return str_make_num(!str_equal(l, r));
+    case O_SCMP: return str_make_num(str_compare(l, r));
+    case O_ATAN2: return str_make_num(std::atan2(x, y));
+    case O_SIN: return str_make_num(std::sin(x));
+    case O_COS: return str_make_num(std::cos(x));
+    case O_EXP: return str_make_num(std::exp(x));
+    case O_LOG: return str_make_num(std::log(x));
+    case O_SQRT: return str_make_num(std::sqrt(x));
+    case O_INT: return str_make_num(std::trunc(x));
     case O_ORD: {
       const char* t = str_text(l);
       return str_make_num(str_length(l) ? static_cast<unsigned char>(t[0]) : 0);
     }
-    case O_LENGTH:
-      return str_make_num(str_length(l));
-    default:
-      return nullptr;
+    case O_LENGTH: return str_make_num(str_length(l));
+    default: return nullptr;
   }
 }
 

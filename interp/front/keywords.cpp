@@ -41,12 +41,12 @@ enum How : uint8_t {
   K_REPEAT,       // `x`: an operator only where no term is expected
   K_QUOTE,        // q, qq, qx
   K_WANTARRAY,
-  K_LINE_CONST,   // __LINE__
-  K_FILE_CONST,   // __FILE__
-  K_END,          // __END__
-  K_MATCH,        // m
-  K_SUBST,        // s
-  K_TRANS,        // tr, y
+  K_LINE_CONST,  // __LINE__
+  K_FILE_CONST,  // __FILE__
+  K_END,         // __END__
+  K_MATCH,       // m
+  K_SUBST,       // s
+  K_TRANS,       // tr, y
 };
 
 struct Keyword {
@@ -278,9 +278,8 @@ const char ALLOWED_BEFORE_COMMA[] =
 const Keyword* find_keyword(const char* word) {
   const Keyword* begin = keywords;
   const Keyword* end = keywords + sizeof keywords / sizeof keywords[0];
-  const Keyword* k = std::lower_bound(begin, end, word, [](const Keyword& a, const char* w) {
-    return strcmp(a.name, w) < 0;
-  });
+  const Keyword* k = std::lower_bound(
+      begin, end, word, [](const Keyword& a, const char* w) { return strcmp(a.name, w) < 0; });
   return k != end && strcmp(k->name, word) == 0 ? k : nullptr;
 }
 
@@ -345,7 +344,8 @@ void check_comma(char* p, const char* what) {
 }
 
 bool sort_takes_word(const char* w) {
-  static const char* const not_routines[] = {"keys", "values", "split", "grep", "readdir", "unpack", "do", "eval"};
+  static const char* const not_routines[] = {"keys",    "values", "split", "grep",
+                                             "readdir", "unpack", "do",    "eval"};
   for (const char* n : not_routines)
     if (strcmp(n, w) == 0) return false;
   return true;
@@ -445,27 +445,15 @@ bool label_follows(char* p) {
 
 int keyword_rule(const Keyword* k, char* s, char* p) {
   switch (k->how) {
-    case K_OPER:
-      lex.value.ival = k->op;
-      return operator_rule(k->token, p);
-    case K_TERM:
-      lex.value.ival = k->op;
-      return term_rule(k->token, p);
-    case K_LINE:
-      lex.value.ival = current_line();
-      return operator_rule(k->token, p);
+    case K_OPER: lex.value.ival = k->op; return operator_rule(k->token, p);
+    case K_TERM: lex.value.ival = k->op; return term_rule(k->token, p);
+    case K_LINE: lex.value.ival = current_line(); return operator_rule(k->token, p);
     case K_UNARY: return unary_rule(k->op, p);
     case K_LIST: return list_op_rule(k->op, p);
-    case K_PRINT:
-      check_comma(p, "filehandle");
-      return list_op_rule(k->op, p);
+    case K_PRINT: check_comma(p, "filehandle"); return list_op_rule(k->op, p);
     case K_SORT: return sort_rule(p);
-    case K_CHDIR:
-      stab_hash(stab_lookup("ENV", 1));
-      return unary_rule(k->op, p);
-    case K_ALL_SYMBOLS:
-      interp.front.all_symbols = true;
-      return unary_rule(k->op, p);
+    case K_CHDIR: stab_hash(stab_lookup("ENV", 1)); return unary_rule(k->op, p);
+    case K_ALL_SYMBOLS: interp.front.all_symbols = true; return unary_rule(k->op, p);
     case K_STUDY:
       lex.study_count++;
       lex.value.ival = k->op;
@@ -504,7 +492,9 @@ int keyword_rule(const Keyword* k, char* s, char* p) {
 
 }  // namespace
 
-bool is_keyword(const char* word) { return find_keyword(word) != nullptr; }
+bool is_keyword(const char* word) {
+  return find_keyword(word) != nullptr;
+}
 
 int word_token(char* s, bool forced) {
   char* end = lex.buf_end;

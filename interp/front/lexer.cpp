@@ -31,16 +31,22 @@ namespace {
 // first, and the marked byte turns back into `(` when it is met again.
 constexpr unsigned char DEFERRED_PAREN = '(' | 0x80;
 
-int term_token(int token, char* p) { return term_rule(token, p); }
+int term_token(int token, char* p) {
+  return term_rule(token, p);
+}
 
-int operator_token(int token, char* p) { return operator_rule(token, p); }
+int operator_token(int token, char* p) {
+  return operator_rule(token, p);
+}
 
 int op_operator(int token, int op, char* p) {
   lex.value.ival = op;
   return operator_token(token, p);
 }
 
-char* line_start() { return lex.line_buffer->text; }
+char* line_start() {
+  return lex.line_buffer->text;
+}
 
 // Points every position at the start of the line buffer's text.
 void reset_positions() {
@@ -156,8 +162,10 @@ void close_script() {
   // The -e file is closed and removed by the driver after the parse.
   if (interp.settings.e_script && f == interp.settings.script_stream) return;
   if (lex.script_kind == SCRIPT_PIPE) {
-    if (lex.close_pipe) lex.close_pipe(f);
-    else stream_close(f);
+    if (lex.close_pipe)
+      lex.close_pipe(f);
+    else
+      stream_close(f);
   } else if (lex.script_kind == SCRIPT_STDIN) {
     f->mode = static_cast<uint8_t>(f->mode & ~(STREAM_EOF | STREAM_ERROR));
   } else {
@@ -251,7 +259,9 @@ bool line_directive(char* s) {
     if (q > p && q[-1] == '"') q--;
   }
   interp.exec.cur_cmd->line = static_cast<uint16_t>(n - 1);
-  char* name = q > p ? mem_save_bytes(p, static_cast<uint32_t>(q - p)) : mem_save_text(interp.settings.script_name ? interp.settings.script_name : "-");
+  char* name = q > p
+                   ? mem_save_bytes(p, static_cast<uint32_t>(q - p))
+                   : mem_save_text(interp.settings.script_name ? interp.settings.script_name : "-");
   interp.exec.cur_cmd->file_sym = stab_file_entry(name);
   mem_free(name);
   return true;
@@ -423,7 +433,8 @@ int punctuation_token(char* s) {
     case '-': return minus_token(s);
     case '+': return plus_token(s);
     case '.':
-      if (lex.expect_term && is_digit(c1)) return literal_token(STRING_LIT, scan_string(s, SCAN_DEFAULT));
+      if (lex.expect_term && is_digit(c1))
+        return literal_token(STRING_LIT, scan_string(s, SCAN_DEFAULT));
       if (c1 == '.') return operator_token(RANGE_OP, s + 2);
       return op_operator(ADD_OP, O_CONCAT, s + 1);
     case '/':
@@ -445,24 +456,24 @@ int punctuation_token(char* s) {
     case '|':
       if (c1 == '|') return operator_token(OR_OP, s + 2);
       return operator_token('|', s + 1);
-    case '(': case ',': case ':': case '[': case '^': case '~':
-      return operator_token(*s, s + 1);
-    case ';':
-      lower_lowest_line();
-      return operator_token(';', s + 1);
-    case ')': case ']':
-      return term_token(*s, s + 1);
+    case '(':
+    case ',':
+    case ':':
+    case '[':
+    case '^':
+    case '~': return operator_token(*s, s + 1);
+    case ';': lower_lowest_line(); return operator_token(';', s + 1);
+    case ')':
+    case ']': return term_token(*s, s + 1);
     case '{':
       lex.value.ival = current_line();
       if (s + 1 >= end || is_space(c1) || c1 == '#') interp.front.lowest_line = -1;
       return operator_token('{', s + 1);
-    case '}':
-      lex.pos = s + 1;
-      return '}';
-    case '"': case '\'': case '`':
-      return literal_token(STRING_LIT, scan_string(s, SCAN_DEFAULT));
-    default:
-      return -2;
+    case '}': lex.pos = s + 1; return '}';
+    case '"':
+    case '\'':
+    case '`': return literal_token(STRING_LIT, scan_string(s, SCAN_DEFAULT));
+    default: return -2;
   }
 }
 
@@ -482,9 +493,7 @@ int scan_token() {
     }
     unsigned char c = static_cast<unsigned char>(*s);
     switch (c) {
-      case 0:
-        s++;
-        continue;
+      case 0: s++; continue;
       case 4:
       case 26: {
         lex.pos = s;
@@ -493,17 +502,18 @@ int scan_token() {
         s = lex.pos;
         continue;
       }
-      case ' ': case '\t': case '\v': case '\f': case '\r':
-        s++;
-        continue;
+      case ' ':
+      case '\t':
+      case '\v':
+      case '\f':
+      case '\r': s++; continue;
       case '\n':
       case '#': {
         int token;
         if (line_end_or_comment(&s, &token)) return token;
         continue;
       }
-      default:
-        break;
+      default: break;
     }
     if (is_digit(c)) return literal_token(STRING_LIT, scan_string(s, SCAN_DEFAULT));
     if (is_alpha(c) || c == '_' || c == '\\') {
@@ -535,13 +545,18 @@ int scan_token() {
 
 }  // namespace
 
-uint16_t current_line() { return interp.exec.cur_cmd->line; }
+uint16_t current_line() {
+  return interp.exec.cur_cmd->line;
+}
 
-void count_line() { interp.exec.cur_cmd->line++; }
+void count_line() {
+  interp.exec.cur_cmd->line++;
+}
 
 void lower_lowest_line() {
   int32_t line = current_line();
-  if (interp.front.lowest_line < 0 || line < interp.front.lowest_line) interp.front.lowest_line = line;
+  if (interp.front.lowest_line < 0 || line < interp.front.lowest_line)
+    interp.front.lowest_line = line;
 }
 
 void name_reserve(NameBuffer* buffer, uint32_t n) {
@@ -549,7 +564,8 @@ void name_reserve(NameBuffer* buffer, uint32_t n) {
   uint32_t size = buffer->size ? buffer->size : 64;
   while (size < n + 1) size *= 2;
   if (size > BLOCK_LIMIT) size = n + 1;
-  buffer->text = static_cast<char*>(buffer->text ? mem_realloc(buffer->text, size) : mem_alloc(size));
+  buffer->text =
+      static_cast<char*>(buffer->text ? mem_realloc(buffer->text, size) : mem_alloc(size));
   buffer->size = size;
 }
 
@@ -614,8 +630,10 @@ char* scan_identifier(char* p, char* end, NameBuffer* dest, char** reparse) {
     char* e = s + 1;
     int depth = 1;
     while (e < end) {
-      if (*e == '{') depth++;
-      else if (*e == '}' && --depth == 0) break;
+      if (*e == '{')
+        depth++;
+      else if (*e == '}' && --depth == 0)
+        break;
       e++;
     }
     if (e >= end) {
@@ -672,7 +690,8 @@ void store_debug_line(const char* text, uint32_t n) {
 int next_token() {
   int token = scan_token();
   // A word right after a list operator or a file test names a handle (or a file).
-  if (token == BAREWORD && (lex.last_token == LIST_OP || lex.last_token == FILE_TEST)) token = HANDLE_WORD;
+  if (token == BAREWORD && (lex.last_token == LIST_OP || lex.last_token == FILE_TEST))
+    token = HANDLE_WORD;
   lex.last_token = token;
   lex.statement_start = token == ';' || token == '{' || token == '}' || token == FORMAT_BODY;
   interp.front.position = lex.pos;

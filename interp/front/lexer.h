@@ -21,20 +21,20 @@ struct CmdPair {
 
 // One value of the parser's value stack, and the value a token carries.
 union ParseValue {
-  int ival;          // op code, line number, save-stack fill, flag
-  char* name;        // a word (owned; the rule that uses it releases it)
-  STAB* stab;        // a symbol
-  ARG* arg;          // an expression tree
-  CMD* cmd;          // a command list (held by its last command)
-  CmdPair pair;      // compound blocks
-  FORMLINE* form;    // the compiled lines of a format body
+  int ival;        // op code, line number, save-stack fill, flag
+  char* name;      // a word (owned; the rule that uses it releases it)
+  STAB* stab;      // a symbol
+  ARG* arg;        // an expression tree
+  CMD* cmd;        // a command list (held by its last command)
+  CmdPair pair;    // compound blocks
+  FORMLINE* form;  // the compiled lines of a format body
 };
 
 // A growable NUL-terminated text buffer (the token buffer and other scanned names).
 struct NameBuffer {
   char* text;
-  uint32_t size;     // bytes allocated
-  uint32_t length;   // bytes used, without the NUL
+  uint32_t size;    // bytes allocated
+  uint32_t length;  // bytes used, without the NUL
 };
 
 // How the script stream is to be closed at end of file (also the kind given to DATA).
@@ -48,29 +48,29 @@ enum : char {
 // lexer_from_stream / lexer_from_text). The positions are copied to interp.front after each
 // token for the error routine.
 struct Lexer {
-  STRVAL* line_buffer;     // the current script line, or the whole text being compiled
-  char* pos;               // where the next call starts
-  char* prev_start;        // where the current call started
-  char* prev_prev_start;   // where the previous call started
-  char* buf_end;           // end of the valid text in the line buffer
-  ParseValue value;        // value of the last token
-  bool expect_term;        // a term (operand) is expected next
-  bool statement_start;    // the last token ended a statement or opened a block (labels)
-  int last_token;          // the token returned before
-  NameBuffer token;        // the last scanned word or variable name
-  STREAM* script_file;     // where further lines come from; null for a string and after the end
-  char script_kind;        // SCRIPT_FILE, SCRIPT_STDIN or SCRIPT_PIPE
+  STRVAL* line_buffer;    // the current script line, or the whole text being compiled
+  char* pos;              // where the next call starts
+  char* prev_start;       // where the current call started
+  char* prev_prev_start;  // where the previous call started
+  char* buf_end;          // end of the valid text in the line buffer
+  ParseValue value;       // value of the last token
+  bool expect_term;       // a term (operand) is expected next
+  bool statement_start;   // the last token ended a statement or opened a block (labels)
+  int last_token;         // the token returned before
+  NameBuffer token;       // the last scanned word or variable name
+  STREAM* script_file;    // where further lines come from; null for a string and after the end
+  char script_kind;       // SCRIPT_FILE, SCRIPT_STDIN or SCRIPT_PIPE
   int (*close_pipe)(STREAM* stream);  // closes a preprocessor pipe (set by whoever opened it)
-  bool first_line;         // the next line read is the script's first (set by the driver)
-  bool in_format;          // a format body starts after the current line
-  char* reparse;           // set by the identifier scanner when `${` or `@{` holds more than a name
-  STRVAL* sub_name;        // "package'name" of the subroutine being compiled, or "?"
+  bool first_line;   // the next line read is the script's first (set by the driver)
+  bool in_format;    // a format body starts after the current line
+  char* reparse;     // set by the identifier scanner when `${` or `@{` holds more than a name
+  STRVAL* sub_name;  // "package'name" of the subroutine being compiled, or "?"
 
   // Flags written for other parts of the interpreter (the other compiler registers, shared
   // with the builders, are in interp.front).
-  bool vec_seen;           // `vec` seen: bit operators work on strings
-  bool fold_seen;          // a pattern with the `i` modifier was compiled
-  int32_t study_count;     // `study` seen so many times
+  bool vec_seen;        // `vec` seen: bit operators work on strings
+  bool fold_seen;       // a pattern with the `i` modifier was compiled
+  int32_t study_count;  // `study` seen so many times
 };
 
 extern Lexer lex;
@@ -115,11 +115,21 @@ void name_reserve(NameBuffer* buffer, uint32_t n);
 void name_set(NameBuffer* buffer, const char* p, uint32_t n);
 
 // Character classes for 7-bit text (a byte from 0x80 up is never a letter, digit or space).
-inline bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
-inline bool is_word_char(int c) { return is_alpha(c) || is_digit(c) || c == '_'; }
-inline bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-inline bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
+inline bool is_alpha(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+inline bool is_word_char(int c) {
+  return is_alpha(c) || is_digit(c) || c == '_';
+}
+inline bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+inline bool is_upper(int c) {
+  return c >= 'A' && c <= 'Z';
+}
 
 // Token rules shared by the lexer's files. Each stores the position p and returns the token.
 // Term rule: lowers the lowest-line register, expect-term false.

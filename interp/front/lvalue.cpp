@@ -61,62 +61,35 @@ void substring_target(ARG* target) {
 bool mark_list_element(ARG& a) {
   switch (a.type & A_KIND_MASK) {
     case A_STAR:
-    case A_LSTAR:
-      set_kind(a, A_LSTAR);
-      return false;
+    case A_LSTAR: set_kind(a, A_LSTAR); return false;
     case A_STAB:
-    case A_LVAL:
-      set_kind(a, A_LVAL);
-      return false;
+    case A_LVAL: set_kind(a, A_LVAL); return false;
     case A_ARYLEN:
-    case A_LARYLEN:
-      set_kind(a, A_LARYLEN);
-      return false;
+    case A_LARYLEN: set_kind(a, A_LARYLEN); return false;
     case A_ARYSTAB:
-    case A_LARYSTAB:
-      set_kind(a, A_LARYSTAB);
-      return false;
+    case A_LARYSTAB: set_kind(a, A_LARYSTAB); return false;
     case A_EXPR:
-    case A_LEXPR:
-      break;
-    default:
-      report_illegal_item(a.type & A_KIND_MASK);
-      return false;
+    case A_LEXPR: break;
+    default: report_illegal_item(a.type & A_KIND_MASK); return false;
   }
   set_kind(a, A_LEXPR);
   ARG* k = a.ptr.arg;
   switch (arg_op(k)) {
     case O_ARRAY:
-    case O_LARRAY:
-      k[0].type = O_LARRAY;
-      return true;
+    case O_LARRAY: k[0].type = O_LARRAY; return true;
     case O_HASH:
-    case O_LHASH:
-      k[0].type = O_LHASH;
-      return true;
+    case O_LHASH: k[0].type = O_LHASH; return true;
     case O_AELEM:
-    case O_LAELEM:
-      k[0].type = O_LAELEM;
-      return false;
+    case O_LAELEM: k[0].type = O_LAELEM; return false;
     case O_HELEM:
-    case O_LHELEM:
-      k[0].type = O_LHELEM;
-      return false;
+    case O_LHELEM: k[0].type = O_LHELEM; return false;
     case O_ASLICE:
-    case O_LASLICE:
-      k[0].type = O_LASLICE;
-      return false;
+    case O_LASLICE: k[0].type = O_LASLICE; return false;
     case O_HSLICE:
-    case O_LHSLICE:
-      k[0].type = O_LHSLICE;
-      return false;
+    case O_LHSLICE: k[0].type = O_LHSLICE; return false;
     case O_SUBSTR:
-    case O_VEC:
-      substring_target(k);
-      return false;
-    default:
-      report_illegal_item(A_LEXPR);
-      return false;
+    case O_VEC: substring_target(k); return false;
+    default: report_illegal_item(A_LEXPR); return false;
   }
 }
 
@@ -205,25 +178,17 @@ ARG* expression_place(ARG* node, bool* handled) {
   *handled = true;
   switch (arg_op(k)) {
     case O_LIST:
-    case O_ITEM:
-      list_of_places(node, k);
-      break;
+    case O_ITEM: list_of_places(node, k); break;
     case O_AELEM:
-    case O_LAELEM:
-      k[0].type = op == O_DEFINED ? O_AELEM : O_LAELEM;
-      break;
+    case O_LAELEM: k[0].type = op == O_DEFINED ? O_AELEM : O_LAELEM; break;
     case O_HELEM:
-    case O_LHELEM:
-      k[0].type = op == O_DEFINED ? O_HELEM : O_LHELEM;
-      break;
+    case O_LHELEM: k[0].type = op == O_DEFINED ? O_HELEM : O_LHELEM; break;
     case O_ARRAY:
     case O_LARRAY:
       if (ARG* split = array_place(node, k)) return split;
       break;
     case O_HASH:
-    case O_LHASH:
-      hash_place(node, k);
-      break;
+    case O_LHASH: hash_place(node, k); break;
     case O_ASLICE:
     case O_LASLICE:
     case O_HSLICE:
@@ -244,14 +209,9 @@ ARG* expression_place(ARG* node, bool* handled) {
       *handled = false;
       break;
     case O_SUBSTR:
-    case O_VEC:
-      substring_target(k);
-      break;
-    case O_ASSIGN:
-      break;
-    default:
-      *handled = false;
-      break;
+    case O_VEC: substring_target(k); break;
+    case O_ASSIGN: break;
+    default: *handled = false; break;
   }
   if (!*handled) {
     report_illegal_expression(arg_op(k));
@@ -273,20 +233,12 @@ ARG* lvalue(ARG* node) {
   node[0].flags |= SHARED;
   ARG& target = node[1];
   switch (target.type & A_KIND_MASK) {
-    case A_ARYLEN:
-      set_kind(target, A_LARYLEN);
-      return node;
-    case A_ARYSTAB:
-      set_kind(target, A_LARYSTAB);
-      return node;
+    case A_ARYLEN: set_kind(target, A_LARYLEN); return node;
+    case A_ARYSTAB: set_kind(target, A_LARYSTAB); return node;
     case A_STAR:
-    case A_LSTAR:
-      set_kind(target, A_LSTAR);
-      return node;
+    case A_LSTAR: set_kind(target, A_LSTAR); return node;
     case A_STAB:
-    case A_LVAL:
-      set_kind(target, A_LVAL);
-      return node;
+    case A_LVAL: set_kind(target, A_LVAL); return node;
     case A_EXPR:
     case A_LEXPR: {
       bool handled = false;
@@ -391,8 +343,7 @@ bool visit_tree(ShareWalk& w, ARG* node) {
       case A_LEXPR:
         if (visit_tree(w, node[i].ptr.arg)) return true;
         break;
-      case A_CMD:
-        return true;
+      case A_CMD: return true;
       case A_STAB:
       case A_LVAL:
       case A_STAR:
@@ -411,8 +362,7 @@ bool visit_tree(ShareWalk& w, ARG* node) {
       case A_SPAT:
         if (visit_pattern(w, node[i].ptr.spat)) return true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return false;

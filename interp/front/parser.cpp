@@ -23,13 +23,18 @@ namespace {
 // Where the position lives while nothing else provides a current command.
 CMD fallback_record;
 
-void set_lowest_line(int line) { interp.front.lowest_line = line; }
-
-void lower_to(int line) {
-  if (interp.front.lowest_line < 0 || line < interp.front.lowest_line) interp.front.lowest_line = line;
+void set_lowest_line(int line) {
+  interp.front.lowest_line = line;
 }
 
-int subroutine_op() { return interp.settings.debugger ? O_DBSUBR : O_SUBR; }
+void lower_to(int line) {
+  if (interp.front.lowest_line < 0 || line < interp.front.lowest_line)
+    interp.front.lowest_line = line;
+}
+
+int subroutine_op() {
+  return interp.settings.debugger ? O_DBSUBR : O_SUBR;
+}
 
 void set_operand1_code(int op, uint16_t code) {
   op_eval_codes[op] = static_cast<uint16_t>((op_eval_codes[op] & ~3u) | code);
@@ -63,19 +68,24 @@ bool parse_program() {
 
 bool parse_main_script() {
   Settings& settings = interp.settings;
-  char kind = settings.preprocess ? SCRIPT_PIPE : settings.script_stream == stream_stdin ? SCRIPT_STDIN : SCRIPT_FILE;
+  char kind = settings.preprocess                      ? SCRIPT_PIPE
+              : settings.script_stream == stream_stdin ? SCRIPT_STDIN
+                                                       : SCRIPT_FILE;
   interp.front.compiling_string = false;
   lexer_from_stream(settings.script_stream, kind);
   lex.first_line = true;
   bool accepted = parse_program();
-  if (lex.script_file != settings.script_stream || !settings.e_script) settings.script_stream = nullptr;
+  if (lex.script_file != settings.script_stream || !settings.e_script)
+    settings.script_stream = nullptr;
   lex.script_file = nullptr;
   return accepted;
 }
 
 void set_program(CMD* first) {
-  if (interp.settings.eval_count > 0) eval_root = first;
-  else interp.exec.main_root = first;
+  if (interp.settings.eval_count > 0)
+    eval_root = first;
+  else
+    interp.exec.main_root = first;
 }
 
 CMD* elsif_part(int line, ARG* cond, CmdPair blocks) {
@@ -121,7 +131,7 @@ CMD* foreach_loop(char* label, int line, STAB* var, ARG* list, CmdPair blocks) {
   set_lowest_line(line);
   if (list && arg_op(list) == O_ARRAY) {
     CMD* loop = compound_command(C_WHILE, list, blocks.true_part, blocks.alternative);
-    return optimise_loop(foreach(var, add_label(label, loop)));
+    return optimise_loop(foreach (var, add_label(label, loop)));
   }
   // A list that is no array is assigned to a generated array first.
   STAB* array = stab_generated();
@@ -131,7 +141,7 @@ CMD* foreach_loop(char* label, int line, STAB* var, ARG* list, CmdPair blocks) {
   CMD* first = expr_command(C_EXPR, nullptr, fill, nullptr);
   ARG* over = new_node(O_ARRAY, 1, symbol_operand(A_STAB, array));
   CMD* loop = compound_command(C_WHILE, over, blocks.true_part, blocks.alternative);
-  loop = optimise_loop(foreach(var, add_label(label, loop)));
+  loop = optimise_loop(foreach (var, add_label(label, loop)));
   CMD* result = append_command(first, loop);
   if (result) result->line = static_cast<uint16_t>(line);
   first->line = static_cast<uint16_t>(line);
@@ -150,9 +160,12 @@ CMD* bare_block(char* label, CmdPair blocks) {
 
 void format_declaration(char* name, FORMLINE* lines) {
   STAB* stab;
-  if (!name || !strcmp(name, "stdout")) stab = stab_lookup("STDOUT", 1);
-  else if (!strcmp(name, "stderr")) stab = stab_lookup("STDERR", 1);
-  else stab = stab_lookup(name, 1);
+  if (!name || !strcmp(name, "stdout"))
+    stab = stab_lookup("STDOUT", 1);
+  else if (!strcmp(name, "stderr"))
+    stab = stab_lookup("STDERR", 1);
+  else
+    stab = stab_lookup(name, 1);
   define_format(stab, lines);
   mem_free(name);
 }
@@ -192,7 +205,8 @@ ARG* assignment(ARG* left, ARG* right) {
 ARG* multiply_node(int op, ARG* left, ARG* right) {
   if (op != O_REPEAT) return new_node(op, 2, left, right);
   ARG* node = new_node(op, 2, listish(left), right);
-  if (arg_op(node) == O_REPEAT && !(arg_kind(node, 1) == A_EXPR && arg_op(node[1].ptr.arg) == O_LIST))
+  if (arg_op(node) == O_REPEAT &&
+      !(arg_kind(node, 1) == A_EXPR && arg_op(node[1].ptr.arg) == O_LIST))
     node[1].flags = static_cast<uint16_t>(node[1].flags & ~LIST_OK);
   return node;
 }
@@ -312,7 +326,8 @@ ARG* default_split() {
 }
 
 ARG* search_args(ARG* node) {
-  if (arg_op(node) == O_INDEX && arg_kind(node, 2) == A_SINGLE) compile_for_search(node[2].ptr.str, false);
+  if (arg_op(node) == O_INDEX && arg_kind(node, 2) == A_SINGLE)
+    compile_for_search(node[2].ptr.str, false);
   return node;
 }
 

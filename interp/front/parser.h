@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
 #include "front/arg.h"
 #include "front/build_cmd.h"
 #include "front/build_expr.h"
 #include "front/cmd.h"
 #include "front/lexer.h"
-#include "driver/state.h"
 
 namespace vesk {
 

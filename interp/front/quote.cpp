@@ -79,7 +79,9 @@ bool is_variable_start(const char* s, const char* e, bool always_dollar) {
   return *s == '$' && (always_dollar || (s[1] != ')' && s[1] != '|'));
 }
 
-bool in_list(const char* list, int c) { return c != 0 && strchr(list, c) != nullptr; }
+bool in_list(const char* list, int c) {
+  return c != 0 && strchr(list, c) != nullptr;
+}
 
 // Whether the text needs interpolation; in replacements `\1` is turned into `$1` on the way.
 bool needs_interpolation(char* t, char* e, bool always_dollar, bool digit_dollar) {
@@ -108,7 +110,8 @@ char* copy_reference(char* s, char* e, char** dp) {
   const char* name = scan_buffer.text;
   if (*s == '$') {
     stab_lookup(name, 1);
-  } else if (*s == '@' && (!strcmp(name, "ARGV") || !strcmp(name, "ENV") || !strcmp(name, "SIG") || !strcmp(name, "INC"))) {
+  } else if (*s == '@' && (!strcmp(name, "ARGV") || !strcmp(name, "ENV") || !strcmp(name, "SIG") ||
+                           !strcmp(name, "INC"))) {
     stab_array(stab_lookup(name, 1));
   }
   memmove(d, s, static_cast<size_t>(after - s));
@@ -210,10 +213,14 @@ char* scan_number(char* p) {
       int c = static_cast<unsigned char>(*s);
       if (c == '_') continue;
       int digit;
-      if (is_digit(c)) digit = c - '0';
-      else if (shift == 4 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (shift == 4 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else break;
+      if (is_digit(c))
+        digit = c - '0';
+      else if (shift == 4 && c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (shift == 4 && c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else
+        break;
       if (shift == 3 && digit > 7) report_error("Illegal octal digit");
       v = (v << shift) + static_cast<uint32_t>(digit);
     }
@@ -339,7 +346,8 @@ void here_doc_from_text(STRVAL* body, char* rest, const char* terminator, uint32
   char* end = lex.buf_end;
   char* nl = static_cast<char*>(memchr(rest, '\n', static_cast<size_t>(end - rest)));
   if (!nl) eof_in_string(start_line);
-  char* found = static_cast<char*>(memmem(nl, static_cast<size_t>(end - nl), terminator, term_length));
+  char* found =
+      static_cast<char*>(memmem(nl, static_cast<size_t>(end - nl), terminator, term_length));
   if (!found) eof_in_string(start_line);
   str_set_bytes(body, nl + 1, static_cast<uint32_t>(found + 1 - (nl + 1)));
   count_newlines(nl + 1, found + 1);
@@ -366,8 +374,10 @@ char* scan_here_doc(char* s) {
   HeldValue held_body{str_new(80)};
   STRVAL* body = held_body.value;
   str_set_text(body, "");
-  if (from_file) here_doc_from_file(body, rest, term->text, term->length, start_line);
-  else here_doc_from_text(body, rest, term->text, term->length, start_line);
+  if (from_file)
+    here_doc_from_file(body, rest, term->text, term->length, start_line);
+  else
+    here_doc_from_text(body, rest, term->text, term->length, start_line);
   char* t = lex.line_buffer->text;
   lex.pos = lex.prev_start = lex.prev_prev_start = t;
   lex.buf_end = t + lex.line_buffer->length;
@@ -430,17 +440,24 @@ char* scan_string(char* p, int mode) {
   char* after = read_delimited(value, open + 1, close, keep, start_line);
   interp.front.multi_end = current_line();
   shrink(value);
-  if (kind != A_SINGLE) kind = rewrite_text(value, kind, always_dollar, mode == SCAN_REPLACEMENT, keep);
+  if (kind != A_SINGLE)
+    kind = rewrite_text(value, kind, always_dollar, mode == SCAN_REPLACEMENT, keep);
   held.let_go();
   lex.value.arg = kind == A_SINGLE ? constant_item(value) : item_node(kind, value);
   return after;
 }
 
-ARG* number_item(double x) { return constant_item(str_make_num(x)); }
+ARG* number_item(double x) {
+  return constant_item(str_make_num(x));
+}
 
-HeldValue::~HeldValue() { str_release(value); }
+HeldValue::~HeldValue() {
+  str_release(value);
+}
 
-HeldPattern::~HeldPattern() { free_pattern(spat); }
+HeldPattern::~HeldPattern() {
+  free_pattern(spat);
+}
 
 void mark_argument_handle(STAB* handle) {
   FILEIO* io = stab_rec(handle)->io;

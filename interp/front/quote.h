@@ -17,7 +17,8 @@ struct FORMLINE;
 // How scan_string reads a text whose first character is its delimiter.
 enum ScanMode {
   SCAN_DEFAULT,      // p at a quote, `q`, a digit, `.` or `<`
-  SCAN_REPLACEMENT,  // a substitution's replacement: `\1` means `$1`, `$)` and `$|` are no variables
+  SCAN_REPLACEMENT,  // a substitution's replacement: `\1` means `$1`, `$)` and `$|` are no
+                     // variables
   SCAN_TRANS,        // a transliteration list
 };
 

@@ -34,7 +34,9 @@ bool next_format_line(char** begin, char** end) {
 }
 
 // Puts the position back at the start of the line just read (the terminating "." line).
-void leave_at(char* begin) { lex.pos = begin; }
+void leave_at(char* begin) {
+  lex.pos = begin;
+}
 
 bool is_end_line(const char* p, const char* e) {
   if (p >= e || *p != '.') return false;
@@ -136,7 +138,9 @@ FORMLINE* cut_picture(char* s, char* eol, FORMLINE*** tail) {
   }
 }
 
-bool starts_field_break(int c) { return c == '$' || c == '\'' || c == '"'; }
+bool starts_field_break(int c) {
+  return c == '$' || c == '\'' || c == '"';
+}
 
 // A values line without commas: its fields, separated by spaces, tabs and `;`, become a list.
 void split_values(STRVAL* out, char* s, char* eol) {
@@ -145,7 +149,10 @@ void split_values(STRVAL* out, char* s, char* eol) {
   char* t = s;
   while (s < eol) {
     switch (*s) {
-      case ' ': case '\t': case '\n': case ';':
+      case ' ':
+      case '\t':
+      case '\n':
+      case ';':
         str_append_bytes(out, t, static_cast<uint32_t>(s - t));
         str_append_text(out, ",");
         while (s < eol && (is_space(*s) || *s == ';')) s++;
@@ -159,7 +166,8 @@ void split_values(STRVAL* out, char* s, char* eol) {
         t = s;
         if (s < eol && starts_field_break(*s)) str_append_text(out, ",");
         break;
-      case '"': case '\'': {
+      case '"':
+      case '\'': {
         str_append_bytes(out, t, static_cast<uint32_t>(s - t));
         t = s;
         s++;

@@ -30,7 +30,9 @@ STRVAL* scratch() {
   return pattern_text;
 }
 
-ARG* default_subject() { return symbol_operand(A_STAB, interp.sym.underscore); }
+ARG* default_subject() {
+  return symbol_operand(A_STAB, interp.sym.underscore);
+}
 
 // Reads a pattern up to delim into the scratch text; null when the delimiter is missing.
 char* read_pattern(char* from, int delim) {
@@ -58,7 +60,8 @@ const char* find_variable(const char* t, const char* e) {
 }
 
 bool is_global_array(const char* name) {
-  return !strcmp(name, "ARGV") || !strcmp(name, "ENV") || !strcmp(name, "SIG") || !strcmp(name, "INC");
+  return !strcmp(name, "ARGV") || !strcmp(name, "ENV") || !strcmp(name, "SIG") ||
+         !strcmp(name, "INC");
 }
 
 // A pattern with variables is compiled at run time; the symbols it names exist from now on.
@@ -153,9 +156,7 @@ char* substitution_modifiers(char* s, SPAT* spat) {
         spat->replacement = evaluated_replacement(spat->replacement);
         spat->flags &= static_cast<uint16_t>(~SPAT_CONST);
         continue;
-      case 'g':
-        spat->flags |= SPAT_GLOBAL;
-        continue;
+      case 'g': spat->flags |= SPAT_GLOBAL; continue;
       case 'i':
         spat->flags |= SPAT_FOLD;
         lex.fold_seen = true;
@@ -165,11 +166,8 @@ char* substitution_modifiers(char* s, SPAT* spat) {
           spat->const_len = 0;
         }
         continue;
-      case 'o':
-        spat->flags |= SPAT_KEEP;
-        continue;
-      default:
-        return s;
+      case 'o': spat->flags |= SPAT_KEEP; continue;
+      default: return s;
     }
   }
   return s;
@@ -226,8 +224,10 @@ char* scan_pattern(char* p) {
   const char* e = t + text->length;
   const char* var = delim == '\'' ? nullptr : find_variable(t, e);
   HeldPattern held{spat};  // a compile error in an eval releases it
-  if (var) make_runtime(spat, t, e, var);
-  else compile_match(spat, text);
+  if (var)
+    make_runtime(spat, t, e, var);
+  else
+    compile_match(spat, text);
   lex.value.arg = match_node(O_MATCH, default_subject(), held.let_go());
   return s;
 }
@@ -252,8 +252,10 @@ char* scan_substitution(char* p) {
   const char* t = text->text;
   const char* e = t + text->length;
   const char* var = find_variable(t, e);
-  if (var) make_runtime(spat, t, e, var);
-  else set_constant_prefix(spat, t, text->length);
+  if (var)
+    make_runtime(spat, t, e, var);
+  else
+    set_constant_prefix(spat, t, text->length);
   char* s = scan_string(middle - 1, SCAN_REPLACEMENT);
   spat->replacement = lex.value.arg;
   if (is_constant_replacement(spat->replacement)) spat->flags |= SPAT_CONST;
@@ -283,10 +285,14 @@ char* scan_transliteration(char* p) {
   held_from.let_go();
   bool complement = false, del = false, squash = false;
   for (end = lex.buf_end; s < end; s++) {
-    if (*s == 'c') complement = true;
-    else if (*s == 'd') del = true;
-    else if (*s == 's') squash = true;
-    else break;
+    if (*s == 'c')
+      complement = true;
+    else if (*s == 'd')
+      del = true;
+    else if (*s == 's')
+      squash = true;
+    else
+      break;
   }
   uint16_t flags = 0;
   int16_t* table = build_translation_table(from->text, from->length, to->text, to->length,
@@ -330,7 +336,9 @@ void set_constant_prefix(SPAT* spat, const char* text, uint32_t length) {
       }
       next = p + 2;
     }
-    if (next < e && (*next == '*' || *next == '?' || (*next == '{' && next + 1 < e && next[1] == '0'))) break;
+    if (next < e &&
+        (*next == '*' || *next == '?' || (*next == '{' && next + 1 < e && next[1] == '0')))
+      break;
     d[n++] = static_cast<char>(c);
     p = next;
   }
@@ -349,8 +357,10 @@ void promote_must_have(SPAT* spat) {
   REGEXP* rx = spat->regexp;
   if (!rx) return;
   if (!spat->const_str && rx->start_literal && (!rx->must_string || (rx->anchor & ANCHORED))) {
-    if (!(rx->anchor & ANCHORED)) spat->flags |= SPAT_FLOATING;
-    else if (spat->flags & SPAT_FOLD) return;
+    if (!(rx->anchor & ANCHORED))
+      spat->flags |= SPAT_FLOATING;
+    else if (spat->flags & SPAT_FOLD)
+      return;
     spat->const_str = str_dup(rx->start_literal);  // with its (folded) search table
     return;
   }
@@ -365,7 +375,8 @@ void promote_must_have(SPAT* spat) {
       return;
     }
   }
-  if (!spat->const_str || ((spat->flags & SPAT_FLOATING) && spat->const_str->length < rx->must_string->length)) {
+  if (!spat->const_str ||
+      ((spat->flags & SPAT_FLOATING) && spat->const_str->length < rx->must_string->length)) {
     str_release(spat->const_str);
     spat->const_str = rx->must_string;
     rx->must_string = nullptr;

@@ -23,21 +23,21 @@ enum : uint16_t {
 };
 
 struct SPAT {
-  SPAT* next;            // next pattern of the same package
-  SPAT** prev_link;      // the link that points at this record (list head or a next), for unlinking
-  REGEXP* regexp;        // the compiled pattern; null while it must be compiled at run time
-  ARG* replacement;      // substitution: the expression yielding the replacement
-  ARG* runtime;          // pattern text with variables: an ITEM whose DOUBLE operand holds it
-  STRVAL* const_str;     // a constant every match must contain
-  HASH* package;         // the package whose pattern list holds this record
+  SPAT* next;         // next pattern of the same package
+  SPAT** prev_link;   // the link that points at this record (list head or a next), for unlinking
+  REGEXP* regexp;     // the compiled pattern; null while it must be compiled at run time
+  ARG* replacement;   // substitution: the expression yielding the replacement
+  ARG* runtime;       // pattern text with variables: an ITEM whose DOUBLE operand holds it
+  STRVAL* const_str;  // a constant every match must contain
+  HASH* package;      // the package whose pattern list holds this record
   uint16_t flags;
-  uint16_t const_len;    // length of the constant prefix found by the prefix scan
+  uint16_t const_len;  // length of the constant prefix found by the prefix scan
   // Run time, /g: where the last successful pass ended, in which subject. The subject and its
   // text are compared by identity only, never read; a different subject starts at 0.
   const STRVAL* walk_subject;
   const char* walk_text;
   uint16_t walk_offset;
-  bool walk_empty;       // that pass matched the empty string
+  bool walk_empty;  // that pass matched the empty string
 };
 
 }  // namespace vesk

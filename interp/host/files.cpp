@@ -1,14 +1,14 @@
 // Host file services over the POSIX calls, and the backup names of in-place editing.
 #include "host/files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "driver/diag.h"
 #include "driver/memory.h"
@@ -67,12 +67,24 @@ bool host_list_directory(const char* name, bool (*add)(void* ctx, const char* na
   return ok && saved == 0;
 }
 
-int host_rename(const char* from, const char* to) { return ::rename(from, to); }
-int host_unlink(const char* name) { return ::unlink(name); }
-int host_make_directory(const char* name, uint32_t mode) { return ::mkdir(name, mode & 07777); }
-int host_remove_directory(const char* name) { return ::rmdir(name); }
-int host_chmod(const char* name, uint32_t mode) { return ::chmod(name, mode & 07777); }
-int host_fchmod(int fd, uint32_t mode) { return ::fchmod(fd, mode & 07777); }
+int host_rename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+int host_unlink(const char* name) {
+  return ::unlink(name);
+}
+int host_make_directory(const char* name, uint32_t mode) {
+  return ::mkdir(name, mode & 07777);
+}
+int host_remove_directory(const char* name) {
+  return ::rmdir(name);
+}
+int host_chmod(const char* name, uint32_t mode) {
+  return ::chmod(name, mode & 07777);
+}
+int host_fchmod(int fd, uint32_t mode) {
+  return ::fchmod(fd, mode & 07777);
+}
 
 int host_utime(const char* name, double atime, double mtime) {
   struct timeval tv[2];
@@ -83,7 +95,9 @@ int host_utime(const char* name, double atime, double mtime) {
   return ::utimes(name, tv);
 }
 
-int host_truncate_fd(int fd, int64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)); }
+int host_truncate_fd(int fd, int64_t size) {
+  return ::ftruncate(fd, static_cast<off_t>(size));
+}
 int host_truncate_name(const char* name, int64_t size) {
   return ::truncate(name, static_cast<off_t>(size));
 }
@@ -97,8 +111,8 @@ long host_device_control(int fd, int function, char* buf, uint32_t buf_len) {
   switch (function & 15) {
     case 0:  // device information: a character device (console bits when a terminal), or drive C
       return device ? 0x80 | (host_is_terminal(fd) ? 0x03 : 0) : 0x02;
-    case 1:  // set device information: accepted, nothing to change here
-    case 9:  // the drive is local
+    case 1:   // set device information: accepted, nothing to change here
+    case 9:   // the drive is local
     case 10:  // the handle is local
     case 11:  // sharing retry count
     case 14:  // one logical drive
@@ -116,14 +130,17 @@ long host_device_control(int fd, int function, char* buf, uint32_t buf_len) {
 
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
 
 }  // namespace
 
 void inplace_backup_name(STRVAL* name, const char* ext) {
   const char* n = str_text(name);
   uint32_t len = name->length;
-  if (len > 1000) fatal("Cannot do inplace edit on long filename (%d characters)", static_cast<int>(len));
+  if (len > 1000)
+    fatal("Cannot do inplace edit on long filename (%d characters)", static_cast<int>(len));
   uint32_t last_sep = 0;  // index after the last separator
   for (uint32_t i = 0; i < len; i++)
     if (is_separator(n[i])) last_sep = i + 1;

@@ -16,12 +16,24 @@
 
 namespace vesk {
 
-long host_user_id() { return 0; }
-long host_effective_user_id() { return 0; }
-long host_group_id() { return 0; }
-long host_effective_group_id() { return 0; }
-int host_set_user_id(long id) { return id == 0 ? 0 : -1; }
-int host_set_group_id(long id) { return id == 0 ? 0 : -1; }
+long host_user_id() {
+  return 0;
+}
+long host_effective_user_id() {
+  return 0;
+}
+long host_group_id() {
+  return 0;
+}
+long host_effective_group_id() {
+  return 0;
+}
+int host_set_user_id(long id) {
+  return id == 0 ? 0 : -1;
+}
+int host_set_group_id(long id) {
+  return id == 0 ? 0 : -1;
+}
 
 // The error number a drive that cannot be selected leaves.
 constexpr int NO_SUCH_DRIVE = 19;
@@ -49,8 +61,12 @@ void host_sleep(long seconds) {
   }
 }
 
-long host_time() { return static_cast<long>(time(nullptr)); }
-long host_process_id() { return static_cast<long>(getpid()); }
+long host_time() {
+  return static_cast<long>(time(nullptr));
+}
+long host_process_id() {
+  return static_cast<long>(getpid());
+}
 
 bool host_is_terminal(int fd) {
   int saved = errno;
@@ -69,9 +85,13 @@ bool host_is_directory(const char* path) {
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int host_remove(const char* path) { return unlink(path) == 0 ? 0 : -1; }
+int host_remove(const char* path) {
+  return unlink(path) == 0 ? 0 : -1;
+}
 
-const char* host_error_text(int error_number) { return strerror(error_number); }
+const char* host_error_text(int error_number) {
+  return strerror(error_number);
+}
 
 bool host_write_all(int fd, const char* p, uint32_t n) {
   while (n > 0) {
@@ -86,9 +106,13 @@ bool host_write_all(int fd, const char* p, uint32_t n) {
   return true;
 }
 
-bool host_rewind(int fd) { return lseek(fd, 0, SEEK_SET) == 0; }
+bool host_rewind(int fd) {
+  return lseek(fd, 0, SEEK_SET) == 0;
+}
 
-void host_close(int fd) { close(fd); }
+void host_close(int fd) {
+  close(fd);
+}
 
 namespace {
 
@@ -211,9 +235,9 @@ void host_temp_remove_all() {
 int host_signal(int table_number) {
   // ORDER SIGNAL NAMES: index = the interpreter's signal number.
   static const int host_numbers[23] = {
-      0,       SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, 0,
-      SIGFPE,  SIGKILL, SIGBUS,  SIGSEGV, SIGSYS,  SIGPIPE, SIGALRM, SIGTERM,
-      SIGUSR1, SIGUSR2, SIGTSTP, SIGCONT, 0,       0,       SIGABRT,
+      0,       SIGHUP,  SIGINT,  SIGQUIT, SIGILL, SIGTRAP, SIGABRT, 0,
+      SIGFPE,  SIGKILL, SIGBUS,  SIGSEGV, SIGSYS, SIGPIPE, SIGALRM, SIGTERM,
+      SIGUSR1, SIGUSR2, SIGTSTP, SIGCONT, 0,      0,       SIGABRT,
   };
   if (table_number <= 0 || table_number >= 23) return 0;
   return host_numbers[table_number];
@@ -233,9 +257,15 @@ void set_disposition(int host_sig, void (*handler)(int)) {
 
 }  // namespace
 
-void host_signal_catch(int host_sig, void (*handler)(int)) { set_disposition(host_sig, handler); }
-void host_signal_ignore(int host_sig) { set_disposition(host_sig, SIG_IGN); }
-void host_signal_default(int host_sig) { set_disposition(host_sig, SIG_DFL); }
+void host_signal_catch(int host_sig, void (*handler)(int)) {
+  set_disposition(host_sig, handler);
+}
+void host_signal_ignore(int host_sig) {
+  set_disposition(host_sig, SIG_IGN);
+}
+void host_signal_default(int host_sig) {
+  set_disposition(host_sig, SIG_DFL);
+}
 
 bool host_signal_is_default(int host_sig) {
   struct sigaction current;

@@ -8,9 +8,9 @@
 #include "driver/memory.h"
 #include "driver/model.h"
 #include "exec/evaluate.h"
+#include "exec/operators.h"
 #include "front/arg.h"
 #include "host/files.h"
-#include "exec/operators.h"
 #include "io/fileio.h"
 #include "values/stab.h"
 #include "values/strval.h"
@@ -31,8 +31,8 @@ bool add_name(void* ctx, const char* name, uint32_t n) {
     if (d->block_count + 1 > MAX_SLOTS) return false;
     uint32_t count = d->block_count + 1;
     d->blocks = d->blocks ? resize_slots<char>(d->blocks, count) : new_slots<char>(count);
-    d->used = static_cast<uint32_t*>(
-        d->used ? mem_realloc(d->used, count * 4) : mem_alloc(count * 4));
+    d->used =
+        static_cast<uint32_t*>(d->used ? mem_realloc(d->used, count * 4) : mem_alloc(count * 4));
     d->blocks[d->block_count] = static_cast<char*>(mem_alloc(LISTING_BLOCK));
     d->used[d->block_count] = 0;
     d->block_count = count;
@@ -86,7 +86,9 @@ const char* dir_read(DIRIO* d, uint32_t* len) {
   return name;
 }
 
-long dir_tell(const DIRIO* d) { return d->position; }
+long dir_tell(const DIRIO* d) {
+  return d->position;
+}
 
 bool dir_seek(DIRIO* d, long position) {
   if (position < 0 || static_cast<uint64_t>(position) > d->total) return false;
@@ -101,7 +103,9 @@ bool dir_seek(DIRIO* d, long position) {
   return true;
 }
 
-void dir_rewind(DIRIO* d) { d->position = 0; }
+void dir_rewind(DIRIO* d) {
+  d->position = 0;
+}
 
 void dir_close(DIRIO* d) {
   if (!d) return;
@@ -132,25 +136,20 @@ int do_dir_op(int op, STAB* handle, int context, int* ends) {
   switch (op) {
     case O_READDIR:
       if (context == LIST_CONTEXT) {
-        while ((name = dir_read(d, &len)) != nullptr) sp = push(sp, str_make_temp(str_make(name, len)));
+        while ((name = dir_read(d, &len)) != nullptr)
+          sp = push(sp, str_make_temp(str_make(name, len)));
         return sp;
       }
       name = dir_read(d, &len);
       return push(sp, name ? str_make_temp(str_make(name, len)) : &str_undef);
-    case O_TELLDIR:
-      return push(sp, str_make_temp(str_make_num(static_cast<double>(dir_tell(d)))));
-    case O_SEEKDIR:
-      dir_seek(d, int32_value(str_num(stack_base()[sp + 2])));
-      break;
-    case O_REWINDDIR:
-      dir_rewind(d);
-      break;
+    case O_TELLDIR: return push(sp, str_make_temp(str_make_num(static_cast<double>(dir_tell(d)))));
+    case O_SEEKDIR: dir_seek(d, int32_value(str_num(stack_base()[sp + 2]))); break;
+    case O_REWINDDIR: dir_rewind(d); break;
     case O_CLOSEDIR:
       dir_close(d);
       io->directory = nullptr;
       break;
-    default:
-      return push(sp, &str_yes);
+    default: return push(sp, &str_yes);
   }
   return push(sp, str_make_temp(str_new(0)));
 }

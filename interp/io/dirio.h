@@ -13,12 +13,12 @@ struct ARG;
 // The listing is a chain of blocks of NUL-terminated names (each block within the allocator's
 // limit); a position is the offset of a name in the whole listing, counted over the blocks.
 struct DIRIO {
-  char** blocks;        // the blocks, in order
-  uint32_t* used;       // bytes used in each block
+  char** blocks;   // the blocks, in order
+  uint32_t* used;  // bytes used in each block
   uint32_t block_count;
-  uint32_t total;       // bytes of the whole listing
-  uint32_t position;    // offset of the next name to return
-  int32_t entry_number; // running number of the last returned entry (shared counter)
+  uint32_t total;        // bytes of the whole listing
+  uint32_t position;     // offset of the next name to return
+  int32_t entry_number;  // running number of the last returned entry (shared counter)
 };
 
 // Reads the whole directory now; later changes are not seen. Null with errno set when the

@@ -2,11 +2,11 @@
 // in-place editing, line reading and printing.
 #include "io/fileio.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "builtins/sprintf.h"
 #include "driver/diag.h"
@@ -24,7 +24,9 @@
 namespace vesk {
 
 // Given on standard error whether or not warnings are on.
-constexpr char CLOSE_WARNING[] = "Warning: unable to close filehandle %s prop" "erly.\n";
+constexpr char CLOSE_WARNING[] =
+    "Warning: unable to close filehandle %s prop"
+    "erly.\n";
 
 FileioState fileio_state = {{{}, false, -1, nullptr, nullptr}, 1, 2, nullptr, 0};
 
@@ -102,9 +104,13 @@ bool last_read_position(const char** name, long* line) {
 
 namespace {
 
-bool warnings() { return interp.settings.warnings; }
+bool warnings() {
+  return interp.settings.warnings;
+}
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 const char* skip_space(const char* p) {
   while (is_space(*p)) p++;
@@ -456,7 +462,9 @@ bool do_seek(STAB* handle, long position, int whence) {
 
 namespace {
 
-const char* error_text() { return std::strerror(errno); }
+const char* error_text() {
+  return std::strerror(errno);
+}
 
 bool backup_taken(const char* name) {
   for (uint32_t i = 0; i < fileio_state.backup_count; i++)
@@ -467,8 +475,8 @@ bool backup_taken(const char* name) {
 void remember_backup(const char* name) {
   uint32_t n = fileio_state.backup_count + 1;
   if (n > MAX_SLOTS) return;
-  fileio_state.backups = fileio_state.backups ? resize_slots<char>(fileio_state.backups, n)
-                                              : new_slots<char>(n);
+  fileio_state.backups =
+      fileio_state.backups ? resize_slots<char>(fileio_state.backups, n) : new_slots<char>(n);
   fileio_state.backups[n - 1] = mem_save_text(name);
   fileio_state.backup_count = n;
 }
@@ -780,7 +788,8 @@ int do_print(STRVAL* result, ARG* node, int context, int* ends) {
   if (!io) {
     if (warnings()) warn("Filehandle never opened");
   } else if (!io->output) {
-    if (warnings()) warn(io->input ? "Filehandle opened only for input" : "Print on closed filehandle");
+    if (warnings())
+      warn(io->input ? "Filehandle opened only for input" : "Print on closed filehandle");
   } else if (arg_op(node) == O_PRINTF) {
     ok = print_formatted(io->output, first, last);
   } else if (last - first + 1 != 1) {

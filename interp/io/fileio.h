@@ -34,16 +34,16 @@ enum : char {
 };
 
 struct FILEIO {
-  STREAM* input;            // input stream; also the only stream of an output-only file
-  STREAM* output;           // output stream; the same as input unless a second one was opened
-  DIRIO* directory;         // opendir's listing
-  int32_t line_number;      // $.
-  int32_t page_number;      // $%
-  int32_t page_length;      // $= (60 in a new FILEIO)
-  int32_t page_room;        // $-
-  char* top_format_name;    // $^ (owned)
+  STREAM* input;          // input stream; also the only stream of an output-only file
+  STREAM* output;         // output stream; the same as input unless a second one was opened
+  DIRIO* directory;       // opendir's listing
+  int32_t line_number;    // $.
+  int32_t page_number;    // $%
+  int32_t page_length;    // $= (60 in a new FILEIO)
+  int32_t page_room;      // $-
+  char* top_format_name;  // $^ (owned)
   STAB* top_format;
-  char* format_name;        // $~ (owned)
+  char* format_name;  // $~ (owned)
   STAB* format;
   char open_kind;
   uint8_t handle_flags;
@@ -52,18 +52,18 @@ struct FILEIO {
 // The stat cache that `_` refers to.
 struct StatCache {
   FileStatus buf;
-  bool is_lstat;   // the last stat was an lstat
-  int result;      // 0 or -1 (initially -1)
-  STAB* handle;    // the handle last examined, or null
-  STRVAL* name;    // the name last examined (empty when a handle was)
+  bool is_lstat;  // the last stat was an lstat
+  int result;     // 0 or -1 (initially -1)
+  STAB* handle;   // the handle last examined, or null
+  STRVAL* name;   // the name last examined (empty when a handle was)
 };
 
 // I/O state beyond the handles of interp.io (owned by the I/O code).
 struct FileioState {
   StatCache stat;
-  int open_status;     // what a successful open yields (1)
-  int max_system_fd;   // $^F: streams on descriptors up to it are reused when reopened (2)
-  char** backups;      // backup names made by in-place editing in this run
+  int open_status;    // what a successful open yields (1)
+  int max_system_fd;  // $^F: streams on descriptors up to it are reused when reopened (2)
+  char** backups;     // backup names made by in-place editing in this run
   uint32_t backup_count;
 };
 extern FileioState fileio_state;
@@ -129,7 +129,9 @@ STRVAL* text_or_binary(ARG* node, STRVAL* value, bool want_text);
 // Whether the permission bit (0x100 read, 0x80 write, 0x40 execute) is set in st's mode.
 bool permission_test(uint32_t bit, bool effective, const FileStatus* st);
 // The stat cache's buffer (valid when the last stat answered 0).
-inline const FileStatus* stat_buffer() { return &fileio_state.stat.buf; }
+inline const FileStatus* stat_buffer() {
+  return &fileio_state.stat.buf;
+}
 
 // UNLINK, CHMOD, UTIME over the values of operand 2, the list (slots ends[1]+1 .. ends[2]):
 // the count of names processed.

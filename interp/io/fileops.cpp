@@ -1,9 +1,9 @@
 // The evaluator's handle operations: getc, read and write, select, stat and the file tests'
 // helpers, truncate, ioctl, the operations applied to lists of files, and the handle variables.
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "builtins/sprintf.h"
 #include "driver/diag.h"
@@ -22,7 +22,9 @@ namespace vesk {
 
 namespace {
 
-bool warnings() { return interp.settings.warnings; }
+bool warnings() {
+  return interp.settings.warnings;
+}
 
 // The values of an operation: value i is slot ends[0] + i; count is how many there are.
 struct Values {
@@ -48,7 +50,9 @@ int push_number(STRVAL* result, int sp, double x) {
   return push(sp, result);
 }
 
-FILEIO* io_of(STAB* h) { return h ? stab_rec(h)->io : nullptr; }
+FILEIO* io_of(STAB* h) {
+  return h ? stab_rec(h)->io : nullptr;
+}
 STREAM* input_of(STAB* h) {
   FILEIO* io = io_of(h);
   return io ? io->input : nullptr;
@@ -59,7 +63,8 @@ long buffered_read(STREAM* s, char* to, uint32_t n) {
   uint32_t done = 0;
   while (done < n) {
     if (s->cnt > 0) {
-      uint32_t take = static_cast<uint32_t>(s->cnt) < n - done ? static_cast<uint32_t>(s->cnt) : n - done;
+      uint32_t take =
+          static_cast<uint32_t>(s->cnt) < n - done ? static_cast<uint32_t>(s->cnt) : n - done;
       std::memcpy(to + done, s->ptr, take);
       s->ptr += take;
       s->cnt -= static_cast<int32_t>(take);
@@ -220,12 +225,14 @@ int truncate_op(ARG* node, const Values& v) {
 }
 
 // The sub-functions of the device-control service that move data through the buffer.
-bool moves_data(int sub) { return sub >= 2 && sub <= 5; }
+bool moves_data(int sub) {
+  return sub >= 2 && sub <= 5;
+}
 
 int ioctl_op(ARG* node, const Values& v) {
   int sp = v.base;
   STAB* h = arg_count(node) >= 1 && arg_kind(node, 1) != A_NULL ? operand_handle(node, 1, v.at(1))
-                                                                  : interp.io.last_read;
+                                                                : interp.io.last_read;
   STREAM* s = input_of(h);
   STRVAL* arg = v.at(3);
   if (!s || !arg) {
@@ -263,7 +270,9 @@ int ioctl_op(ARG* node, const Values& v) {
 
 // ---- stat ----
 
-StatCache& cache() { return fileio_state.stat; }
+StatCache& cache() {
+  return fileio_state.stat;
+}
 
 void set_cache_name(const char* name, uint32_t n) {
   if (!cache().name) cache().name = str_new(0);
@@ -366,8 +375,8 @@ bool sample_is_text(const unsigned char* p, uint32_t n, bool* binary) {
       *binary = true;
       return false;
     }
-    if (c >= 128 || (c < 32 && c != '\n' && c != '\r' && c != '\b' && c != '\t' && c != '\f' &&
-                     c != 27))
+    if (c >= 128 ||
+        (c < 32 && c != '\n' && c != '\r' && c != '\b' && c != '\t' && c != '\f' && c != 27))
       odd++;
   }
   *binary = odd * 10 > n;
@@ -387,7 +396,8 @@ STRVAL* test_handle(STAB* h, bool want_text) {
   }
   STREAM* s = io->input;
   cache().result = host_fstat(s->fd, &cache().buf);
-  if (cache().result == 0 && (cache().buf.mode & 0xF000) == 0x4000) return answer(false, true, want_text);
+  if (cache().result == 0 && (cache().buf.mode & 0xF000) == 0x4000)
+    return answer(false, true, want_text);
   if (s->cnt <= 0) {
     int c = stream_getc(s);
     if (c >= 0) stream_ungetc(c, s);
@@ -466,8 +476,7 @@ long apply_to_files(int op, ARG* node, int* ends) {
         if (host_utime(str_text(v.at(i)), atime, mtime) == 0) count++;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return count;
 }
@@ -479,10 +488,8 @@ int do_io_op(STRVAL* result, ARG* node, int context, int* ends) {
   bool has_operand = arg_count(node) >= 1 && arg_kind(node, 1) != A_NULL;
   switch (op) {
     case O_PRINT:
-    case O_PRINTF:
-      return do_print(result, node, context, ends);
-    case O_OPEN:
-      return open_op(result, node, v);
+    case O_PRINTF: return do_print(result, node, context, ends);
+    case O_OPEN: return open_op(result, node, v);
     case O_CLOSE: {
       STAB* h = has_operand ? operand_handle(node, 1, v.at(1)) : interp.io.def_out;
       return push(sp, do_close(h, true) ? &str_yes : &str_no);
@@ -495,8 +502,7 @@ int do_io_op(STRVAL* result, ARG* node, int context, int* ends) {
       if (!h) return push(sp, &str_yes);
       return push(sp, do_eof(h) ? &str_yes : &str_no);
     }
-    case O_GETC:
-      return getc_op(node, v);
+    case O_GETC: return getc_op(node, v);
     case O_TELL: {
       STAB* h = has_operand ? operand_handle(node, 1, v.at(1)) : interp.io.last_read;
       return push_number(result, sp, static_cast<double>(do_tell(h)));
@@ -508,10 +514,8 @@ int do_io_op(STRVAL* result, ARG* node, int context, int* ends) {
       return push(sp, do_seek(h, pos, whence) ? &str_yes : &str_no);
     }
     case O_READ:
-    case O_SYSREAD:
-      return read_op(result, node, v, op == O_SYSREAD);
-    case O_SYSWRITE:
-      return syswrite_op(node, v);
+    case O_SYSREAD: return read_op(result, node, v, op == O_SYSREAD);
+    case O_SYSWRITE: return syswrite_op(node, v);
     case O_RECV:
       if (input_of(operand_handle(node, 1, v.at(1)))) fatal("Unsupported socket function");
       return push(sp, &str_undef);
@@ -521,8 +525,7 @@ int do_io_op(STRVAL* result, ARG* node, int context, int* ends) {
         return push(sp, &str_undef);
       }
       fatal("Unsupported socket function");
-    case O_SELECT:
-      return select_op(result, node, v);
+    case O_SELECT: return select_op(result, node, v);
     case O_BINMODE:
     case O_FILENO: {
       STREAM* s = has_operand ? input_of(operand_handle(node, 1, v.at(1))) : nullptr;
@@ -531,25 +534,25 @@ int do_io_op(STRVAL* result, ARG* node, int context, int* ends) {
       if (op == O_BINMODE) return push(sp, &str_yes);
       return push_number(result, sp, s->fd);
     }
-    case O_TRUNCATE:
-      return truncate_op(node, v);
+    case O_TRUNCATE: return truncate_op(node, v);
     case O_FCNTL:
-      if (input_of(operand_handle(node, 1, v.at(1))) && v.count >= 3) fatal("fcntl is not implemented");
+      if (input_of(operand_handle(node, 1, v.at(1))) && v.count >= 3)
+        fatal("fcntl is not implemented");
       return push(sp, &str_undef);
-    case O_SYSIOCTL:
-      return ioctl_op(node, v);
+    case O_SYSIOCTL: return ioctl_op(node, v);
     case O_STAT:
-    case O_LSTAT:
-      return stat_op(result, node, context, v);
-    case O_OPENDIR: case O_READDIR: case O_TELLDIR: case O_SEEKDIR: case O_REWINDDIR:
-    case O_CLOSEDIR:
-      return do_dir_op(op, operand_handle(node, 1, v.at(1)), context, ends);
+    case O_LSTAT: return stat_op(result, node, context, v);
+    case O_OPENDIR:
+    case O_READDIR:
+    case O_TELLDIR:
+    case O_SEEKDIR:
+    case O_REWINDDIR:
+    case O_CLOSEDIR: return do_dir_op(op, operand_handle(node, 1, v.at(1)), context, ends);
     case O_UNLINK:
     case O_CHMOD:
     case O_UTIME:
       return push_number(result, sp, static_cast<double>(apply_to_files(op, node, ends)));
-    default:
-      return push(sp, &str_undef);
+    default: return push(sp, &str_undef);
   }
 }
 
@@ -599,8 +602,7 @@ bool io_special_get(int name, STRVAL* value) {
         str_append_text(value, "_TOP");
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -625,8 +627,7 @@ bool io_special_set(int name, STRVAL* value) {
     case '%': io->page_number = to_int32(str_num(value)); return true;
     case '~': set_format_name(&io->format_name, &io->format, value); return true;
     case '^': set_format_name(&io->top_format_name, &io->top_format, value); return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -23,10 +23,14 @@ int push(int sp, STRVAL* v) {
   return sp + 1;
 }
 
-STRVAL* yes_no(bool b) { return b ? &str_yes : &str_no; }
+STRVAL* yes_no(bool b) {
+  return b ? &str_yes : &str_no;
+}
 
 // Type bits of the mode.
-bool has_type(uint32_t type) { return (stat_buffer()->mode & 0xF000) == type; }
+bool has_type(uint32_t type) {
+  return (stat_buffer()->mode & 0xF000) == type;
+}
 
 // -M, -A, -C: the age at script start in days, both times taken as 32-bit integers.
 double age_in_days(int64_t when) {
@@ -82,8 +86,7 @@ STRVAL* status_answer(uint16_t op, STRVAL* result) {
     case O_FTPIPE: return yes_no(has_type(0x1000));
     case O_FTSOCK:
     case O_FTSUID:
-    case O_FTSGID:
-      return &str_no;
+    case O_FTSGID: return &str_no;
     default: return nullptr;
   }
 }

@@ -141,8 +141,7 @@ bool parse_mode(const char* mode, uint8_t* stream_mode, int* open_flags) {
       *stream_mode = plus ? STREAM_READ | STREAM_WRITE : STREAM_WRITE;
       *open_flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -251,7 +250,8 @@ int stream_ungetc(int c, STREAM* s) {
 
 long stream_write(STREAM* s, const char* p, uint32_t n) {
   // The usual write: a block-buffered stream already writing, with room for the bytes.
-  constexpr uint8_t STATE_MASK = STREAM_PROBED | STREAM_DIR_READ | STREAM_DIR_WRITE | STREAM_LINE_BUF;
+  constexpr uint8_t STATE_MASK =
+      STREAM_PROBED | STREAM_DIR_READ | STREAM_DIR_WRITE | STREAM_LINE_BUF;
   if ((s->io_state & STATE_MASK) == (STREAM_PROBED | STREAM_DIR_WRITE) &&
       (s->mode & (STREAM_WRITE | STREAM_UNBUFFERED)) == STREAM_WRITE && n < s->size &&
       n <= s->size - static_cast<uint32_t>(s->ptr - s->buf)) {

@@ -68,7 +68,9 @@ int stream_seek(STREAM* s, long offset, int whence);
 // Flushes every stream with bytes waiting (before a child program starts, and at exit).
 void stream_flush_all();
 // Bytes that can be read without touching the descriptor (the record reader scans them).
-inline int32_t stream_buffered(const STREAM* s) { return s->cnt; }
+inline int32_t stream_buffered(const STREAM* s) {
+  return s->cnt;
+}
 
 // The three standard streams.
 extern STREAM* stream_stdin;

@@ -232,25 +232,15 @@ long read_literal_escape(Compiler& c) {
   if (c.pos >= c.end) fail(c, "trailing \\ in regexp");
   unsigned char ch = static_cast<unsigned char>(*c.pos++);
   switch (ch) {
-    case 'n':
-      return 10;
-    case 't':
-      return 9;
-    case 'f':
-      return 12;
-    case 'r':
-      return 13;
-    case 'e':
-      return 27;
-    case 'a':
-      return 7;
-    case 'x':
-      return read_hex_escape(c);
-    case 'c':
-      return read_control_escape(c);
-    case '0':
-      c.pos--;
-      return read_octal_escape(c);
+    case 'n': return 10;
+    case 't': return 9;
+    case 'f': return 12;
+    case 'r': return 13;
+    case 'e': return 27;
+    case 'a': return 7;
+    case 'x': return read_hex_escape(c);
+    case 'c': return read_control_escape(c);
+    case '0': c.pos--; return read_octal_escape(c);
     case 'w':
     case 'W':
     case 'b':
@@ -258,11 +248,8 @@ long read_literal_escape(Compiler& c) {
     case 's':
     case 'S':
     case 'd':
-    case 'D':
-      c.pos = backslash;
-      return -1;
-    default:
-      break;
+    case 'D': c.pos = backslash; return -1;
+    default: break;
   }
   if (ch >= '1' && ch <= '9') {
     char* digit = c.pos - 1;
@@ -356,34 +343,23 @@ bool class_add_escape_set(ClassBits& k, unsigned char e) {
     case 'd':
       for (int v = '0'; v <= '9'; ++v) class_add(k, v);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 // Reads the member after a backslash inside a class (c.pos after the backslash's letter).
 long read_class_escape(Compiler& c, unsigned char e) {
   switch (e) {
-    case 'n':
-      return 10;
-    case 'r':
-      return 13;
-    case 'f':
-      return 12;
-    case 't':
-      return 9;
-    case 'b':
-      return 8;
-    case 'e':
-      return 27;
-    case 'a':
-      return 7;
-    case 'x':
-      return read_hex_escape(c);
-    case 'c':
-      return read_control_escape(c);
-    default:
-      break;
+    case 'n': return 10;
+    case 'r': return 13;
+    case 'f': return 12;
+    case 't': return 9;
+    case 'b': return 8;
+    case 'e': return 27;
+    case 'a': return 7;
+    case 'x': return read_hex_escape(c);
+    case 'c': return read_control_escape(c);
+    default: break;
   }
   if (is_digit_char(e)) {
     c.pos--;  // 8 and 9 read no octal digit: they give 0 and are read again as a member
@@ -443,32 +419,15 @@ uint32_t parse_escape_atom(Compiler& c, char* start, int* flags) {
   unsigned char ch = static_cast<unsigned char>(*c.pos);
   uint8_t kind = 0;
   switch (ch) {
-    case 'b':
-      kind = RX_BOUNDARY;
-      break;
-    case 'B':
-      kind = RX_NONBOUNDARY;
-      break;
-    case 'w':
-      kind = RX_WORD;
-      break;
-    case 'W':
-      kind = RX_NONWORD;
-      break;
-    case 's':
-      kind = RX_SPACE;
-      break;
-    case 'S':
-      kind = RX_NONSPACE;
-      break;
-    case 'd':
-      kind = RX_DIGIT;
-      break;
-    case 'D':
-      kind = RX_NONDIGIT;
-      break;
-    default:
-      break;
+    case 'b': kind = RX_BOUNDARY; break;
+    case 'B': kind = RX_NONBOUNDARY; break;
+    case 'w': kind = RX_WORD; break;
+    case 'W': kind = RX_NONWORD; break;
+    case 's': kind = RX_SPACE; break;
+    case 'S': kind = RX_NONSPACE; break;
+    case 'd': kind = RX_DIGIT; break;
+    case 'D': kind = RX_NONDIGIT; break;
+    default: break;
   }
   if (kind != 0) {
     c.pos++;
@@ -496,16 +455,10 @@ uint32_t parse_atom(Compiler& c, int* flags) {
   char* start = c.pos;
   unsigned char ch = static_cast<unsigned char>(*c.pos++);
   switch (ch) {
-    case '^':
-      return emit_node(c, RX_LINE_START);
-    case '$':
-      return emit_node(c, RX_LINE_END);
-    case '.':
-      *flags = HAS_WIDTH | SIMPLE;
-      return emit_node(c, RX_ANY);
-    case '[':
-      *flags = HAS_WIDTH | SIMPLE;
-      return parse_class(c);
+    case '^': return emit_node(c, RX_LINE_START);
+    case '$': return emit_node(c, RX_LINE_END);
+    case '.': *flags = HAS_WIDTH | SIMPLE; return emit_node(c, RX_ANY);
+    case '[': *flags = HAS_WIDTH | SIMPLE; return parse_class(c);
     case '(': {
       int group_flags;
       uint32_t node = parse_group(c, true, &group_flags);
@@ -513,17 +466,12 @@ uint32_t parse_atom(Compiler& c, int* flags) {
       return node;
     }
     case ')':
-    case '|':
-      fail(c, "internal urp in regexp");
+    case '|': fail(c, "internal urp in regexp");
     case '*':
     case '+':
-    case '?':
-      fail(c, "?+* follows nothing in regexp");
-    case '\\':
-      return parse_escape_atom(c, start, flags);
-    default:
-      c.pos = start;
-      return parse_literal(c, flags);
+    case '?': fail(c, "?+* follows nothing in regexp");
+    case '\\': return parse_escape_atom(c, start, flags);
+    default: c.pos = start; return parse_literal(c, flags);
   }
 }
 

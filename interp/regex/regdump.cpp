@@ -78,18 +78,13 @@ void append_class(STRVAL* out, const uint8_t* bits) {
 // The size of the node at pos, without the filler that may follow it.
 uint32_t node_size(const uint8_t* prog, uint32_t pos) {
   switch (prog[pos]) {
-    case RX_TEXT:
-      return 5u + prog[pos + 3];
-    case RX_CLASS:
-      return 35;
-    case RX_COUNT:
-      return 7;
+    case RX_TEXT: return 5u + prog[pos + 3];
+    case RX_CLASS: return 35;
+    case RX_COUNT: return 7;
     case RX_BACKREF:
     case RX_OPEN:
-    case RX_CLOSE:
-      return 5;
-    default:
-      return 3;
+    case RX_CLOSE: return 5;
+    default: return 3;
   }
 }
 
@@ -116,8 +111,7 @@ void append_operands(STRVAL* out, const uint8_t* prog, uint32_t pos) {
       append(out, " ");
       append_number(out, node_number(prog, pos));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

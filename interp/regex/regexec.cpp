@@ -154,24 +154,15 @@ inline bool word_at(const char* p) {
 inline bool one_char_matches(const uint8_t* node, const char* p) {
   unsigned char c = static_cast<unsigned char>(*p);
   switch (node[0]) {
-    case RX_ANY:
-      return c != '\n';
-    case RX_CLASS:
-      return !class_rejects(node + 3, c);
-    case RX_WORD:
-      return is_word_char(c);
-    case RX_NONWORD:
-      return !is_word_char(c);
-    case RX_SPACE:
-      return is_space_char(c);
-    case RX_NONSPACE:
-      return c != 0 && !is_space_char(c);  // a NUL fails anywhere
-    case RX_DIGIT:
-      return is_digit_char(c);
-    case RX_NONDIGIT:
-      return !is_digit_char(c);
-    default:
-      return false;
+    case RX_ANY: return c != '\n';
+    case RX_CLASS: return !class_rejects(node + 3, c);
+    case RX_WORD: return is_word_char(c);
+    case RX_NONWORD: return !is_word_char(c);
+    case RX_SPACE: return is_space_char(c);
+    case RX_NONSPACE: return c != 0 && !is_space_char(c);  // a NUL fails anywhere
+    case RX_DIGIT: return is_digit_char(c);
+    case RX_NONDIGIT: return !is_digit_char(c);
+    default: return false;
   }
 }
 
@@ -213,8 +204,7 @@ uint32_t count_run(uint32_t operand, const char* pos, int max) {
     case RX_NONDIGIT:
       while (p < limit && !is_digit_char(static_cast<unsigned char>(*p))) ++p;
       break;
-    default:
-      match_fail("internal regexp foulup");
+    default: match_fail("internal regexp foulup");
   }
   return static_cast<uint32_t>(p - pos);
 }
@@ -315,8 +305,7 @@ bool walk(uint32_t node, const char* p) {
         break;
       }
       case RX_EMPTY:
-      case RX_LOOP:
-        break;
+      case RX_LOOP: break;
       case RX_ALT: {
         uint32_t next = next_node(prog, node);
         if (next != 0 && prog[next] == RX_ALT) {
@@ -379,8 +368,7 @@ bool walk(uint32_t node, const char* p) {
         *slot = const_cast<char*>(pos);
         break;
       }
-      default:
-        memory_corruption(node);
+      default: memory_corruption(node);
     }
     node = next_node(prog, node);
     continue;

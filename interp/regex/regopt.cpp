@@ -37,32 +37,15 @@ bool add_one_char(const uint8_t* prog, uint32_t node, uint8_t* set) {
     unsigned char b = static_cast<unsigned char>(c);
     bool in = false;
     switch (kind) {
-      case RX_ANY:
-        in = b != '\n';
-        break;
-      case RX_CLASS:
-        in = !class_rejects(prog + node + 3, b);
-        break;
-      case RX_WORD:
-        in = is_word_char(b);
-        break;
-      case RX_NONWORD:
-        in = !is_word_char(b);
-        break;
-      case RX_SPACE:
-        in = is_space_char(b);
-        break;
-      case RX_NONSPACE:
-        in = !is_space_char(b);
-        break;
-      case RX_DIGIT:
-        in = is_digit_char(b);
-        break;
-      case RX_NONDIGIT:
-        in = !is_digit_char(b);
-        break;
-      default:
-        break;
+      case RX_ANY: in = b != '\n'; break;
+      case RX_CLASS: in = !class_rejects(prog + node + 3, b); break;
+      case RX_WORD: in = is_word_char(b); break;
+      case RX_NONWORD: in = !is_word_char(b); break;
+      case RX_SPACE: in = is_space_char(b); break;
+      case RX_NONSPACE: in = !is_space_char(b); break;
+      case RX_DIGIT: in = is_digit_char(b); break;
+      case RX_NONDIGIT: in = !is_digit_char(b); break;
+      default: break;
     }
     if (in) set_bit(set, c);
   }
@@ -85,8 +68,7 @@ bool scan_first(FirstScan& s, uint32_t node, int depth) {
     uint8_t kind = prog[node];
     if (kind == RX_TEXT || is_one_char_kind(kind)) return add_one_char(prog, node, s.set);
     switch (kind) {
-      case RX_PLUS:
-        return add_one_char(prog, node + 4, s.set);
+      case RX_PLUS: return add_one_char(prog, node + 4, s.set);
       case RX_STAR:
         if (!add_one_char(prog, node + 4, s.set)) return false;
         break;
@@ -111,8 +93,7 @@ bool scan_first(FirstScan& s, uint32_t node, int depth) {
       case RX_LINE_START:
       case RX_LINE_END:
       case RX_BOUNDARY:
-      case RX_NONBOUNDARY:
-        break;
+      case RX_NONBOUNDARY: break;
       default:  // the end (an empty match), a loop, a back-reference
         return false;
     }

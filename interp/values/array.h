@@ -15,13 +15,13 @@ enum : uint8_t {
 };
 
 struct ARRAY {
-  STRVAL** items;    // slot 0 (may lie above base after shifts)
-  STRVAL** base;     // start of the allocation (null until the first store)
-  STRVAL* len_key;   // magic "#" value standing for $#name
-  int16_t max;       // highest slot usable from items (-1 when nothing is allocated)
-  int16_t fill;      // index of the last element (-1 when empty)
+  STRVAL** items;   // slot 0 (may lie above base after shifts)
+  STRVAL** base;    // start of the allocation (null until the first store)
+  STRVAL* len_key;  // magic "#" value standing for $#name
+  int16_t max;      // highest slot usable from items (-1 when nothing is allocated)
+  int16_t fill;     // index of the last element (-1 when empty)
   uint8_t flags;
-  ARRAY* kept;       // ALIASES: the values stored into it (an OWNER array), or null
+  ARRAY* kept;  // ALIASES: the values stored into it (an OWNER array), or null
 };
 
 // A new OWNER array with no slots; its len_key is magic "#" for the symbol (may be null).
@@ -45,7 +45,9 @@ STRVAL* array_pop(ARRAY* a);
 STRVAL* array_shift(ARRAY* a);
 // Makes n empty slots at the front.
 void array_unshift(ARRAY* a, int n);
-inline int array_last_index(const ARRAY* a) { return a->fill; }
+inline int array_last_index(const ARRAY* a) {
+  return a->fill;
+}
 // Sets fill (growing the array when i is beyond max).
 void array_set_last_index(ARRAY* a, int i);
 // Releases every element of an OWNER array and empties it.

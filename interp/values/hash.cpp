@@ -103,7 +103,9 @@ HASH* hash_new(int n) {
   return h;
 }
 
-void hash_alloc_buckets(HASH* h) { ensure_buckets(h); }
+void hash_alloc_buckets(HASH* h) {
+  ensure_buckets(h);
+}
 
 int16_t hash_key(const HASH* h, const char* key, uint32_t len) {
   // 16-bit arithmetic with wrap-around over signed bytes.

@@ -9,8 +9,8 @@ struct STRVAL;
 
 struct HASHENT {
   HASHENT* next;
-  char* key;       // own copy, NUL after it
-  STRVAL* value;   // owned
+  char* key;      // own copy, NUL after it
+  STRVAL* value;  // owned
   int16_t hash;
   int16_t key_len;
 };
@@ -18,18 +18,18 @@ struct HASHENT {
 struct SPAT;
 
 struct HASH {
-  HASHENT** buckets;     // max + 1 chain heads, allocated on first need
-  int16_t max;           // buckets - 1 (a mask)
-  int16_t split_at;      // the table doubles when fill exceeds this
-  int16_t fill;          // non-empty buckets
-  int16_t iter_bucket;   // -1 before the first
-  HASHENT* iter_entry;   // bound to a file: the walk's current key, chained to those to come
-  SPAT* patterns;        // symbol tables: the pattern operators compiled in the package
-  char* name;            // symbol tables: the package name
-  void* dbm;             // the bound dbm file, or null
-  uint8_t coeff_len;     // 0: symbol table; else the leading key bytes that enter the hash
-  bool dbm_read_only;    // the binding fell back to read-only
-  bool iter_pending;     // the current entry was deleted: iter_entry is the one to visit next
+  HASHENT** buckets;    // max + 1 chain heads, allocated on first need
+  int16_t max;          // buckets - 1 (a mask)
+  int16_t split_at;     // the table doubles when fill exceeds this
+  int16_t fill;         // non-empty buckets
+  int16_t iter_bucket;  // -1 before the first
+  HASHENT* iter_entry;  // bound to a file: the walk's current key, chained to those to come
+  SPAT* patterns;       // symbol tables: the pattern operators compiled in the package
+  char* name;           // symbol tables: the package name
+  void* dbm;            // the bound dbm file, or null
+  uint8_t coeff_len;    // 0: symbol table; else the leading key bytes that enter the hash
+  bool dbm_read_only;   // the binding fell back to read-only
+  bool iter_pending;    // the current entry was deleted: iter_entry is the one to visit next
 };
 
 // A hash: n = 0 a symbol table (128 buckets, never splits), n > 0 an ordinary hash hashing at most

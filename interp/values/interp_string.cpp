@@ -55,7 +55,9 @@ struct PackageScope {
   ~PackageScope() { interp.values.cur_package = saved; }
 };
 
-bool in_list(const char* list, char c) { return c && std::strchr(list, c); }
+bool in_list(const char* list, char c) {
+  return c && std::strchr(list, c);
+}
 
 // {2} {12} {2,} {2,5} {2,15}: a repetition count in a pattern, not a subscript. [p, end) is the
 // content between the braces: one digit, then optionally a comma right after it, then digits.
@@ -248,10 +250,22 @@ struct CaseState {
     }
     start = result->length;
     switch (letter) {
-      case 'u': upper_first = true; lower_first = false; break;
-      case 'l': lower_first = true; upper_first = false; break;
-      case 'U': upper_all = true; lower_all = false; break;
-      case 'L': lower_all = true; upper_all = false; break;
+      case 'u':
+        upper_first = true;
+        lower_first = false;
+        break;
+      case 'l':
+        lower_first = true;
+        upper_first = false;
+        break;
+      case 'U':
+        upper_all = true;
+        lower_all = false;
+        break;
+      case 'L':
+        lower_all = true;
+        upper_all = false;
+        break;
       default:
         upper_first = lower_first = upper_all = lower_all = false;
         start = -1;
@@ -403,7 +417,8 @@ STRVAL* interp_string(STRVAL* result, STRVAL* value, int sp, const char* exclusi
   str_set_text(result, "");
   CaseState cases;
   while (p < end) {
-    const char* dollar = static_cast<const char*>(std::memchr(p, '$', static_cast<size_t>(end - p)));
+    const char* dollar =
+        static_cast<const char*>(std::memchr(p, '$', static_cast<size_t>(end - p)));
     if (!dollar || dollar + 1 == end) {
       str_append_bytes(result, p, static_cast<uint32_t>(end - p));
       break;
@@ -422,8 +437,7 @@ STRVAL* interp_string(STRVAL* result, STRVAL* value, int sp, const char* exclusi
         cases.cookie(result, dollar + 2 < end ? dollar[2] : 'E');
         p = dollar + 3;
         break;
-      default:
-        fatal("panic: unknown interp cookie\n");
+      default: fatal("panic: unknown interp cookie\n");
     }
   }
   return result;
@@ -455,7 +469,8 @@ bool bracket_is_class(const char* p, const char* end) {
     if (c == '&' || c == '$') {
       weight -= seen[c] * 10;
       if (is_word_char(next)) {
-        const char* after = scan_identifier(const_cast<char*>(q), const_cast<char*>(end), &name, nullptr);
+        const char* after =
+            scan_identifier(const_cast<char*>(q), const_cast<char*>(end), &name, nullptr);
         weight -= name.length && stab_lookup(name.text, 0) ? 100 : 10;
         seen[c]++;
         prev = c;

@@ -34,7 +34,9 @@ void make_undefined(STRVAL* v) {
 }
 
 // The text of a value that is defined, else null (no uninitialized-variable warning).
-const char* defined_text(STRVAL* v) { return str_defined(v) ? str_text(v) : nullptr; }
+const char* defined_text(STRVAL* v) {
+  return str_defined(v) ? str_text(v) : nullptr;
+}
 
 // A private copy of a value's text, or null when it is undefined.
 char* copy_or_none(STRVAL* v, uint32_t* len) {
@@ -59,11 +61,15 @@ bool is_match_variable(const char* name) {
 }
 
 // Refreshes a match variable; unchanged when no match has succeeded yet.
-void read_match_variable(STRVAL* v, const char* name) { match_variable_get(v, name); }
+void read_match_variable(STRVAL* v, const char* name) {
+  match_variable_get(v, name);
+}
 
 // ---- the current output handle: $^ $~ $= $- $% $| and the last-read handle's $. ----
 
-FILEIO* handle_state(STAB* handle) { return handle && stab_rec(handle) ? stab_rec(handle)->io : nullptr; }
+FILEIO* handle_state(STAB* handle) {
+  return handle && stab_rec(handle) ? stab_rec(handle)->io : nullptr;
+}
 
 void read_format_name(STRVAL* v, bool top) {
   STAB* handle = interp.io.cur_out;
@@ -223,19 +229,13 @@ void special_set(STRVAL* key, STRVAL* value) {
   ValueState& values = interp.values;
   Settings& settings = interp.settings;
   switch (static_cast<unsigned char>(stab_name(s)[0])) {
-    case '!':
-      errno = int32_value(str_num(value));
-      break;
+    case '!': errno = int32_value(str_num(value)); break;
     case '#':
       mem_free(values.ofmt);
       values.ofmt = copy_or_none(value, nullptr);
       break;
-    case '?':
-      values.child_status = int32_value(str_num(value));
-      break;
-    case '*':
-      values.multiline = int32_value(str_num(value)) != 0;
-      break;
+    case '?': values.child_status = int32_value(str_num(value)); break;
+    case '*': values.multiline = int32_value(str_num(value)) != 0; break;
     case ',':
       mem_free(values.ofs);
       values.ofs = copy_or_none(value, &values.ofs_len);
@@ -247,36 +247,27 @@ void special_set(STRVAL* key, STRVAL* value) {
       mem_free(text);
       break;
     }
-    case '/':
-      set_record_separator_from(value);
-      break;
+    case '/': set_record_separator_from(value); break;
     case ':': {
       const char* text = defined_text(value);
       mem_free(values.break_chars);
       values.break_chars = mem_save_bytes(text ? text : "", text ? value->length : 0);
       break;
     }
-    case '[':
-      values.array_base = int32_value(str_num(value));
-      break;
+    case '[': values.array_base = int32_value(str_num(value)); break;
     case '<':
       set_user_id(&interp.sym.uid, int32_value(str_num(value)), "setruid() not implemented");
       break;
     case '>':
-      set_user_id(&interp.sym.euid, int32_value(str_num(value)),
-                  "seteuid() not implemented");
+      set_user_id(&interp.sym.euid, int32_value(str_num(value)), "seteuid() not implemented");
       break;
     case '(':
-      set_group_id(&interp.sym.gid, int32_value(str_num(value)),
-                   "setrgid() not implemented");
+      set_group_id(&interp.sym.gid, int32_value(str_num(value)), "setrgid() not implemented");
       break;
     case ')':
-      set_group_id(&interp.sym.egid, int32_value(str_num(value)),
-                   "setegid() not implemented");
+      set_group_id(&interp.sym.egid, int32_value(str_num(value)), "setegid() not implemented");
       break;
-    case '0':
-      set_program_name(value);
-      break;
+    case '0': set_program_name(value); break;
     case 6:  // $^F
       fileio_state.max_system_fd = int32_value(str_num(value));
       break;
@@ -352,27 +343,13 @@ STRVAL* special_get(STRVAL* key) {
       errno = error_number;
       break;
     }
-    case '#':
-      str_set_text(v, values.ofmt ? values.ofmt : "");
-      break;
-    case '?':
-      str_set_num(v, static_cast<uint16_t>(values.child_status));
-      break;
-    case ',':
-      set_text_or_empty(v, values.ofs, values.ofs_len);
-      break;
-    case '\\':
-      set_text_or_empty(v, values.ors, values.ors_len);
-      break;
-    case '[':
-      str_set_num(v, values.array_base);
-      break;
-    case '<':
-      str_set_num(v, static_cast<double>(interp.sym.uid));
-      break;
-    case '>':
-      str_set_num(v, static_cast<double>(interp.sym.euid));
-      break;
+    case '#': str_set_text(v, values.ofmt ? values.ofmt : ""); break;
+    case '?': str_set_num(v, static_cast<uint16_t>(values.child_status)); break;
+    case ',': set_text_or_empty(v, values.ofs, values.ofs_len); break;
+    case '\\': set_text_or_empty(v, values.ors, values.ors_len); break;
+    case '[': str_set_num(v, values.array_base); break;
+    case '<': str_set_num(v, static_cast<double>(interp.sym.uid)); break;
+    case '>': str_set_num(v, static_cast<double>(interp.sym.euid)); break;
     case '(':
       std::snprintf(number, sizeof number, "%d", static_cast<int>(interp.sym.gid));
       str_set_text(v, number);
@@ -417,12 +394,9 @@ STRVAL* special_get(STRVAL* key) {
 uint32_t special_length(STRVAL* key) {
   const char* name = stab_name(key->u.owner);
   switch (name[0]) {
-    case ',':
-      return interp.values.ofs ? interp.values.ofs_len : 0;
-    case '\\':
-      return interp.values.ors ? interp.values.ors_len : 0;
-    default:
-      break;
+    case ',': return interp.values.ofs ? interp.values.ofs_len : 0;
+    case '\\': return interp.values.ors ? interp.values.ors_len : 0;
+    default: break;
   }
   uint32_t length = 0;
   if (is_match_variable(name) && match_variable_length(name, &length)) return length;
@@ -435,9 +409,7 @@ void magic_set(STRVAL* key, STRVAL* value) {
   if (value->kind == BOUND_SUBSTR) key->kind = 's';
   if (value->kind == BOUND_VEC) key->kind = 'v';
   switch (key->kind) {
-    case 0:
-      special_set(key, value);
-      break;
+    case 0: special_set(key, value); break;
     case '*':
       // Either the value being assigned, or the entry itself after a plain assignment.
       stab_assign(key->u.owner, value);
@@ -455,24 +427,16 @@ void magic_set(STRVAL* key, STRVAL* value) {
       set_environment(key->text, text ? text : "");
       break;
     }
-    case 'S':
-      set_signal_disposition(key, value);
-      break;
-    case 's':
-      substring_set(key, value);
-      break;
-    case 'L':
-      debugger_line_set(key, value);
-      break;
+    case 'S': set_signal_disposition(key, value); break;
+    case 's': substring_set(key, value); break;
+    case 'L': debugger_line_set(key, value); break;
     case 'D':
       // An element of a bound hash: the key's text is the hash key, its owner the hash's symbol.
       if (key->u.owner) {
         dbm_write_through(stab_rec(key->u.owner)->hash, key->text, key->length, value);
       }
       break;
-    case 'v':
-      vec_store(value);
-      break;
+    case 'v': vec_store(value); break;
     default:
       // "X" marks a copied symbol entry and does nothing.
       break;

@@ -16,7 +16,7 @@ namespace vesk {
 
 // ORDER SIGNAL NAMES: the host layer maps these numbers to its own signals.
 const char* const signal_names[23] = {
-    "ZERO", "HUP",  "INT",  "QUIT", "ILL",  "TRAP", "IOT",  "EMT",  "FPE",  "KILL", "BUS",  "SEGV",
+    "ZERO", "HUP",  "INT",  "QUIT", "ILL",  "TRAP", "IOT",  "EMT",  "FPE",  "KILL",  "BUS",  "SEGV",
     "SYS",  "PIPE", "ALRM", "TERM", "USR1", "USR2", "TSTP", "CONT", "USR3", "BREAK", "ABRT",
 };
 constexpr int SIGNAL_COUNT = 23;
@@ -144,7 +144,8 @@ void run_pending_signals() {
 }
 
 void protect_temp_files_from_signals() {
-  static const int ending[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2};
+  static const int ending[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,
+                               SIGALRM, SIGTERM, SIGUSR1, SIGUSR2};
   for (int host_sig : ending) {
     if (host_signal_is_default(host_sig)) host_signal_catch(host_sig, default_action);
   }

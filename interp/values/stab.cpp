@@ -33,7 +33,9 @@ bool is_global_name(const char* name) {
   return false;
 }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 int16_t current_line() {
   CMD* cmd = interp.exec.cur_cmd;
@@ -236,7 +238,9 @@ bool is_stab(STRVAL* v) {
   return key->kind == '*' || holds_record_copy(v, key->u.owner);
 }
 
-STAB* entry_of(STRVAL* v) { return is_stab(v) ? v->link->u.owner : nullptr; }
+STAB* entry_of(STRVAL* v) {
+  return is_stab(v) ? v->link->u.owner : nullptr;
+}
 
 void create_main_table() {
   // The value code learns through these how to recognise an entry and run a setter.
@@ -392,8 +396,10 @@ void glob_assigned_in_place(STAB* e) {
   // keeps that record (a name naming e itself).
   STRVAL* stand_in = stab_rec(e)->scalar;
   glob_from_text(e, name, n);
-  if (stab_rec(e)->scalar != stand_in) str_release(stand_in);
-  else stab_rec(e)->stab_flags |= OWN_PARTS;
+  if (stab_rec(e)->scalar != stand_in)
+    str_release(stand_in);
+  else
+    stab_rec(e)->stab_flags |= OWN_PARTS;
   mem_free(name);
 }
 
@@ -479,7 +485,9 @@ void stab_reset(const char* letters, HASH* table) {
   }
 }
 
-bool all_symbols_wanted() { return interp.front.all_symbols || interp.sym.all_symbols; }
+bool all_symbols_wanted() {
+  return interp.front.all_symbols || interp.sym.all_symbols;
+}
 
 void make_special(const char* names) {
   for (const char* p = names; *p; p++) {

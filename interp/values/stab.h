@@ -22,13 +22,13 @@ using STAB = STRVAL;
 // The record behind a symbol entry. The 16-bit machine's record is 38 bytes, the length the
 // entry's value reports.
 struct StabRecord {
-  char tag[4];        // "StB" and NUL
-  STRVAL* scalar;     // $name (always present)
-  FILEIO* io;         // file handle state, made on first need
-  FORMLINE* format;   // the compiled format
-  ARRAY* array;       // @name, made on first need
-  HASH* hash;         // %name; for "_pkg" entries the package's symbol table
-  HASH* symtab;       // the table that holds this entry
+  char tag[4];       // "StB" and NUL
+  STRVAL* scalar;    // $name (always present)
+  FILEIO* io;        // file handle state, made on first need
+  FORMLINE* format;  // the compiled format
+  ARRAY* array;      // @name, made on first need
+  HASH* hash;        // %name; for "_pkg" entries the package's symbol table
+  HASH* symtab;      // the table that holds this entry
   SUBR* sub;
   int16_t last_expr;  // used by the expression builder
   int16_t line;       // source line of creation
@@ -43,10 +43,16 @@ enum : uint8_t {
   OWN_PARTS = 0x04,    // the entry's own record (no alias): its parts are the entry's
 };
 
-inline StabRecord* stab_rec(STAB* s) { return reinterpret_cast<StabRecord*>(s->text); }
-inline STRVAL* stab_scalar(STAB* s) { return stab_rec(s)->scalar; }
+inline StabRecord* stab_rec(STAB* s) {
+  return reinterpret_cast<StabRecord*>(s->text);
+}
+inline STRVAL* stab_scalar(STAB* s) {
+  return stab_rec(s)->scalar;
+}
 // The entry's name (without package), from its magic key.
-inline const char* stab_name(STAB* s) { return s->link->text; }
+inline const char* stab_name(STAB* s) {
+  return s->link->text;
+}
 // Whether v is a real symbol entry (its own "*" or "X" key owned by an entry), never by its bytes.
 bool is_stab(STRVAL* v);
 // The entry a value stands for: the entry itself, or the one a copy of it (`$x = *name`) was
@@ -111,7 +117,6 @@ inline void str_set_magic(STRVAL* v) {
 void set_input_separator(const char* text, uint32_t n, int last);
 // The output record separator ($\) becomes a private copy of the n bytes (null text: none).
 void set_output_separator(const char* text, uint32_t n);
-
 
 // The 23 signal names by number ("ZERO", "HUP", ... "ABRT").
 extern const char* const signal_names[23];

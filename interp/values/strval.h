@@ -12,20 +12,20 @@ enum : uint8_t {
   TEXT_OK = 0x01,  // text valid
   SKIPTAB = 0x02,  // a 256-byte skip table follows the text's NUL
   STUDIED = 0x04,
-  FOLD = 0x08,     // skip table compiled for case-insensitive search
-  INTERP = 0x10,   // u.parts holds a compiled interpolated string
-  TAIL = 0x20,     // a match must end at the subject's end (or before a final newline)
-  MULTI = 0x40,    // symbol entry seen more than once
-  TEMP = 0x80,     // a temporary whose buffer may be taken over
+  FOLD = 0x08,    // skip table compiled for case-insensitive search
+  INTERP = 0x10,  // u.parts holds a compiled interpolated string
+  TAIL = 0x20,    // a match must end at the subject's end (or before a final newline)
+  MULTI = 0x40,   // symbol entry seen more than once
+  TEMP = 0x80,    // a temporary whose buffer may be taken over
 };
 
 // Values of STRVAL::state.
 enum : uint8_t {
   STATE_NORMAL = 0,
-  STATE_ADVANCED = 1,      // text advanced by u.offset bytes (chop front)
-  STATE_FREE = 0xFF,       // on the free list
-  STATE_ARRAY_MARK = 0xFE, // stands for a whole array in a list assignment (symbol in u.owner)
-  STATE_HASH_MARK = 0xFD,  // stands for a whole hash in a list assignment
+  STATE_ADVANCED = 1,       // text advanced by u.offset bytes (chop front)
+  STATE_FREE = 0xFF,        // on the free list
+  STATE_ARRAY_MARK = 0xFE,  // stands for a whole array in a list assignment (symbol in u.owner)
+  STATE_HASH_MARK = 0xFD,   // stands for a whole hash in a list assignment
   // 2..10 tag save-stack records kept in STRVALs (9: a subroutine call frame).
 };
 
@@ -40,12 +40,12 @@ struct STRVAL {
     void* parts;     // INTERP: the compiled interpolated string
     STRVAL* owner;   // magic key: the symbol entry it belongs to; array/hash marker: the symbol
   } u;
-  STRVAL* link;        // free: next free value; in use: the magic key, else null
-  uint16_t capacity;   // bytes allocated for text (0 = no buffer)
-  uint16_t length;     // current text length
+  STRVAL* link;       // free: next free value; in use: the magic key, else null
+  uint16_t capacity;  // bytes allocated for text (0 = no buffer)
+  uint16_t length;    // current text length
   uint8_t flags;
-  uint8_t num_ok;      // 1 when u.num is valid
-  uint8_t kind;        // magic key: kind letter; compiled search string: rarest byte
+  uint8_t num_ok;  // 1 when u.num is valid
+  uint8_t kind;    // magic key: kind letter; compiled search string: rarest byte
   uint8_t state;
   uint16_t rare_offset;   // compiled search string: offset of the rarest byte
   uint16_t range_offset;  // substring / vec target: start of the range in the changed value
@@ -58,7 +58,9 @@ extern STRVAL str_yes;
 extern STRVAL str_no;
 
 // A value is undefined when it has neither text nor number.
-inline bool str_defined(const STRVAL* v) { return v && (v->flags & TEXT_OK || v->num_ok); }
+inline bool str_defined(const STRVAL* v) {
+  return v && (v->flags & TEXT_OK || v->num_ok);
+}
 
 // A new undefined value from the free list (or zeroed memory) with room for n + 1 bytes when
 // n > 0. The caller owns it.
@@ -79,7 +81,8 @@ void str_release(STRVAL* v);
 
 // Makes the buffer hold at least n bytes; returns the text. Over 65535: allocator message, exit 1.
 char* str_grow(STRVAL* v, uint32_t n);
-// The text becomes the n bytes at p (null p keeps the buffer contents), NUL-terminated; TEXT_OK only.
+// The text becomes the n bytes at p (null p keeps the buffer contents), NUL-terminated; TEXT_OK
+// only.
 void str_set_bytes(STRVAL* v, const char* p, uint32_t n);
 // As str_set_bytes with the NUL-terminated text (null counts as "").
 void str_set_text(STRVAL* v, const char* p);

@@ -77,20 +77,17 @@ inline void run_input(const uint8_t* data, size_t size) {
   try {
     if (data[0] >= 0xF0) {
       run_bit_input(data[0], parts, result);
-    } else switch (data[0] % 4) {
-      case 0:
-        format_values(result, static_cast<int>(parts.size()), parts.data());
-        break;
-      case 1:
-        do_pack(result, ends);
-        break;
-      default: {
-        if (parts.size() < 2) parts.push_back(str_make("", 0)), stack_base()[1] = parts[1];
-        int sp = do_unpack(data[0] % 4 == 2 ? LIST_CONTEXT : SCALAR_CONTEXT, ends);
-        for (int i = 0; i <= sp; i++) str_text(stack_base()[i]);
-        break;
+    } else
+      switch (data[0] % 4) {
+        case 0: format_values(result, static_cast<int>(parts.size()), parts.data()); break;
+        case 1: do_pack(result, ends); break;
+        default: {
+          if (parts.size() < 2) parts.push_back(str_make("", 0)), stack_base()[1] = parts[1];
+          int sp = do_unpack(data[0] % 4 == 2 ? LIST_CONTEXT : SCALAR_CONTEXT, ends);
+          for (int i = 0; i <= sp; i++) str_text(stack_base()[i]);
+          break;
+        }
       }
-    }
   } catch (const FatalError&) {
   }
   str_release(result);

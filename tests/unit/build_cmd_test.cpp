@@ -292,14 +292,14 @@ TEST_F(ChainTest, ElsifAndElseResolveIntoOneLinkedChain) {
 class LoopTest : public BuildTest {};
 
 TEST_F(LoopTest, ReadingAHandleIsTheFastTest) {
-  CMD* loop = owned(optimise_loop(compound_command(
-      C_WHILE, symbol_operand(A_READ, sym("STDIN")), block({statement(call("f"))}), nullptr)));
+  CMD* loop = owned(optimise_loop(compound_command(C_WHILE, symbol_operand(A_READ, sym("STDIN")),
+                                                   block({statement(call("f"))}), nullptr)));
   EXPECT_EQ(cmd_test_kind(loop), TEST_READ);
   EXPECT_EQ(loop->stab, sym("STDIN"));
   EXPECT_EQ(loop->cond_expr, nullptr);
-  CMD* argv = owned(optimise_loop(compound_command(C_WHILE,
-                                                   symbol_operand(A_READ, interp.io.argv_stab),
-                                                   block({statement(call("f"))}), nullptr)));
+  CMD* argv =
+      owned(optimise_loop(compound_command(C_WHILE, symbol_operand(A_READ, interp.io.argv_stab),
+                                           block({statement(call("f"))}), nullptr)));
   EXPECT_EQ(cmd_test_kind(argv), TEST_READ);
   EXPECT_EQ(dump(argv->cond_expr), "ASSIGN{SHARED}(LVAL:_, READ:ARGV)");
   CMD* indirect = owned(optimise_loop(compound_command(

@@ -139,8 +139,7 @@ TEST_F(FoldTest, RewritesWithoutConstants) {
   EXPECT_EQ(arg_op(owned(unary(O_EVAL, command_item(body)))), O_TRY);
   ARG* once = owned(unary(O_EVAL, text("1+1")));
   EXPECT_EQ(dump(once), "EVALONCE(SINGLE:\"1+1\")");
-  ARG* sorted =
-      owned(new_node(O_SORT, 2, command_item(block({statement(var("a"))})), var("l")));
+  ARG* sorted = owned(new_node(O_SORT, 2, command_item(block({statement(var("a"))})), var("l")));
   EXPECT_TRUE(sorted[1].type & DONT_EVAL);
 }
 
@@ -195,8 +194,8 @@ TEST_F(LvalueTest, PlacesAreMarked) {
   EXPECT_EQ(dump(incr), "ITEM{SHARED}(LVAL{POST,UP}:i)");
   ARG* elem = owned(assign(binary(O_AELEM, var("a"), var("i")), num(1)));
   EXPECT_EQ(dump(elem), "ASSIGN{SHARED}(LEXPR:LAELEM(STAB{D}:a, STAB:i), SINGLE:1)");
-  ARG* defined_elem = owned(lvalue(
-      new_node(O_DEFINED, 1, fix_lvalue_function(O_DEFINED, binary(O_HELEM, var("h"), text("k"))))));
+  ARG* defined_elem = owned(lvalue(new_node(
+      O_DEFINED, 1, fix_lvalue_function(O_DEFINED, binary(O_HELEM, var("h"), text("k"))))));
   EXPECT_EQ(dump(defined_elem), "DEFINED{SHARED}(LEXPR:HELEM(STAB{D}:h, SINGLE:\"k\"))");
   ARG* call = new_node(O_SUBR, 2, symbol_operand(A_WORD, sym("f")), make_list(nullptr));
   ARG* defined_sub = owned(lvalue(new_node(O_DEFINED, 1, fix_lvalue_function(O_DEFINED, call))));

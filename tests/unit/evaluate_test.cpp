@@ -162,10 +162,10 @@ TEST(BracketWeighing, ClassesAndSubscripts) {
     const char* content;
     bool is_class;
   } cases[] = {
-      {"abc", true},   {"1", false},       {"$i", false},     {"print", false},
-      {"^x", true},    {"a-z", true},      {"\\d", true},     {"12", false},
-      {"$nosuch", false}, {"-a", true},    {"0-9", true},     {"$#", false},
-      {"\\w\\s", true}, {"", true},        {"ab$", true},     {"A-Z0-9_", true},
+      {"abc", true},      {"1", false},  {"$i", false}, {"print", false},
+      {"^x", true},       {"a-z", true}, {"\\d", true}, {"12", false},
+      {"$nosuch", false}, {"-a", true},  {"0-9", true}, {"$#", false},
+      {"\\w\\s", true},   {"", true},    {"ab$", true}, {"A-Z0-9_", true},
   };
   for (const Case& c : cases) {
     const char* p = c.content;

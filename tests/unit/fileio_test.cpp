@@ -68,9 +68,13 @@ class FileioTest : public ::testing::Test {
   int saved_last_;
 };
 
-STAB* handle(const char* name) { return stab_lookup(name, 1); }
+STAB* handle(const char* name) {
+  return stab_lookup(name, 1);
+}
 
-std::string text_of(STRVAL* v) { return std::string(str_text(v), v->length); }
+std::string text_of(STRVAL* v) {
+  return std::string(str_text(v), v->length);
+}
 
 std::vector<std::string> all_records(STAB* h) {
   std::vector<std::string> out;
@@ -313,9 +317,8 @@ TEST(BackupNames, Table) {
 
 TEST(LooksNumeric, Table) {
   const std::pair<const char*, bool> cases[] = {
-      {"12", true},  {" -3.5 ", true}, {"1e5", true}, {".5", true}, {"5.", true},
-      {"", false},   {"  ", false},    {"abc", false}, {"1x", false}, {".", false},
-      {"+", false},  {"1e", true},
+      {"12", true},  {" -3.5 ", true}, {"1e5", true}, {".5", true}, {"5.", true}, {"", false},
+      {"  ", false}, {"abc", false},   {"1x", false}, {".", false}, {"+", false}, {"1e", true},
   };
   for (const auto& c : cases) {
     STRVAL* v = str_make(c.first, 0);
@@ -348,9 +351,8 @@ TEST_F(FileioTest, TextAndBinaryTests) {
     STRVAL* binary;
   };
   const Case cases[] = {
-      {"text", &str_yes, &str_no},   {"bin", &str_no, &str_yes}, {"empty", &str_yes, &str_yes},
-      {"odd", &str_no, &str_yes},    {"", &str_no, &str_yes},
-      {"missing", &str_undef, &str_undef},
+      {"text", &str_yes, &str_no}, {"bin", &str_no, &str_yes}, {"empty", &str_yes, &str_yes},
+      {"odd", &str_no, &str_yes},  {"", &str_no, &str_yes},    {"missing", &str_undef, &str_undef},
   };
   for (const auto& c : cases) {
     STRVAL* name = str_make(path(c.name).c_str(), 0);

@@ -43,11 +43,23 @@ const std::string fuzz_inputs[] = {
     // A pointer token this run never made.
     "\x02p3\x00\x01\x02\x03\x04\xff\xff\xff\xff\x00\x00\x00\x00"s,
     // vec assigned through its binding: a 4-bit field past the end, an offset out of range.
-    "\xf0" "abc\0" "3\0" "4\0" "15"s,
-    "\xf1" "x\0" "70000\0" "8\0" "1"s,
+    "\xf0"
+    "abc\0"
+    "3\0"
+    "4\0"
+    "15"s,
+    "\xf1"
+    "x\0"
+    "70000\0"
+    "8\0"
+    "1"s,
     // String bit operations into their own left operand, with the longer tail on either side.
-    "\xf4" "AB\0" "  c"s,
-    "\xf5" "abcd\0" "ab"s,
+    "\xf4"
+    "AB\0"
+    "  c"s,
+    "\xf5"
+    "abcd\0"
+    "ab"s,
 };
 
 TEST(FormatFuzzRegress, InputsRunCleanly) {

@@ -38,7 +38,9 @@ STRVAL* kept(STRVAL* v) {
   return v;
 }
 
-STRVAL* fresh() { return kept(str_new(0)); }
+STRVAL* fresh() {
+  return kept(str_new(0));
+}
 
 STRVAL* make(const std::string& s) {
   return kept(s.empty() ? str_make("", 0) : str_make(s.data(), s.size()));
@@ -67,7 +69,9 @@ std::string sprintf_of(const std::string& fmt, const std::vector<STRVAL*>& args)
   return text(r);
 }
 
-STRVAL* num(double x) { return kept(str_make_num(x)); }
+STRVAL* num(double x) {
+  return kept(str_make_num(x));
+}
 
 struct SprintfCase {
   const char* format;
@@ -270,7 +274,8 @@ TEST(Unpack, ValuesTable) {
   EXPECT_EQ(unpack_of("c C", "\xff\xff"), (V{"-1", "255"}));
   EXPECT_EQ(unpack_of("s S n v", "\xfe\xff\xfe\xff\x01\x02\x02\x01"),
             (V{"-2", "65534", "258", "258"}));
-  EXPECT_EQ(unpack_of("l L N V", std::string("\xfe\xff\xff\xff\xfe\xff\xff\xff\0\0\x01\x02\x02\x01\0\0", 16)),
+  EXPECT_EQ(unpack_of("l L N V",
+                      std::string("\xfe\xff\xff\xff\xfe\xff\xff\xff\0\0\x01\x02\x02\x01\0\0", 16)),
             (V{"-2", "4294967294", "258", "258"}));
   EXPECT_EQ(unpack_of("b8 B8", "\x01\x01"), (V{"10000000", "00000001"}));
   EXPECT_EQ(unpack_of("b*", "\x03"), (V{"11000000"}));
@@ -410,8 +415,8 @@ namespace {
 
 // The formatter's own %d, %u and %f agree with the host's printf on many values.
 TEST(Sprintf, OwnNumberFormattingMatchesTheHost) {
-  const char* formats[] = {"%d", "%5d", "%-5d|", "%05d", "%u", "%f", "%.2f", "%8.3f", "%-9.1f|",
-                           "%09.4f", "%.0f", "%.9f", "%12f"};
+  const char* formats[] = {"%d",    "%5d",     "%-5d|",  "%05d", "%u",   "%f",  "%.2f",
+                           "%8.3f", "%-9.1f|", "%09.4f", "%.0f", "%.9f", "%12f"};
   unsigned seed = 7;
   for (int i = 0; i < 20000; i++) {
     seed = seed * 1103515245 + 12345;

@@ -45,20 +45,13 @@ class LexerTest : public BuildTest {
     switch (token) {
       case BAREWORD:
       case LABEL_TOKEN:
-      case HANDLE_WORD:
-        kept_names.push_back(lex.value.name);
-        break;
-      case FORMAT_BODY:
-        kept_forms.push_back(lex.value.form);
-        break;
+      case HANDLE_WORD: kept_names.push_back(lex.value.name); break;
+      case FORMAT_BODY: kept_forms.push_back(lex.value.form); break;
       case SUBST_LIT:
       case MATCH_LIT:
       case STRING_LIT:
-      case TRANS_LIT:
-        owned(lex.value.arg);
-        break;
-      default:
-        break;
+      case TRANS_LIT: owned(lex.value.arg); break;
+      default: break;
     }
   }
 
@@ -153,7 +146,8 @@ TEST_F(LexerTest, HandleAfterPrintIsFollowedByATerm) {
 TEST_F(LexerTest, LabelsOnlyWhereAStatementStarts) {
   EXPECT_EQ(tokens("LINE: while"), (Tokens{LABEL_TOKEN, ':', WHILE_KW}));
   EXPECT_EQ(tokens("$y ? STDOUT : STDERR"), (Tokens{SCALAR_VAR, '?', BAREWORD, ':', BAREWORD}));
-  EXPECT_EQ(tokens("{ A: 1; } B :"), (Tokens{'{', LABEL_TOKEN, ':', STRING_LIT, ';', '}', LABEL_TOKEN, ':'}));
+  EXPECT_EQ(tokens("{ A: 1; } B :"),
+            (Tokens{'{', LABEL_TOKEN, ':', STRING_LIT, ';', '}', LABEL_TOKEN, ':'}));
   EXPECT_EQ(tokens("foo::bar"), (Tokens{BAREWORD, ':', ':', BAREWORD}));
 }
 
@@ -212,7 +206,8 @@ TEST_F(LexerTest, StringSpansLinesAndCountsThem) {
 TEST_F(LexerTest, UnterminatedStringIsFatal) {
   interp.settings.eval_count = 1;
   EXPECT_THROW(tokens("\"abc"), FatalError);
-  EXPECT_NE(value_text(stab_scalar(interp.sym.eval_error)).find("EOF in string"), std::string::npos);
+  EXPECT_NE(value_text(stab_scalar(interp.sym.eval_error)).find("EOF in string"),
+            std::string::npos);
   interp.settings.eval_count = 0;
 }
 
@@ -315,9 +310,10 @@ TEST_F(LexerTest, TranslationTables) {
     int entry;
     int flags;
   } cases[] = {
-      {"tr/a-z/A-Z/", 'q', 'Q', 0}, {"tr/abc/xy/", 'c', 'y', 0}, {"tr/abc/xy/d", 'c', -2, 2},
-      {"tr/aa/xy/", 'a', 'x', 0},   {"y/a-c//c", 0, 'a', 0}, {"y/a-c//c", 'd', 'c', 0},   {"y/a-c//c", 'a', -1, 0},
-      {"tr/a-zA-Z//cd", '1', -2, 2}, {"tr/a-zA-Z/ /cs", '1', ' ', 1}, {"tr/a-z//", 'b', 'b', 0},
+      {"tr/a-z/A-Z/", 'q', 'Q', 0}, {"tr/abc/xy/", 'c', 'y', 0},   {"tr/abc/xy/d", 'c', -2, 2},
+      {"tr/aa/xy/", 'a', 'x', 0},   {"y/a-c//c", 0, 'a', 0},       {"y/a-c//c", 'd', 'c', 0},
+      {"y/a-c//c", 'a', -1, 0},     {"tr/a-zA-Z//cd", '1', -2, 2}, {"tr/a-zA-Z/ /cs", '1', ' ', 1},
+      {"tr/a-z//", 'b', 'b', 0},
   };
   for (const Case& c : cases) {
     int token;

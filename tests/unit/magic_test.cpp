@@ -1,10 +1,10 @@
 // Special variables, the other magic kinds, and signals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "driver/memory.h"
 #include "driver/search.h"
@@ -37,9 +37,15 @@ void assign_made(STRVAL* var, STRVAL* value) {
   } release{value};
   assign(var, value);
 }
-void assign_text(STRVAL* var, const char* text) { assign_made(var, str_make(text, 0)); }
-void assign_num(STRVAL* var, double x) { assign_made(var, str_make_num(x)); }
-STRVAL* read(STRVAL* var) { return special_get(var->link); }
+void assign_text(STRVAL* var, const char* text) {
+  assign_made(var, str_make(text, 0));
+}
+void assign_num(STRVAL* var, double x) {
+  assign_made(var, str_make_num(x));
+}
+STRVAL* read(STRVAL* var) {
+  return special_get(var->link);
+}
 
 class MagicTest : public SymbolsTest {};
 

@@ -16,9 +16,15 @@ TEST(IntegerValue, TruncatesAndWrapsModulo32Bits) {
     double in;
     int32_t out;
   } cases[] = {
-      {3.9, 3},           {-3.9, -3},          {4294967295.0, -1},   {2147483648.0, INT32_MIN},
-      {-2147483649.0, INT32_MAX}, {4294967296.0 + 5, 5}, {1e20, static_cast<int32_t>(1661992960u)},
-      {NAN, 0},           {INFINITY, 0},
+      {3.9, 3},
+      {-3.9, -3},
+      {4294967295.0, -1},
+      {2147483648.0, INT32_MIN},
+      {-2147483649.0, INT32_MAX},
+      {4294967296.0 + 5, 5},
+      {1e20, static_cast<int32_t>(1661992960u)},
+      {NAN, 0},
+      {INFINITY, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(int32_value(c.in), c.out) << c.in;
   EXPECT_EQ(int16_value(70000), 4464);
@@ -29,8 +35,14 @@ TEST(Modulo, CountsNegativeLeftDownFromTheUnsignedRight) {
   struct Case {
     double l, r, out;
   } cases[] = {
-      {7, 3, 1},  {-7, 3, 2},          {7, -3, 7},  {-1, 4, 3},   {-4, 4, 0},
-      {9.9, 4.2, 1}, {-2147483648.0, 3, 1}, {4294967295.0, 10, 9},
+      {7, 3, 1},
+      {-7, 3, 2},
+      {7, -3, 7},
+      {-1, 4, 3},
+      {-4, 4, 0},
+      {9.9, 4.2, 1},
+      {-2147483648.0, 3, 1},
+      {4294967295.0, 10, 9},
   };
   for (const Case& c : cases) {
     double out = -99;

@@ -18,8 +18,9 @@ TEST(SetupDriveMap, CanonicalPaths) {
     const char* path;
     const char* canonical;
   } cases[] = {
-      {"c:\\tavrel\\", "C:\\tavrel"},   {"C:\\a\\.\\b\\\\c\\", "C:\\a\\b\\c"}, {"C:\\a\\..\\..\\b", "C:\\b"},
-      {"C:", "C:\\"},                   {"z:/tmp/x", "Z:\\tmp\\x"},         {"C:\\", "C:\\"},
+      {"c:\\tavrel\\", "C:\\tavrel"}, {"C:\\a\\.\\b\\\\c\\", "C:\\a\\b\\c"},
+      {"C:\\a\\..\\..\\b", "C:\\b"},  {"C:", "C:\\"},
+      {"z:/tmp/x", "Z:\\tmp\\x"},     {"C:\\", "C:\\"},
   };
   for (const Case& c : cases) EXPECT_EQ(canonical_windows_path(c.path), c.canonical) << c.path;
   for (const char* bad : {"", "tavrel", "\\tavrel", "C:tavrel", "1:\\x"}) {

@@ -12,20 +12,21 @@ namespace {
 TEST(SetupInf, SectionsHoldKeysAndPlainLines) {
   InfFile inf;
   std::string error;
-  ASSERT_TRUE(parse_inf("; the medium\r\n"
-                        "[BinFiles]\r\n"
-                        "  tavrel.exe   ; the server\r\n"
-                        "data\\corv.mdb\r\n"
-                        "\r\n"
-                        "[Users]\n"
-                        "Osk = osk-pass\n"
-                        "Temo=\"a;b = c\"  ; quoted, so the ';' and '=' stay\n"
-                        "[binfiles]\n"
-                        "vesk.exe\n"
-                        "[Settings]\n"
-                        "RedirectURL=http://example.com/?a=b\n"
-                        "Empty=\n",
-                        inf, error))
+  ASSERT_TRUE(
+      parse_inf("; the medium\r\n"
+                "[BinFiles]\r\n"
+                "  tavrel.exe   ; the server\r\n"
+                "data\\corv.mdb\r\n"
+                "\r\n"
+                "[Users]\n"
+                "Osk = osk-pass\n"
+                "Temo=\"a;b = c\"  ; quoted, so the ';' and '=' stay\n"
+                "[binfiles]\n"
+                "vesk.exe\n"
+                "[Settings]\n"
+                "RedirectURL=http://example.com/?a=b\n"
+                "Empty=\n",
+                inf, error))
       << error;
   ASSERT_EQ(inf.sections.size(), 3u) << "sections of one name are merged";
   const InfSection* bin = find_section(inf, "BINFILES");

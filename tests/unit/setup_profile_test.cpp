@@ -36,15 +36,21 @@ TEST(SetupProfile, WritesChangeOnlyTheirLine) {
     std::string expected;
   } cases[] = {
       {"a key is rewritten where it stands", ODBC_INF, "corvdtb", "DBQ", "E:\\WEB\\data\\corv.mdb",
-       "; ODBC setup\r\n[ODBC Data Sources]\r\nCorvDtb=Microsoft Access Driver (*.mdb)\r\n\r\n[CorvDtb]\r\n"
-       "Driver = Access\r\ndbq=E:\\WEB\\data\\corv.mdb\r\n; keep me\r\n\r\n[Other]\r\nDBQ=untouched\r\n"},
+       "; ODBC setup\r\n[ODBC Data Sources]\r\nCorvDtb=Microsoft Access Driver "
+       "(*.mdb)\r\n\r\n[CorvDtb]\r\n"
+       "Driver = Access\r\ndbq=E:\\WEB\\data\\corv.mdb\r\n; keep "
+       "me\r\n\r\n[Other]\r\nDBQ=untouched\r\n"},
       {"a new key follows the section's last line", ODBC_INF, "CorvDtb", "UID", "admin",
-       "; ODBC setup\r\n[ODBC Data Sources]\r\nCorvDtb=Microsoft Access Driver (*.mdb)\r\n\r\n[CorvDtb]\r\n"
-       "Driver = Access\r\n  dbq = C:\\OLD\\corv.mdb   \r\n; keep me\r\nUID=admin\r\n\r\n[Other]\r\nDBQ=untouched\r\n"},
+       "; ODBC setup\r\n[ODBC Data Sources]\r\nCorvDtb=Microsoft Access Driver "
+       "(*.mdb)\r\n\r\n[CorvDtb]\r\n"
+       "Driver = Access\r\n  dbq = C:\\OLD\\corv.mdb   \r\n; keep "
+       "me\r\nUID=admin\r\n\r\n[Other]\r\nDBQ=untouched\r\n"},
       {"a new section goes at the end", "[A]\nx=1", "B", "y", "2", "[A]\nx=1\n\n[B]\ny=2\n"},
-      {"an empty file gets CR LF lines", "", "CorvDtb", "DBQ", "C:\\x", "[CorvDtb]\r\nDBQ=C:\\x\r\n"},
+      {"an empty file gets CR LF lines", "", "CorvDtb", "DBQ", "C:\\x",
+       "[CorvDtb]\r\nDBQ=C:\\x\r\n"},
       {"a null value removes the key", "[A]\nx=1\ny=2\n", "a", "X", nullptr, "[A]\ny=2\n"},
-      {"a null key removes the section", "[A]\nx=1\n[B]\ny=2\n", "A", nullptr, nullptr, "[B]\ny=2\n"},
+      {"a null key removes the section", "[A]\nx=1\n[B]\ny=2\n", "A", nullptr, nullptr,
+       "[B]\ny=2\n"},
       {"removing what is missing changes nothing", "[A]\nx=1\n", "B", "x", nullptr, "[A]\nx=1\n"},
       {"a value may hold '='", "[A]\n", "A", "url", "http://h/?a=b", "[A]\nurl=http://h/?a=b\n"},
   };

@@ -98,7 +98,8 @@ TEST_F(SetupRegistryLibrary, StringSizesCountTheTerminator) {
   ASSERT_TRUE(attach());
   HKEY key = make(HKEY_LOCAL_MACHINE, "Software\\T");
   const char text[] = "abc";
-  ASSERT_EQ(set_value_ex(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
+  ASSERT_EQ(set_value_ex(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+            ERROR_SUCCESS);
   DWORD type = 0, size = 0;
   ASSERT_EQ(query_value_ex(key, "name", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(type, REG_SZ);
@@ -122,7 +123,8 @@ TEST_F(SetupRegistryLibrary, DwordsAndOverwritingSets) {
   ASSERT_EQ(set_value_ex(key, "Port", 0, REG_DWORD, eighty, 4), ERROR_SUCCESS);
   ASSERT_EQ(set_value_ex(key, "Port", 0, REG_DWORD, ninety, 4), ERROR_SUCCESS);
   DWORD value = 0, type = 0, size = 4;
-  ASSERT_EQ(query_value_ex(key, "Port", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  ASSERT_EQ(query_value_ex(key, "Port", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(type, REG_DWORD);
   EXPECT_EQ(value, 90u);
   EXPECT_NE(file_text().find("\"Port\"=dword:0000005a\r\n"), std::string::npos) << file_text();
@@ -140,11 +142,13 @@ TEST_F(SetupRegistryLibrary, KeysAreMadeOneLevelAtATimeAndRemovedOnlyWhenEmpty) 
   ASSERT_EQ(set_value(command, nullptr, REG_SZ, line, sizeof line), ERROR_SUCCESS);
   char read[64];
   LONG size = sizeof read;
-  ASSERT_EQ(query_value(HKEY_CLASSES_ROOT, ".vk\\SHELL\\open\\command", read, &size), ERROR_SUCCESS);
+  ASSERT_EQ(query_value(HKEY_CLASSES_ROOT, ".vk\\SHELL\\open\\command", read, &size),
+            ERROR_SUCCESS);
   EXPECT_STREQ(read, line);
   EXPECT_EQ(size, static_cast<LONG>(sizeof line));
   size = sizeof read;
-  ASSERT_EQ(query_value(vk, "shell", read, &size), ERROR_SUCCESS) << "a missing default value reads as empty";
+  ASSERT_EQ(query_value(vk, "shell", read, &size), ERROR_SUCCESS)
+      << "a missing default value reads as empty";
   EXPECT_EQ(size, 1);
 
   EXPECT_EQ(delete_key(HKEY_CLASSES_ROOT, ".VK\\shell"), ERROR_ACCESS_DENIED);
@@ -154,7 +158,8 @@ TEST_F(SetupRegistryLibrary, KeysAreMadeOneLevelAtATimeAndRemovedOnlyWhenEmpty) 
   HKEY again = nullptr;
   EXPECT_EQ(open_key(HKEY_CLASSES_ROOT, ".VK\\shell\\open\\command", &again), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(again, nullptr);
-  EXPECT_EQ(open_key_ex(HKEY_CLASSES_ROOT, ".VK\\shell\\open", 0, KEY_WRITE, &again), ERROR_SUCCESS);
+  EXPECT_EQ(open_key_ex(HKEY_CLASSES_ROOT, ".VK\\shell\\open", 0, KEY_WRITE, &again),
+            ERROR_SUCCESS);
   EXPECT_EQ(create_key(HKEY_CLASSES_ROOT, "\\bad", &again), ERROR_BAD_PATHNAME);
   for (HKEY k : {command, open, shell, vk}) EXPECT_EQ(close_key(k), ERROR_SUCCESS);
   EXPECT_EQ(close_key(vk), ERROR_INVALID_HANDLE) << "a handle closes once";
@@ -176,8 +181,8 @@ TEST_F(SetupRegistryLibrary, EnumerationAndKeyInformation) {
   EXPECT_EQ(enum_key(cv, 2, name, sizeof name), ERROR_NO_MORE_ITEMS);
   EXPECT_EQ(enum_key(cv, 0, name, 3), ERROR_MORE_DATA);
   DWORD keys = 0, longest_key = 0, values = 0, longest_name = 0, longest_data = 0;
-  ASSERT_EQ(query_info_key(cv, nullptr, nullptr, nullptr, &keys, &longest_key, nullptr, &values, &longest_name,
-                           &longest_data, nullptr, nullptr),
+  ASSERT_EQ(query_info_key(cv, nullptr, nullptr, nullptr, &keys, &longest_key, nullptr, &values,
+                           &longest_name, &longest_data, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(keys, 2u);
   EXPECT_EQ(longest_key, 7u);
@@ -193,8 +198,9 @@ TEST_F(SetupRegistryLibrary, EveryChangeIsKeptInTheFile) {
   const char text[] = "yes";
   set_value_ex(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
   close_key(key);
-  EXPECT_EQ(file_text(), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software]\r\n\r\n"
-                         "[HKEY_LOCAL_MACHINE\\Software\\Kept]\r\n\"v\"=\"yes\"\r\n\r\n");
+  EXPECT_EQ(file_text(),
+            "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software]\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Kept]\r\n\"v\"=\"yes\"\r\n\r\n");
   detach();
   ASSERT_TRUE(attach()) << "the library reads its file again";
   HKEY again = nullptr;
@@ -207,7 +213,8 @@ TEST_F(SetupRegistryLibrary, EveryChangeIsKeptInTheFile) {
 
 TEST_F(SetupRegistryLibrary, AMalformedFileKeepsTheLibraryFromStarting) {
   std::string error;
-  ASSERT_TRUE(replace_file(file_, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\nnonsense\n", 0600, FileMode::FORCE, error));
+  ASSERT_TRUE(replace_file(file_, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\nnonsense\n", 0600,
+                           FileMode::FORCE, error));
   testing::internal::CaptureStderr();
   EXPECT_FALSE(attach());
   std::string said = testing::internal::GetCapturedStderr();

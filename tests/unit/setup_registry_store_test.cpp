@@ -14,10 +14,14 @@ using namespace setup;
 
 namespace {
 
-std::string bytes(const char* text, size_t size) { return std::string(text, size); }
+std::string bytes(const char* text, size_t size) {
+  return std::string(text, size);
+}
 
 // A REG_SZ's data: the text and its terminator.
-std::string sz(const std::string& text) { return text + '\0'; }
+std::string sz(const std::string& text) {
+  return text + '\0';
+}
 
 TEST(SetupRegistryStore, KeysAreFoundWithoutRegardToCaseAndMadeOnlyOnce) {
   RegKey root;
@@ -76,7 +80,8 @@ TEST(SetupRegistryStore, SetOverwritesWhereTheValueStands) {
 RegistryStore sample_store() {
   RegistryStore store;
   bool created;
-  RegKey* server = create_key(root_key(store, RegRoot::LOCAL_MACHINE), "Software\\Tavrel\\Server", created);
+  RegKey* server =
+      create_key(root_key(store, RegRoot::LOCAL_MACHINE), "Software\\Tavrel\\Server", created);
   set_value(*server, "Dir", REG_SZ, sz("C:\\TAVREL\\ \"x\""));
   set_value(*server, "Port", REG_DWORD, bytes("\x50\0\0\0", 4));
   set_value(*server, "", REG_SZ, sz("default"));
@@ -127,9 +132,10 @@ TEST(SetupRegistryStore, TextReadsBackToTheSameBytes) {
 TEST(SetupRegistryStore, ReadingCountsTheTerminatorAndAppliesRemovals) {
   RegistryStore store;
   std::string error;
-  ASSERT_TRUE(parse_regedit4("REGEDIT4\n\n; a comment\n[HKEY_LOCAL_MACHINE\\A\\B]\n\"s\"=\"x\"\n\"d\"=dword:1\n"
-                             "\"gone\"=\"y\"\n\"gone\"=-\n[HKEY_LOCAL_MACHINE\\A\\C]\n[-HKEY_LOCAL_MACHINE\\A\\C]\n",
-                             store, error))
+  ASSERT_TRUE(parse_regedit4(
+      "REGEDIT4\n\n; a comment\n[HKEY_LOCAL_MACHINE\\A\\B]\n\"s\"=\"x\"\n\"d\"=dword:1\n"
+      "\"gone\"=\"y\"\n\"gone\"=-\n[HKEY_LOCAL_MACHINE\\A\\C]\n[-HKEY_LOCAL_MACHINE\\A\\C]\n",
+      store, error))
       << error;
   RegKey* b = find_key(root_key(store, RegRoot::LOCAL_MACHINE), "A\\B");
   ASSERT_NE(b, nullptr);

@@ -13,7 +13,9 @@
 namespace vesk {
 namespace {
 
-HASH* table_of(STAB* s) { return stab_rec(s)->symtab; }
+HASH* table_of(STAB* s) {
+  return stab_rec(s)->symtab;
+}
 
 TEST_F(SymbolsTest, PackagesNestTheirTablesUnderUnderscoreEntries) {
   HASH* main = interp.values.main_table;
@@ -308,7 +310,8 @@ TEST_F(SymbolsTest, ResetOfEnvEmptiesTheEnvironment) {
         interp.sym.env = stab_lookup("ENV", 3);
         hash_store(stab_hash(interp.sym.env), "X", 1, str_make("1", 0), 0);
         stab_reset("E", interp.values.main_table);
-        bool empty = environment_vector()[0] == nullptr && stab_rec(interp.sym.env)->hash->fill == 0;
+        bool empty =
+            environment_vector()[0] == nullptr && stab_rec(interp.sym.env)->hash->fill == 0;
         std::_Exit(empty ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -16,8 +16,8 @@
 #include "driver/version.h"
 #include "front/cmd.h"
 #include "front/lexer.h"
-#include "io/fileio.h"
 #include "host/host.h"
+#include "io/fileio.h"
 #include "io/stream.h"
 #include "symbols_fixture.h"
 
@@ -170,8 +170,7 @@ TEST_F(StartupTest, ESwitchWritesAnExclusiveTemporaryScript) {
   init_after_parse();
   EXPECT_FALSE(host_file_exists(path.c_str()));
   set_script_variables(script_arg);
-  EXPECT_EQ(array_texts(stab_array(stab_lookup("ARGV", 0))),
-            (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(array_texts(stab_array(stab_lookup("ARGV", 0))), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(text_of(stab_scalar(stab_lookup("0", 0))), path);
   set_environment("TMP", nullptr);
   rmdir(scratch);
@@ -357,8 +356,8 @@ TEST(StartupEndings, AbortAfterCompileExitsWithThree) {
 }
 
 TEST(StartupEndings, CheckOnlyReportsSyntaxOk) {
-  EXPECT_EXIT(end_with({"vesk", "-c", "t.vk"}, [] { run_program(); }),
-              ::testing::ExitedWithCode(0), "^t.vk syntax OK\n$");
+  EXPECT_EXIT(end_with({"vesk", "-c", "t.vk"}, [] { run_program(); }), ::testing::ExitedWithCode(0),
+              "^t.vk syntax OK\n$");
 }
 
 TEST(StartupEndings, CompilationErrors) {

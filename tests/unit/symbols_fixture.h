@@ -29,7 +29,9 @@ class SymbolsTest : public ::testing::Test {
   void SetUp() override { fresh_interpreter(); }
 };
 
-inline std::string text_of(STRVAL* v) { return std::string(str_text(v), str_length(v)); }
+inline std::string text_of(STRVAL* v) {
+  return std::string(str_text(v), str_length(v));
+}
 
 inline std::vector<std::string> array_texts(ARRAY* a) {
   std::vector<std::string> out;
