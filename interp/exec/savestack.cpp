@@ -138,6 +138,7 @@ void restore_one(ARRAY* s, STRVAL* r) {
     case SAVE_SCALAR_ALT: {
       STRVAL* value = array_pop(s);
       r->state = STATE_NORMAL;
+      interp.exec.saved_scalars--;
       if (value)
         restore_scalar(r, value);
       else
@@ -194,7 +195,24 @@ bool is_line_count_variable(const STRVAL* value) {
 
 }  // namespace
 
+// A saved value released while its scope runs (an element whose array or hash was emptied)
+// may be reused by then: its record forgets it, and the scope's end restores nothing into it.
+static void forget_saved_value(STRVAL* v) {
+  ARRAY* s = interp.exec.save_stack;
+  if (!s) return;
+  for (int i = s->fill; i > 0;) {
+    STRVAL* r = s->items[i];
+    if (!r || r->state != SAVE_SCALAR) {
+      i--;
+      continue;
+    }
+    if (s->items[i - 1] == v) s->items[i - 1] = nullptr;
+    i -= 2;
+  }
+}
+
 void save_scalar(STRVAL* value) {
+  if (!saved_value_release) saved_value_release = forget_saved_value;
   // $. reads the line count of the handle last read from: saving it saves that handle too,
   // so the count of the enclosing scope comes back with it.
   if (is_line_count_variable(value)) save_pointer(&interp.io.last_read);
@@ -218,6 +236,7 @@ void save_scalar(STRVAL* value) {
     copy->num_ok = 1;
   }
   push(copy);
+  interp.exec.saved_scalars++;
 }
 
 void save_scalar_list(STRVAL** values, int n) {

@@ -103,6 +103,7 @@ bool (*symbol_entry_test)(STRVAL* v) = nullptr;
 void (*magic_set_hook)(STRVAL* key, STRVAL* value) = nullptr;
 void (*entry_overwrite_hook)(STRVAL* v) = nullptr;
 void (*interp_parts_release)(void* parts) = nullptr;
+void (*saved_value_release)(STRVAL* v) = nullptr;
 
 // ---- allocation ----
 
@@ -204,6 +205,7 @@ STRVAL* str_make_temp(STRVAL* v) {
 
 void str_release(STRVAL* v) {
   if (!v || v == &str_undef || v->state == STATE_FREE) return;
+  if (interp.exec.saved_scalars && saved_value_release) saved_value_release(v);
   if (v->state == STATE_ADVANCED) {
     // Only the start moves back; the bytes need not, the text is being dropped.
     v->text -= v->u.offset;

@@ -152,6 +152,8 @@ extern void (*entry_overwrite_hook)(STRVAL* v);
 extern void (*magic_set_hook)(STRVAL* key, STRVAL* value);
 // The expression builder sets this: releasing an INTERP value releases its compiled parts.
 extern void (*interp_parts_release)(void* parts);
+// The save stack sets this: a released value that a scope saved is not restored into later.
+extern void (*saved_value_release)(STRVAL* v);
 
 // A magic link of kind "s" or "v" (a substring or vec target) points at the value being
 // changed, which belongs to someone else: such a link is neither released nor copied. Every

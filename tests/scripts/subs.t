@@ -400,3 +400,14 @@ orig changed
 []
 3
 t u t
+=== a localized element whose hash or array is emptied in its scope is not restored into a reused value
+--- script
+for ($i = 0; $i < 50; $i++) { $h{$i} = $i; }
+@a = (1, 2, 3);
+sub g { local($h{"k"}) = 1; %h = (); $x = "new"; $y = "other"; }
+&g();
+sub e { local($a[0], $a[1]) = (8, 9); @a = (); @b = (7, 8); }
+&e();
+print join(",", keys %h), "|@a|$x $y|@b\n";
+--- stdout
+||new other|7 8
