@@ -278,6 +278,7 @@ int do_subst(STRVAL* target, ARG* node, int sp) {
   interp.exec.match_hint = nullptr;
   SPAT* spat = arg_count(node) >= 2 && arg_kind(node, 2) == A_SPAT ? node[2].ptr.spat : nullptr;
   if (!spat || !target || target == &str_undef) fatal("panic: do_subst");
+  refuse_entry_edit(target);
   SubstRun r{};
   r.node = node;
   r.spat = spat;

@@ -103,6 +103,7 @@ int16_t* build_translation_table(const char* from, uint32_t from_length, const c
 int do_trans(STRVAL* target, ARG* node) {
   const int16_t* table = static_cast<const int16_t*>(node[2].ptr.table);
   if (!table || !target || target == &str_undef) fatal("panic: do_trans");
+  refuse_entry_edit(target);
   unsigned char* text = reinterpret_cast<unsigned char*>(str_text(target));
   uint32_t length = target->length;
   unsigned char* end = text + length;

@@ -95,6 +95,7 @@ int do_vec(bool lvalue, STRVAL* result, int* ends) {
   STRVAL* target = base[sp + 1];
   Field f;
   uint32_t value = 0;
+  if (lvalue) refuse_entry_edit(target);
   bool ok = locate(str_num(base[sp + 2]), str_num(base[sp + 3]), &f);
   if (ok && target != &str_undef) {
     uint32_t len = str_defined(target) ? (str_text(target), target->length) : 0;

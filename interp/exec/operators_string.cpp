@@ -103,6 +103,7 @@ void chop_value(STRVAL* result, STRVAL* v) {
     str_set_text(result, "");
     return;
   }
+  refuse_entry_edit(v);
   char* t = str_text(v);
   uint32_t len = v->length;
   if (len == 0) {
@@ -162,6 +163,7 @@ int op_substr(OpFrame& f) {
   int len = v->length;
   // Assigned to (operand 1 is the target): the result binds to the range it was taken from.
   bool lvalue = v == f.str;
+  if (lvalue) refuse_entry_edit(v);
   STRVAL* result = lvalue ? f.scratch() : f.str;
   if (start < 0) start += len + base;
   if (start < 0 || start > len) {

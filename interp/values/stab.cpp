@@ -242,6 +242,10 @@ STAB* entry_of(STRVAL* v) {
   return is_stab(v) ? v->link->u.owner : nullptr;
 }
 
+void refuse_entry_edit(STRVAL* v) {
+  if (is_entry(v)) fatal("Can't modify a typeglob in place");
+}
+
 void create_main_table() {
   // The value code learns through these how to recognise an entry and run a setter.
   symbol_entry_test = is_stab;

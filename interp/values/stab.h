@@ -58,6 +58,9 @@ bool is_stab(STRVAL* v);
 // The entry a value stands for: the entry itself, or the one a copy of it (`$x = *name`) was
 // made from; null for any other value.
 STAB* entry_of(STRVAL* v);
+// Fatal when v is a symbol entry itself: its text is the entry's record, which an edit in place
+// (chop, s///, tr, substr or vec as a target) would garble.
+void refuse_entry_edit(STRVAL* v);
 
 // Creates the main symbol table (package "main", the hash of the entry "_main") and makes it the
 // current package. Start-up calls it first; a lookup before it creates the table itself.

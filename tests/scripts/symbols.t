@@ -182,3 +182,28 @@ for ($i = 0; $i < 20000; $i++) {
 print "$n [@x] [@b]\n";
 --- stdout
 0 [] [1 2]
+=== an edit in place of a typeglob itself is refused, so its variables survive
+--- script
+@x = (1, 2, 3); $x = 5;
+eval 'chop(*x)'; print $@;
+eval '*x =~ s/S/Q/'; print $@;
+eval '*x =~ tr/a-z//'; print $@;
+eval 'substr(*x, 8, 8) = "abcdefgh"'; print $@;
+eval 'vec(*x, 37, 8) = 0'; print $@;
+print "@x $x ", substr(*x, 0, 3), vec(*x, 1, 8), "\n";
+$g = *x; chop($g); print length($g), "\n";
+--- stdout
+Can't modify a typeglob in place at (eval) line 1.
+Can't modify a typeglob in place at (eval) line 1.
+Can't modify a typeglob in place at (eval) line 1.
+Can't modify a typeglob in place at (eval) line 1.
+Can't modify a typeglob in place at (eval) line 1.
+1 2 3 5 StB116
+37
+=== chop of a typeglob ends the run with a message
+--- script
+@x = (1); chop(*x); print "not here\n";
+--- stderr
+Can't modify a typeglob in place at test.vk line 1.
+--- status
+255
