@@ -177,12 +177,21 @@ bool hash_store(HASH* h, const char* key, uint32_t len, STRVAL* value, int16_t h
   return false;
 }
 
+// The value a bound file holds for the key, as a temporary; null when it has none.
+static STRVAL* file_value(HASH* h, const char* key, uint32_t len) {
+  DbmBytes found = dbm_file_fetch(h->dbm, key, len);
+  return found.ptr ? str_make_temp(value_from_record(found)) : nullptr;
+}
+
 STRVAL* hash_delete(HASH* h, const char* key, uint32_t len) {
   if (!h) return nullptr;
-  // A bound hash deletes in its file even when nothing was ever cached.
+  // A bound hash deletes in its file even when nothing was ever cached; the entry is found as a
+  // fetch finds it, so the answer is the file's value when the cache did not hold the key.
   if (!h->buckets) {
-    if (h->dbm) dbm_file_delete(h->dbm, key, len);
-    return nullptr;
+    if (!h->dbm) return nullptr;
+    STRVAL* old = file_value(h, key, len);
+    dbm_file_delete(h->dbm, key, len);
+    return old;
   }
   int16_t hv = hash_key(h, key, len);
   STRVAL* result = nullptr;
@@ -200,7 +209,10 @@ STRVAL* hash_delete(HASH* h, const char* key, uint32_t len) {
     free_entry(e);
     break;
   }
-  if (h->dbm) dbm_file_delete(h->dbm, key, len);
+  if (h->dbm) {
+    if (!result) result = file_value(h, key, len);
+    dbm_file_delete(h->dbm, key, len);
+  }
   return result;
 }
 

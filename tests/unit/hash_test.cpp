@@ -289,8 +289,12 @@ TEST_F(BoundHashTest, IterationWalksTheFile) {
 
 TEST_F(BoundHashTest, DeleteReachesTheFileAndClearEmptiesIt) {
   file_put("never_read", "1");
-  EXPECT_EQ(hash_delete(hash, "never_read", 10), nullptr);
+  // Found as a fetch finds it: the file's value is the answer.
+  STRVAL* old = hash_delete(hash, "never_read", 10);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(std::string(old->text, old->length), "1");
   EXPECT_FALSE(file_has("never_read"));
+  EXPECT_EQ(hash_delete(hash, "never_read", 10), nullptr);
   for (int i = 0; i < 20; i++) file_put("k" + std::to_string(i), "v");
   hash_fetch(hash, "k3", 2, false);
   hash_clear(hash, true);

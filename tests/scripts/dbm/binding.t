@@ -64,7 +64,7 @@ dbmopen(%h, "d" . "b", -1);
 print $h{'a'}, "\n";
 --- stdout
 b
-=== deleting a key that was never read deletes it in the file
+=== deleting a key that was never read deletes it in the file and gives its value
 --- script
 dbmopen(%h, 'db', 0644);
 $h{'keep'} = 'k';
@@ -72,13 +72,16 @@ $h{'gone'} = 'g';
 dbmclose(%h);
 dbmopen(%h, 'db', 0644);
 $old = delete $h{'gone'};
-print defined($old) ? "old <$old>\n" : "nothing cached\n";
+print defined($old) ? "old <$old>\n" : "nothing\n";
+$none = delete $h{'never'};
+print defined($none) ? "old <$none>\n" : "nothing\n";
 dbmclose(%h);
 dbmopen(%h, 'db', 0644);
 print defined($h{'gone'}) ? "still there\n" : "deleted\n";
 print "$h{'keep'}\n";
 --- stdout
-nothing cached
+old <g>
+nothing
 deleted
 k
 === deleting a key in a hash bound for the first time reaches the file
