@@ -138,7 +138,7 @@ void restore_one(ARRAY* s, STRVAL* r) {
     case SAVE_SCALAR_ALT: {
       STRVAL* value = array_pop(s);
       r->state = STATE_NORMAL;
-      interp.exec.saved_scalars--;
+      if (--interp.exec.saved_scalars == 0) interp.exec.saved_mask = 0;
       if (value)
         restore_scalar(r, value);
       else
@@ -237,6 +237,7 @@ void save_scalar(STRVAL* value) {
   }
   push(copy);
   interp.exec.saved_scalars++;
+  interp.exec.saved_mask |= saved_value_bit(value);
 }
 
 void save_scalar_list(STRVAL** values, int n) {

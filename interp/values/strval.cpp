@@ -205,7 +205,10 @@ STRVAL* str_make_temp(STRVAL* v) {
 
 void str_release(STRVAL* v) {
   if (!v || v == &str_undef || v->state == STATE_FREE) return;
-  if (interp.exec.saved_scalars && saved_value_release) saved_value_release(v);
+  if (interp.exec.saved_scalars && (interp.exec.saved_mask & saved_value_bit(v)) &&
+      saved_value_release) {
+    saved_value_release(v);
+  }
   if (v->state == STATE_ADVANCED) {
     // Only the start moves back; the bytes need not, the text is being dropped.
     v->text -= v->u.offset;

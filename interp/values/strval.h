@@ -154,6 +154,11 @@ extern void (*magic_set_hook)(STRVAL* key, STRVAL* value);
 extern void (*interp_parts_release)(void* parts);
 // The save stack sets this: a released value that a scope saved is not restored into later.
 extern void (*saved_value_release)(STRVAL* v);
+// The bit a value sets in the mask of values the save stack will restore: a release looks for
+// its value on the save stack only when its bit is set, so most releases cost one test.
+inline uint64_t saved_value_bit(const STRVAL* v) {
+  return uint64_t{1} << ((reinterpret_cast<uintptr_t>(v) * 0x9E3779B97F4A7C15u) >> 58);
+}
 
 // A magic link of kind "s" or "v" (a substring or vec target) points at the value being
 // changed, which belongs to someone else: such a link is neither released nor copied. Every
