@@ -459,6 +459,26 @@ inline int evaluate_quick(ARG* node, int context, int sp) {
 }  // namespace
 
 // The general evaluation: every operand by its kind, then the dispatch.
+// The operators whose assigning form (`op=`) computes the target's new value from its old one.
+static bool changes_its_target(uint16_t op) {
+  switch (op) {
+    case O_CONCAT:
+    case O_REPEAT:
+    case O_POW:
+    case O_MULTIPLY:
+    case O_DIVIDE:
+    case O_MODULO:
+    case O_ADD:
+    case O_SUBTRACT:
+    case O_LEFT_SHIFT:
+    case O_RIGHT_SHIFT:
+    case O_BIT_AND:
+    case O_BIT_OR:
+    case O_XOR: return true;
+    default: return false;
+  }
+}
+
 [[gnu::noinline]] static int evaluate_general(ARG* node, int context, int sp) {
   int ends[OPERAND_ENDS];
   ARG chosen[3];
@@ -544,7 +564,12 @@ fetch:
         handle_fileio(a->ptr.stab);
         base[++sp] = a->ptr.stab;
         break;
-      case A_LSTAR: target = a->ptr.stab; goto is_target;
+      case A_LSTAR:
+        target = a->ptr.stab;
+        // `*x = ...` rebuilds the entry; an operator that would change its record as a value
+        // (`*x .= "a"`, `++*x`, `*x += 1`) would lose what the entry holds.
+        if ((a->flags & (PRE | POST)) || changes_its_target(op)) refuse_entry_edit(target);
+        goto is_target;
       case A_WANTARRAY:
         base[++sp] = interp.exec.wantarray == LIST_CONTEXT ? &str_yes : &str_no;
         break;

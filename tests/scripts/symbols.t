@@ -200,6 +200,25 @@ Can't modify a typeglob in place at (eval) line 1.
 Can't modify a typeglob in place at (eval) line 1.
 1 2 3 5 StB116
 37
+=== an operator assigning to a typeglob is refused; plain and list assignments still alias
+--- script
+@x = (1, 2); @y = (7);
+foreach $e ('*x .= "a"', '*x x= 2', '++*x', '*x--', '*x += 1', '*x |= 1') {
+  eval $e; print $@;
+}
+print "@x\n";
+local(*x) = *y; print "@x\n";
+(*x, *z) = (*y, *y); print "@x @z\n";
+--- stdout
+Can't modify a typeglob in place at (eval) line 1.
+Can't modify a typeglob in place at (eval) line 1.
+Can't modify a typeglob in place at (eval) line 1.
+Can't modify a typeglob in place at (eval) line 1.
+Can't modify a typeglob in place at (eval) line 1.
+Can't modify a typeglob in place at (eval) line 1.
+1 2
+7
+7 7
 === chop of a typeglob ends the run with a message
 --- script
 @x = (1); chop(*x); print "not here\n";
