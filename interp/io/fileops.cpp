@@ -102,6 +102,7 @@ int read_op(STRVAL* result, ARG* node, const Values& v, bool direct) {
   STREAM* s = input_of(operand_handle(node, 1, v.at(1)));
   STRVAL* buf = v.at(2);
   if (!s || !buf || buf == &str_undef) return push(sp, &str_undef);
+  refuse_entry_edit(buf);
   int64_t len = to_int32(v.at(3) ? str_num(v.at(3)) : 0);
   uint32_t old = str_defined(buf) ? (str_text(buf), buf->length) : 0;
   int64_t off = 0;

@@ -201,15 +201,19 @@ Can't modify a typeglob in place at (eval) line 1.
 1 2 3 5 StB116
 37
 === an operator assigning to a typeglob is refused; plain and list assignments still alias
+--- stdin
+input
 --- script
 @x = (1, 2); @y = (7);
-foreach $e ('*x .= "a"', '*x x= 2', '++*x', '*x--', '*x += 1', '*x |= 1') {
+foreach $e ('*x .= "a"', '*x x= 2', '++*x', '*x--', '*x += 1', '*x |= 1',
+            'read(STDIN, *x, 2)') {
   eval $e; print $@;
 }
 print "@x\n";
 local(*x) = *y; print "@x\n";
 (*x, *z) = (*y, *y); print "@x @z\n";
 --- stdout
+Can't modify a typeglob in place at (eval) line 1.
 Can't modify a typeglob in place at (eval) line 1.
 Can't modify a typeglob in place at (eval) line 1.
 Can't modify a typeglob in place at (eval) line 1.
