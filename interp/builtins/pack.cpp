@@ -20,9 +20,6 @@ namespace {
 // The bytes being packed; kept between calls.
 ByteBuffer out;
 
-char* room(uint32_t n) {
-  return buffer_room(out, n);
-}
 void add(const void* p, uint32_t n) {
   buffer_add(out, p, n);
 }
@@ -145,11 +142,7 @@ void pack_string(char letter, Count c, Args& args) {
   uint32_t want = c.star ? n : c.n;
   uint32_t copy = n < want ? n : want;
   add(t, copy);
-  if (want > copy) {
-    uint32_t pad = want - copy;
-    std::memset(room(pad), letter == 'A' ? ' ' : 0, pad);
-    out.len += pad;
-  }
+  if (want > copy) buffer_fill(out, letter == 'A' ? ' ' : 0, want - copy);
 }
 
 void pack_bits(char letter, Count c, Args& args) {

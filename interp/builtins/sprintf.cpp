@@ -28,6 +28,11 @@ void work_fill(char c, uint32_t n) {
   buffer_fill(work, c, n);
 }
 
+// Whether the conversion letter consumes one of the arguments.
+bool takes_argument(char conv) {
+  return conv != '\0' && std::strchr("dDuoxOXeEfgGcs", conv);
+}
+
 // Characters that may stand between "%" and the conversion.
 bool is_directive_char(char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == '#' || c == '-' || c == '+' || c == ' ' ||
@@ -343,25 +348,9 @@ void build(int count, STRVAL** args) {
     }
     p = pct + d.len;
     STRVAL* arg = nullptr;
-    switch (d.conv) {
-      case 'd':
-      case 'D':
-      case 'u':
-      case 'o':
-      case 'x':
-      case 'O':
-      case 'X':
-      case 'e':
-      case 'E':
-      case 'f':
-      case 'g':
-      case 'G':
-      case 'c':
-      case 's':
-        arg = next < count ? args[next] : nullptr;
-        next++;
-        break;
-      default: break;
+    if (takes_argument(d.conv)) {
+      arg = next < count ? args[next] : nullptr;
+      next++;
     }
     switch (d.conv) {
       case 'd':

@@ -161,13 +161,13 @@ void close_for_reopen(STAB* handle, FILEIO* io, SetAside* kept) {
 }
 
 // Opens a stream on a copy of the descriptor given as a number or by a handle's name.
-STREAM* open_duplicate(const char* spec, const char* mode, char* kind) {
-  spec = skip_space(spec);
+STREAM* open_duplicate(const char* source, const char* mode, char* kind) {
+  source = skip_space(source);
   int fd;
-  if (*spec >= '0' && *spec <= '9') {
-    fd = std::atoi(spec);
+  if (*source >= '0' && *source <= '9') {
+    fd = std::atoi(source);
   } else {
-    STAB* other = stab_lookup(spec, 0);
+    STAB* other = stab_lookup(source, 0);
     FILEIO* oio = other ? stab_rec(other)->io : nullptr;
     if (!oio) {
       errno = EINVAL;
