@@ -12,6 +12,7 @@
 #include "exec/evaluate.h"
 #include "exec/fast_test.h"
 #include "exec/savestack.h"
+#include "exec/statement_plan.h"
 #include "front/arg.h"
 #include "front/cmd.h"
 #include "values/stab.h"
@@ -31,6 +32,12 @@ constexpr uint16_t PLAIN_STATEMENT = static_cast<uint16_t>(TEST_NONE) | HAS_COND
 
 int context_for(const ExecFrame& f, uint16_t flags) {
   return (f.context == LIST_CONTEXT && (flags & LAST_VALUE)) ? LIST_CONTEXT : SCALAR_CONTEXT;
+}
+
+// Whether a planned statement may run by its plan here: its plan gives the value of a scalar
+// evaluation.
+inline bool planned_context(const ExecFrame& f, const CMD* cmd) {
+  return f.context != LIST_CONTEXT || !(cmd->flags & LAST_VALUE);
 }
 
 // Takes the value of a body run or evaluation that returned top.
@@ -170,6 +177,28 @@ int run_commands(CMD* cmd, int context, int sp) {
 
   for (;;) {
     if (!cmd) return list_end(f);
+    if (!f.goto_copy) {
+      // Plain statements run by their kind, decided on their first run; the rest below.
+      uint8_t kind = cmd->run_kind;
+      if (kind == RUN_UNDECIDED) kind = decide_run_kind(cmd);
+      if (kind >= RUN_STATEMENT) {
+        e.cur_cmd = cmd;
+        poll_signals();
+        statement_boundary(f);
+        if (kind > RUN_STATEMENT && planned_context(f, cmd)) {
+          f.result = run_planned_statement(cmd);
+          f.result_pos = -2;
+        } else {
+          int ctx = context_for(f, cmd->flags);
+          top = evaluate(cmd->cond_expr, ctx, sp);
+          flags = cmd->flags;
+          ON_JUMP();
+          take_result(f, top, ctx);
+        }
+        cmd = cmd->next;
+        continue;
+      }
+    }
     flags = cmd->flags;
     if (f.goto_copy) {
       if (!cmd->label || std::strcmp(cmd->label, f.goto_copy) != 0) goto search;
