@@ -254,7 +254,7 @@ bool evaluate_condition(ExecFrame& f, CMD* cmd, uint16_t flags) {
              !cmd->body.e.expr)
                 ? LIST_CONTEXT
                 : SCALAR_CONTEXT;
-  if (cmd->plan && cmd->run_kind == RUN_GENERAL && ctx == SCALAR_CONTEXT) {
+  if (has_condition_plan(cmd, cmd->run_kind) && ctx == SCALAR_CONTEXT) {
     // A numeric condition computed by its program.
     STRVAL* value = planned_condition_value(cmd);
     if (value) {

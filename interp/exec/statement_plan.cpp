@@ -265,6 +265,28 @@ inline double leaf_number(const ARG* a) {
   return num_of(a->type == A_STAB ? stab_value(a->ptr.stab) : a->ptr.str);
 }
 
+// Whether a command's condition is one quick_condition decides: tested once per run (not
+// repeated, no flip-flop), by a numeric comparison with a constant, a constant, or a compiled
+// tree. Such kinds never change once decided.
+bool guarded(const CMD* cmd) {
+  uint16_t flags = cmd->flags;
+  if (!(flags & HAS_COND) || (flags & (RETEST | FLIPFLOP | ENTERED))) return false;
+  uint16_t kind = flags & TEST_KIND_MASK;
+  return kind == TEST_NUMCMP || kind == TEST_TRUE || kind == TEST_FALSE ||
+         (kind == TEST_NONE && cmd->plan);
+}
+
+// Whether the statement's value may be read (see ValueUse), kept in its plan once the command
+// after it has its kind.
+bool value_read(CMD* cmd) {
+  const CMD* next = cmd->next;
+  if (next && next->run_kind == RUN_UNDECIDED && !(cmd->flags & LAST_VALUE)) return true;
+  bool read = (cmd->flags & LAST_VALUE) || !next ||
+              (next->run_kind <= RUN_STATEMENT && next->run_kind != RUN_GUARDED);
+  cmd->plan->value_use = read ? VALUE_READ : VALUE_UNREAD;
+  return read;
+}
+
 }  // namespace
 
 RunKind decide_run_kind(CMD* cmd) {
@@ -285,12 +307,12 @@ RunKind decide_run_kind(CMD* cmd) {
       cmd->plan->node = node;
     }
   }
-  cmd->run_kind = RUN_GENERAL;
-  return RUN_GENERAL;
+  cmd->run_kind = guarded(cmd) ? RUN_GUARDED : RUN_GENERAL;
+  return static_cast<RunKind>(cmd->run_kind);
 }
 
 STRVAL* run_planned_statement(CMD* cmd) {
-  const StatementPlan* plan = cmd->plan;
+  StatementPlan* plan = cmd->plan;
   STRVAL* target = stab_scalar(plan->target);
   if (!target) fatal("panic: A_LVAL");
   switch (cmd->run_kind) {
@@ -309,6 +331,11 @@ STRVAL* run_planned_statement(CMD* cmd) {
     }
     default: {  // RUN_STEP: the statement's value is the scratch value
       STRVAL* str = plan->node[0].ptr.str;
+      bool read = plan->value_use == VALUE_UNKNOWN ? value_read(cmd) : plan->value_use == VALUE_READ;
+      if (!read) {
+        step_target(target, plan->step_flags);
+        return str;
+      }
       if (plan->step_flags & POST) assign_value(str, target);
       step_target(target, plan->step_flags);
       if (plan->step_flags & PRE) assign_value(str, target);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "front/cmd.h"
+
 namespace vesk {
 
 struct ARG;
@@ -17,6 +19,7 @@ using STAB = STRVAL;
 enum RunKind : uint8_t {
   RUN_UNDECIDED = 0,
   RUN_GENERAL,        // the full command loop: conditions, blocks, loops, switches
+  RUN_GUARDED,        // the full loop, after a condition decided by quick_condition
   RUN_STATEMENT,      // a plain statement evaluated by evaluate
   RUN_ASSIGN_NUMBER,  // `$x = tree`: the tree's number stored in the variable
   RUN_ASSIGN_VALUE,   // `$x = $y` or `$x = constant`
@@ -47,6 +50,11 @@ struct PlanNode {
   uint8_t right_kind;
 };
 
+// Whether something may read a planned statement's value (StatementPlan::value_use): the value
+// of its list, or a `last` in the command after it. A planned statement or a guarded condition
+// that comes next replaces the value before anyone can read it.
+enum ValueUse : uint8_t { VALUE_UNKNOWN = 0, VALUE_READ, VALUE_UNREAD };
+
 // A command's plan: what its kind needs, owned by the command (CMD::plan).
 struct StatementPlan {
   STAB* target;           // the assigned, updated or stepped variable
@@ -56,6 +64,7 @@ struct StatementPlan {
   uint16_t op;            // RUN_UPDATE_NUMBER: the arithmetic op
   uint16_t step_flags;    // RUN_STEP: the operand's PRE, POST and UP flags
   bool compares_equal;    // the tree has an `==` (it must warn about text under -w)
+  uint8_t value_use;      // RUN_STEP: VALUE_UNKNOWN, VALUE_READ or VALUE_UNREAD
   uint16_t node_count;
   PlanNode nodes[1];      // node_count entries (at least one), the root first
 };
@@ -71,12 +80,18 @@ inline double plan_number(const PlanNode* root) {
 }
 
 // Runs a planned statement of kind RUN_ASSIGN_NUMBER .. RUN_STEP as evaluate would in scalar
-// context; returns the statement's value (the variable, or the stepped value's scratch value).
+// context; returns the statement's value (the variable, or the stepped value's scratch value,
+// which is left as it was when nothing can read the value).
 STRVAL* run_planned_statement(CMD* cmd);
 
 // The value of a planned numeric condition (cmd->plan with a tree and a scalar condition),
 // left in its node's scratch value; null when it must be evaluated (`==` under -w).
 STRVAL* planned_condition_value(CMD* cmd);
+
+// Whether cmd->plan is its condition's compiled tree (a command that is no planned statement).
+inline bool has_condition_plan(const CMD* cmd, uint8_t run_kind) {
+  return cmd->plan && run_kind < RUN_STATEMENT;
+}
 
 // Frees a command's plan.
 void free_statement_plan(StatementPlan* plan);

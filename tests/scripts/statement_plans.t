@@ -121,3 +121,13 @@ print "$t\n";
 --- stdout
 41 -4 34
 99
+=== a loop left by last gives the value before it; a stepped value is the old one
+--- script
+sub g { while (1) { $m++; last if $m > 0; } }
+sub h { $p++ }
+sub k { $q = 0; while ($q < 3) { $q++; } }
+$m = 7; $p = 3;
+$b = &g; $c = &h; $d = &k;
+print "$b $c [$d] $m $p $q\n";
+--- stdout
+1 3 [] 8 4 3
