@@ -41,18 +41,23 @@ inline bool planned_context(const ExecFrame& f, const CMD* cmd) {
 }
 
 // Runs cmd and the planned statements right after it (a loop body often is a row of them);
-// returns the first command that is not one, for the command loop to take on.
+// returns the first command that is not one, for the command loop to take on. Only the first
+// statement boundary of the row has work: a planned statement makes no temporaries, and the
+// value each later boundary would record is replaced before anything can read it (the
+// boundary after the row records the row's value).
 CMD* run_planned_statements(ExecFrame& f, CMD* cmd) {
   ExecState& e = interp.exec;
-  do {
+  e.cur_cmd = cmd;
+  poll_signals();
+  statement_boundary(f);
+  f.result_pos = -2;
+  for (;;) {
+    f.result = run_planned_statement(cmd);
+    cmd = cmd->next;
+    if (!cmd || cmd->run_kind <= RUN_STATEMENT || !planned_context(f, cmd)) return cmd;
     e.cur_cmd = cmd;
     poll_signals();
-    statement_boundary(f);
-    f.result = run_planned_statement(cmd);
-    f.result_pos = -2;
-    cmd = cmd->next;
-  } while (cmd && cmd->run_kind > RUN_STATEMENT && planned_context(f, cmd));
-  return cmd;
+  }
 }
 
 // Takes the value of a body run or evaluation that returned top.
