@@ -316,6 +316,86 @@ int do_assign(ARG* node, int context, int* ends) {
   return sp;
 }
 
+// ---- `local(scalars) = @array` -------------------------------------------------------------
+
+namespace {
+
+// Whether the targets at base[first..first+n-1] are plain scalars (no magic, no symbol entry,
+// no marker) that no right-hand value at base[from..to] is: each is saved and assigned in turn
+// with no copies first.
+bool plain_targets(STRVAL** base, int first, int n, int from, int to) {
+  for (int i = first; i < first + n; i++) {
+    STRVAL* t = base[i];
+    if (t->link || t->state >= 0x80 || t->state == STATE_ARRAY_MARK ||
+        t->state == STATE_HASH_MARK) {
+      return false;
+    }
+    if (n == 1) continue;  // a lone target takes its value before anything is stored
+    for (int j = from; j <= to; j++) {
+      if (base[j] == t) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_local_scalars(const ARG* node) {
+  if (!(node[0].flags & LOCAL) || node[0].len != 2) return false;
+  const ARG& to = node[1];
+  const ARG& from = node[2];
+  if (to.type != A_LEXPR || !(to.flags & LIST_OK) || from.type != A_EXPR ||
+      !(from.flags & LIST_OK)) {
+    return false;
+  }
+  const ARG* list = to.ptr.arg;
+  if (arg_op(list) != O_LIST || arg_count(list) < 1) return false;
+  for (int i = 1; i <= arg_count(list); i++) {
+    if (list[i].type != A_LVAL || (list[i].flags & (PRE | POST))) return false;
+  }
+  const ARG* array = from.ptr.arg;
+  return arg_op(array) == O_ARRAY && arg_count(array) == 1 && arg_kind(array, 1) == A_STAB &&
+         array[1].ptr.stab;
+}
+
+int assign_local_scalars(ARG* node, int context, int sp) {
+  // The places and the values lie as the operand loop leaves them for do_assign.
+  const ARG* list = node[1].ptr.arg;
+  int n = arg_count(list);
+  stack_extend(sp, n + 1);
+  STRVAL** base = stack_base();
+  for (int i = 1; i <= n; i++) {
+    STRVAL* target = stab_scalar(list[i].ptr.stab);
+    if (!target) fatal("panic: A_LVAL");
+    base[sp + i] = target;
+  }
+  ARRAY* a = stab_array(node[2].ptr.arg[1].ptr.stab);
+  int count = a->fill + 1;
+  int top = sp + n;
+  stack_extend(top, count);
+  base = stack_base();
+  for (int i = 0; i < count; i++) base[++top] = a->items[i] ? a->items[i] : &str_undef;
+  int ends[3] = {sp, sp + n, top};
+  if (context == LIST_CONTEXT || !plain_targets(base, sp + 1, n, sp + n + 1, top)) {
+    return do_assign(node, context, ends);
+  }
+  int cursor = sp + n + 1;
+  for (int i = sp + 1; i <= sp + n; i++) {
+    STRVAL* target = base[i];
+    save_scalar(target);
+    if (cursor > top) {
+      make_undefined(target);
+      continue;
+    }
+    STRVAL* v = base[cursor++];
+    if (v != target) str_assign(target, v);
+  }
+  STRVAL* result = node[0].ptr.str;
+  str_set_num(result, count);
+  base[sp + 1] = result;
+  return sp + 1;
+}
+
 // ---- slices -----------------------------------------------------------------------------------
 
 namespace {

@@ -24,6 +24,13 @@ struct HASH;
 // context: the node's scratch value holding the number of right-hand values.
 int do_assign(ARG* node, int context, int* ends);
 
+// Whether the list assignment node is `local(scalar, ...) = @array` (scalar variables only,
+// none stepped), the shape assign_local_scalars runs without the evaluator's operand loop.
+bool is_local_scalars(const ARG* node);
+// Such a node at sp, in the context: each scalar is saved and gets the next element (the
+// undefined value past the end), as do_assign does it; the result as do_assign's.
+int assign_local_scalars(ARG* node, int context, int sp);
+
 // Clears the localising and delayed-id flags of list assignment (every way out of an eval
 // calls it, so an error inside an assignment never leaves them set).
 void reset_assign_flags();

@@ -21,6 +21,13 @@ struct SUBR;
 // subroutine \"%s\"" when the native stack or the fixed-size stacks have no room for another call.
 int do_subr(ARG* node, int context, int* ends);
 
+// Whether the SUBR node calls a subroutine by its bare name with an argument expression or
+// none, the shape call_direct runs without the evaluator's operand loop.
+bool is_direct_call(const ARG* node);
+// A SUBR node of that shape at sp, in the context: the arguments are evaluated straight above
+// the name's slot and the call runs as do_subr runs it (same results, same errors).
+int call_direct(ARG* node, int context, int sp);
+
 // One call as call_sub makes it: the arguments lie in first..first+count-1 of the value stack,
 // the results go above sp. literals is the operand the arguments came from (its constants are
 // copied before @_ aliases them; may be null); scratch is the value a native routine receives

@@ -120,6 +120,12 @@ int op_delete(OpFrame& f);
 void start_loop_jump(const char* label, uint16_t op);
 int op_loop_control(OpFrame& f, uint16_t op);
 int op_return(OpFrame& f);
+// Whether the RETURN node has the plain shape `return LIST` (a word, then one symbol or
+// expression, a special variable excepted) that return_direct evaluates without the operand loop.
+bool is_direct_return(const ARG* node);
+// RETURN of that shape at sp: its values are evaluated above the word's slot and returned as
+// op_return returns them; the result is the position a pending jump leaves.
+int return_direct(ARG* node, int sp);
 [[noreturn]] void op_dump(OpFrame& f);
 int op_goto(OpFrame& f);
 int op_die_warn(OpFrame& f, bool die);
