@@ -340,24 +340,6 @@ bool plain_targets(STRVAL** base, int first, int n, int from, int to) {
 
 }  // namespace
 
-bool is_local_scalars(const ARG* node) {
-  if (!(node[0].flags & LOCAL) || node[0].len != 2) return false;
-  const ARG& to = node[1];
-  const ARG& from = node[2];
-  if (to.type != A_LEXPR || !(to.flags & LIST_OK) || from.type != A_EXPR ||
-      !(from.flags & LIST_OK)) {
-    return false;
-  }
-  const ARG* list = to.ptr.arg;
-  if (arg_op(list) != O_LIST || arg_count(list) < 1) return false;
-  for (int i = 1; i <= arg_count(list); i++) {
-    if (list[i].type != A_LVAL || (list[i].flags & (PRE | POST))) return false;
-  }
-  const ARG* array = from.ptr.arg;
-  return arg_op(array) == O_ARRAY && arg_count(array) == 1 && arg_kind(array, 1) == A_STAB &&
-         array[1].ptr.stab;
-}
-
 int assign_local_scalars(ARG* node, int context, int sp) {
   // The places and the values lie as the operand loop leaves them for do_assign.
   const ARG* list = node[1].ptr.arg;

@@ -209,11 +209,6 @@ int do_subr(ARG* node, int context, int* ends) {
   return call_sub(call);
 }
 
-bool is_direct_call(const ARG* node) {
-  return node[0].len == 2 && (node[1].type & A_KIND_MASK) == A_WORD && node[1].ptr.stab &&
-         (node[2].type == A_EXPR || (node[2].type & A_KIND_MASK) == A_NULL);
-}
-
 int call_direct(ARG* node, int context, int sp) {
   // The slots as the operand loop fills them: the word's (a native routine's scratch goes
   // there), then the arguments.

@@ -432,16 +432,6 @@ int quick_loop_control(ARG* node, uint16_t op, int sp) {
   return sp + 1;
 }
 
-// Calls: a named subroutine, a plain return, `local(scalars) = @_` (subcall, listops). The
-// general evaluation tries them first, so the numeric quick paths stay as compact as they were.
-int quick_call_op(ARG* node, uint16_t op, int context, int sp) {
-  switch (op) {
-    case O_SUBR: return is_direct_call(node) ? call_direct(node, context, sp) : NOT_QUICK;
-    case O_RETURN: return is_direct_return(node) ? return_direct(node, sp) : NOT_QUICK;
-    default: return is_local_scalars(node) ? assign_local_scalars(node, context, sp) : NOT_QUICK;
-  }
-}
-
 // The quick path for node, or NOT_QUICK.
 inline int evaluate_quick(ARG* node, int context, int sp) {
   uint16_t op = node[0].type;
@@ -490,10 +480,13 @@ static bool changes_its_target(uint16_t op) {
 }
 
 [[gnu::noinline]] static int evaluate_general(ARG* node, int context, int sp) {
+  // Calls: a named subroutine, a plain return, `local(scalars) = @_` (subcall, listops). They
+  // are handed over here, not among the quick paths, so that those stay as compact as they were.
   uint16_t call_op = node[0].type;
-  if (call_op == O_SUBR || call_op == O_RETURN || call_op == O_AASSIGN) {
-    int direct = quick_call_op(node, call_op, context, sp);
-    if (direct != NOT_QUICK) return direct;
+  if (call_op == O_SUBR && is_direct_call(node)) return call_direct(node, context, sp);
+  if (call_op == O_RETURN && is_direct_return(node)) return return_direct(node, sp);
+  if (call_op == O_AASSIGN && is_local_scalars(node)) {
+    return assign_local_scalars(node, context, sp);
   }
   int ends[OPERAND_ENDS];
   ARG chosen[3];

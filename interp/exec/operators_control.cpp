@@ -101,13 +101,6 @@ int op_return(OpFrame& f) {
   return return_values(f.entry, first, count);
 }
 
-bool is_direct_return(const ARG* node) {
-  if (node[0].len != 2 || (node[1].type & A_KIND_MASK) != A_WORD) return false;
-  const ARG& values = node[2];
-  return values.type == A_EXPR ||
-         (values.type == A_STAB && !(stab_rec(values.ptr.stab)->stab_flags & VMAGIC));
-}
-
 int return_direct(ARG* node, int sp) {
   // The word operand's slot, as the operand loop fills it; the values follow it.
   stack_base()[sp + 1] = &str_undef;
