@@ -725,8 +725,34 @@ Separator current_separator() {
 
 }  // namespace
 
+bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
+  const ValueState& values = interp.values;
+  if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 ||
+      v->state != STATE_NORMAL || !v->text)
+    return false;
+  const char* from = stream->ptr;
+  const void* hit = std::memchr(from, values.rs_last, static_cast<uint32_t>(stream->cnt));
+  if (!hit) return false;
+  uint32_t n = static_cast<uint32_t>(static_cast<const char*>(hit) - from) + 1;
+  if (n >= v->capacity) return false;
+  // A short line goes as one fixed-size block: the stream's slack and the value's capacity
+  // hold it, and a copy of constant size has no branches on the length.
+  if (n <= STREAM_SLACK && v->capacity > STREAM_SLACK)
+    std::memcpy(v->text, from, STREAM_SLACK);
+  else
+    std::memcpy(v->text, from, n);
+  v->text[n] = '\0';
+  stream->ptr += n;
+  stream->cnt -= static_cast<int32_t>(n);
+  v->length = static_cast<uint16_t>(n);
+  v->flags = TEXT_OK;
+  v->num_ok = 0;
+  return true;
+}
+
 char* str_read_record(STRVAL* v, STREAM* stream, uint32_t keep) {
   if (!v || v == &str_undef) return nullptr;
+  if (keep == 0 && str_read_buffered_line(v, stream)) return v->text;
   Separator sep = current_separator();
   if (!(v->flags & TEXT_OK)) keep = 0;
   if (keep > v->length) keep = v->length;
