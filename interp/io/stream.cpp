@@ -159,6 +159,8 @@ STREAM* stream_fdopen(int fd, const char* mode) {
   if (fd < 0 || !parse_mode(mode, &stream_mode, &open_flags)) return nullptr;
   STREAM* s = new_record<STREAM>();
   char* storage = static_cast<char*>(mem_alloc(UNGET_ROOM + STREAM_BUFFER_SIZE + STREAM_SLACK));
+  // Blocks read past the data meet only defined bytes.
+  std::memset(storage, 0, UNGET_ROOM + STREAM_BUFFER_SIZE + STREAM_SLACK);
   s->fd = fd;
   s->mode = stream_mode;
   s->buf = storage + UNGET_ROOM;

@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/model.h"
@@ -723,6 +727,25 @@ Separator current_separator() {
   return {values.rs, values.rs_len, static_cast<unsigned char>(values.rs[values.rs_len - 1])};
 }
 
+// The offset of the first byte c among the STREAM_SLACK bytes at p (all readable), or
+// STREAM_SLACK when none is c. Most lines end within the block, found without a call.
+uint32_t find_in_block(const char* p, int c) {
+#if defined(__SSE2__)
+  static_assert(STREAM_SLACK == 64, "the block is four 16-byte vectors");
+  const __m128i want = _mm_set1_epi8(static_cast<char>(c));
+  uint64_t mask = 0;
+  for (int i = 0; i < 4; i++) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want)));
+    mask |= static_cast<uint64_t>(bits) << (16 * i);
+  }
+  return mask ? static_cast<uint32_t>(__builtin_ctzll(mask)) : STREAM_SLACK;
+#else
+  const void* hit = std::memchr(p, c, STREAM_SLACK);
+  return hit ? static_cast<uint32_t>(static_cast<const char*>(hit) - p) : STREAM_SLACK;
+#endif
+}
+
 }  // namespace
 
 bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
@@ -731,12 +754,17 @@ bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
       v->state != STATE_NORMAL || !v->text)
     return false;
   const char* from = stream->ptr;
-  const void* hit = std::memchr(from, values.rs_last, static_cast<uint32_t>(stream->cnt));
-  if (!hit) return false;
-  uint32_t n = static_cast<uint32_t>(static_cast<const char*>(hit) - from) + 1;
+  uint32_t avail = static_cast<uint32_t>(stream->cnt);
+  // The block may reach past the buffered bytes into the slack: a hit there does not count.
+  uint32_t n = find_in_block(from, values.rs_last) + 1;
+  if (n > STREAM_SLACK || n > avail) {
+    if (avail <= STREAM_SLACK) return false;
+    const void* hit = std::memchr(from + STREAM_SLACK, values.rs_last, avail - STREAM_SLACK);
+    if (!hit) return false;
+    n = static_cast<uint32_t>(static_cast<const char*>(hit) - from) + 1;
+  }
   if (n >= v->capacity) return false;
-  // A short line goes as one fixed-size block: the stream's slack and the value's capacity
-  // hold it, and a copy of constant size has no branches on the length.
+  // A short line goes as one fixed-size block when the value's capacity holds it.
   if (n <= STREAM_SLACK && v->capacity > STREAM_SLACK)
     std::memcpy(v->text, from, STREAM_SLACK);
   else
