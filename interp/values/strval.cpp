@@ -746,6 +746,32 @@ uint32_t find_in_block(const char* p, int c) {
 #endif
 }
 
+// The line is n bytes long: it becomes v's text and leaves the stream.
+inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
+  v->text[n] = '\0';
+  stream->ptr += n;
+  stream->cnt -= static_cast<int32_t>(n);
+  v->length = static_cast<uint16_t>(n);
+  v->flags = TEXT_OK;
+  v->num_ok = 0;
+}
+
+// str_read_buffered_line for a line the first block does not end, or a small buffer in v.
+[[gnu::noinline]] bool read_buffered_long_line(STRVAL* v, STREAM* stream, uint32_t n) {
+  const char* from = stream->ptr;
+  uint32_t avail = static_cast<uint32_t>(stream->cnt);
+  if (n > STREAM_SLACK || n > avail) {
+    if (avail <= STREAM_SLACK) return false;
+    const void* hit = std::memchr(from + STREAM_SLACK, interp.values.rs_last, avail - STREAM_SLACK);
+    if (!hit) return false;
+    n = static_cast<uint32_t>(static_cast<const char*>(hit) - from) + 1;
+  }
+  if (n >= v->capacity) return false;
+  std::memcpy(v->text, from, n);
+  take_line(v, stream, n);
+  return true;
+}
+
 }  // namespace
 
 bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
@@ -753,28 +779,13 @@ bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
   if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 ||
       v->state != STATE_NORMAL || !v->text)
     return false;
-  const char* from = stream->ptr;
-  uint32_t avail = static_cast<uint32_t>(stream->cnt);
   // The block may reach past the buffered bytes into the slack: a hit there does not count.
-  uint32_t n = find_in_block(from, values.rs_last) + 1;
-  if (n > STREAM_SLACK || n > avail) {
-    if (avail <= STREAM_SLACK) return false;
-    const void* hit = std::memchr(from + STREAM_SLACK, values.rs_last, avail - STREAM_SLACK);
-    if (!hit) return false;
-    n = static_cast<uint32_t>(static_cast<const char*>(hit) - from) + 1;
-  }
-  if (n >= v->capacity) return false;
-  // A short line goes as one fixed-size block when the value's capacity holds it.
-  if (n <= STREAM_SLACK && v->capacity > STREAM_SLACK)
-    std::memcpy(v->text, from, STREAM_SLACK);
-  else
-    std::memcpy(v->text, from, n);
-  v->text[n] = '\0';
-  stream->ptr += n;
-  stream->cnt -= static_cast<int32_t>(n);
-  v->length = static_cast<uint16_t>(n);
-  v->flags = TEXT_OK;
-  v->num_ok = 0;
+  uint32_t n = find_in_block(stream->ptr, values.rs_last) + 1;
+  if (n > STREAM_SLACK || n > static_cast<uint32_t>(stream->cnt) || v->capacity <= STREAM_SLACK)
+    return read_buffered_long_line(v, stream, n);
+  // A short line goes as one fixed-size block, which the value's capacity holds.
+  std::memcpy(v->text, stream->ptr, STREAM_SLACK);
+  take_line(v, stream, n);
   return true;
 }
 
