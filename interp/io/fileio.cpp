@@ -673,6 +673,10 @@ int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
   if (context != LIST_CONTEXT) {
     if (str->capacity == 0) str_grow(str, 80);
     uint32_t keep = arg_op(node) == O_RCAT && (str->flags & TEXT_OK) ? str->length : 0;
+    if (keep == 0 && io->input && str_read_buffered_line(str, io->input)) {
+      io->line_number++;
+      return push(sp, str);
+    }
     for (;;) {
       if (io->input && read_record(str, io->input, keep)) {
         io->line_number++;
