@@ -448,6 +448,14 @@ static bool changes_its_target(uint16_t op) {
 }
 
 [[gnu::noinline]] static int evaluate_general(ARG* node, int context, int sp) {
+  // Calls: a named subroutine, a plain return, `local(scalars) = @_` (subcall, listops). They
+  // are handed over here, not among the quick paths, so that those stay as compact as they were.
+  uint16_t call_op = node[0].type;
+  if (call_op == O_SUBR && is_direct_call(node)) return call_direct(node, context, sp);
+  if (call_op == O_RETURN && is_direct_return(node)) return return_direct(node, sp);
+  if (call_op == O_AASSIGN && is_local_scalars(node)) {
+    return assign_local_scalars(node, context, sp);
+  }
   int ends[OPERAND_ENDS];
   ARG chosen[3];
   OpFrame f;

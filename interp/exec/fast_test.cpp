@@ -335,6 +335,12 @@ bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
   if (kind == TEST_TRUE || kind == TEST_FALSE) {
     yes = kind == TEST_TRUE;
     value = cmd->const_str ? cmd->const_str : yes ? &str_yes : &str_no;
+  } else if (kind == TEST_READ) {
+    // `while (<HANDLE>)`: the line goes into $_ and its truth answers, as the fast test says.
+    int read = read_line_test(cmd, false, &f.result);
+    if (read < 0) return decide_with_test(f, cmd, flags);
+    f.result_pos = -2;
+    return (flags & INVERTED) ? read == 0 : read > 0;
   } else if (kind == TEST_NUMCMP && !(cmd->const_len == O_EQ && interp.settings.warnings)) {
     STRVAL* v = stab_value(cmd->stab);
     STRVAL* c = cmd->const_str;
