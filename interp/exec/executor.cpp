@@ -11,6 +11,7 @@
 #include "driver/memory.h"
 #include "exec/evaluate.h"
 #include "exec/fast_test.h"
+#include "exec/op_routines.h"
 #include "exec/savestack.h"
 #include "exec/statement_plan.h"
 #include "front/arg.h"
@@ -58,6 +59,14 @@ CMD* run_planned_statements(ExecFrame& f, CMD* cmd) {
     e.cur_cmd = cmd;
     poll_signals();
   }
+}
+
+// The op of an unlabelled last, next or redo that is a command's whole expression, or 0.
+inline uint16_t loop_control_op(const CMD* cmd) {
+  const ARG* expr = cmd->type == C_EXPR ? cmd->body.e.expr : nullptr;
+  if (!expr || expr[0].len != 0) return 0;
+  uint16_t op = expr[0].type;
+  return op == O_LAST || op == O_NEXT || op == O_REDO ? op : 0;
 }
 
 // Takes the value of a body run or evaluation that returned top.
@@ -208,7 +217,15 @@ int run_commands(CMD* cmd, int context, int sp) {
         poll_signals();
         if (cmd->shares_parts) start_ring_pass(f);
         int answer = quick_condition(f, cmd);
-        if (answer > 0) goto run_body;
+        if (answer > 0) {
+          // `last if ...`, `next if ...` (to a loop outside this list): the jump starts here.
+          uint16_t op = loop_control_op(cmd);
+          if (!op) goto run_body;
+          statement_boundary(f);
+          start_loop_jump(nullptr, op);
+          ON_JUMP();
+          goto run_body;  // not reached: a loop jump is pending
+        }
         if (answer < 0) goto decide;
         cmd = cmd->next;
         continue;

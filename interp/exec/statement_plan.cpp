@@ -333,7 +333,13 @@ STRVAL* run_planned_statement(CMD* cmd) {
       STRVAL* str = plan->node[0].ptr.str;
       bool read = plan->value_use == VALUE_UNKNOWN ? value_read(cmd) : plan->value_use == VALUE_READ;
       if (!read) {
-        step_target(target, plan->step_flags);
+        if (target->num_ok && target->state == STATE_NORMAL && target != &str_undef &&
+            !target->link) {
+          // The common case of step_target, without its call.
+          set_number(target, target->u.num + ((plan->step_flags & UP) ? 1.0 : -1.0));
+        } else {
+          step_target(target, plan->step_flags);
+        }
         return str;
       }
       if (plan->step_flags & POST) assign_value(str, target);
