@@ -277,12 +277,12 @@ bool guarded(const CMD* cmd) {
 }
 
 // Whether the statement's value may be read (see ValueUse), kept in its plan once the command
-// after it has its kind.
+// after it has its kind. The last statement of a list gives the list its value; the last one
+// of a loop's body (a ring) is followed by the loop's exit test.
 bool value_read(CMD* cmd) {
   const CMD* next = cmd->next;
-  if (next && next->run_kind == RUN_UNDECIDED && !(cmd->flags & LAST_VALUE)) return true;
-  bool read = (cmd->flags & LAST_VALUE) || !next ||
-              (next->run_kind <= RUN_STATEMENT && next->run_kind != RUN_GUARDED);
+  if (next && next->run_kind == RUN_UNDECIDED) return true;
+  bool read = !next || (next->run_kind <= RUN_STATEMENT && next->run_kind != RUN_GUARDED);
   cmd->plan->value_use = read ? VALUE_READ : VALUE_UNREAD;
   return read;
 }

@@ -51,8 +51,8 @@ struct PlanNode {
 };
 
 // Whether something may read a planned statement's value (StatementPlan::value_use): the value
-// of its list, or a `last` in the command after it. A planned statement or a guarded condition
-// that comes next replaces the value before anyone can read it.
+// of its list (it ends the list), or a `last` in the command after it. A planned statement or
+// a guarded condition that comes next replaces the value before anyone can read it.
 enum ValueUse : uint8_t { VALUE_UNKNOWN = 0, VALUE_READ, VALUE_UNREAD };
 
 // A command's plan: what its kind needs, owned by the command (CMD::plan).

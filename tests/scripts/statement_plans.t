@@ -131,3 +131,30 @@ $b = &g; $c = &h; $d = &k;
 print "$b $c [$d] $m $p $q\n";
 --- stdout
 1 3 [] 8 4 3
+=== guarded last, next and redo jump to the innermost loop; labelled ones to theirs
+--- script
+$n = 0; $tries = 0;
+while ($n < 3) { $n++; $tries++; redo if $tries == 2; print "$n "; }
+print "$tries\n";
+$t = 0;
+OUTER: for ($i = 0; $i < 4; $i++) {
+    $j = 0;
+    while (1) {
+        $j++;
+        next OUTER if $j > $i;
+        last if $j > 5;
+        $t += $j;
+    }
+    $t += 100;
+}
+print "$t\n";
+foreach $x (1, 2, 3, 4) { next if $x % 2 == 0; last if $x > 2; print "x$x "; }
+print "\n";
+$c = 0;
+{ $c++; last if $c > 0; $c = 50; }
+print "$c\n";
+--- stdout
+1 3 3
+10
+x1 
+1
