@@ -196,10 +196,12 @@ inline bool quick_operand(const ARG* a) {
   return a->type == A_STAB || a->type == A_SINGLE || (a->type == A_EXPR && !(a->flags & LIST_OK));
 }
 
-// The value of a quick operand fetched at sp; none when a jump is pending.
+// The value of a quick operand fetched at sp; none when a jump is pending. A sub-expression is
+// where quick nodes nest, so the native stack is checked here (evaluate itself does not).
 inline STRVAL* quick_fetch(const ARG* a, int sp) {
   if (a->type == A_STAB) return stab_value(a->ptr.stab);
   if (a->type == A_SINGLE) return a->ptr.str;
+  check_native_stack();
   int top = evaluate(a->ptr.arg, SCALAR_CONTEXT, sp);
   if (jump_pending()) return nullptr;
   return top > sp ? stack_base()[sp + 1] : &str_undef;
@@ -448,6 +450,7 @@ static bool changes_its_target(uint16_t op) {
 }
 
 [[gnu::noinline]] static int evaluate_general(ARG* node, int context, int sp) {
+  check_native_stack();
   // Calls: a named subroutine, a plain return, `local(scalars) = @_` (subcall, listops). They
   // are handed over here, not among the quick paths, so that those stay as compact as they were.
   uint16_t call_op = node[0].type;
@@ -881,7 +884,8 @@ refetch:
 
 int evaluate(ARG* node, int context, int sp) {
   if (!node) return stack_push(sp, &str_undef);
-  check_native_stack();
+  // The native stack is checked where evaluations nest (the general path and the sub-expression
+  // of a quick node), not on every quick node.
   stack_extend(sp, 2);
   int quick = evaluate_quick(node, context, sp);
   if (quick != NOT_QUICK) return quick;
