@@ -61,6 +61,15 @@ CMD* run_planned_statements(ExecFrame& f, CMD* cmd) {
   }
 }
 
+// Whether the list is a row of statements already decided to be planned (none: false).
+bool planned_row(const CMD* c) {
+  if (!c) return false;
+  for (; c; c = c->next) {
+    if (c->run_kind <= RUN_STATEMENT) return false;
+  }
+  return true;
+}
+
 // The op of an unlabelled last, next or redo that is a command's whole expression, or 0.
 inline uint16_t loop_control_op(const CMD* cmd) {
   const ARG* expr = cmd->type == C_EXPR ? cmd->body.e.expr : nullptr;
@@ -284,7 +293,11 @@ int run_commands(CMD* cmd, int context, int sp) {
         int fill = save_stack_fill();
         f.result = cmd->type == C_IF ? &str_yes : &str_undef;
         f.result_pos = -2;
-        if (cmd->body.c.then_cmd) {
+        if (f.context == SCALAR_CONTEXT && planned_row(cmd->body.c.then_cmd)) {
+          // A block of planned statements runs here, without a command list of its own: it
+          // makes no temporaries, saves nothing and jumps nowhere, and leaves its value.
+          run_planned_statements(f, cmd->body.c.then_cmd);
+        } else if (cmd->body.c.then_cmd) {
           int ctx = context_for(f, flags);
           top = run_commands(cmd->body.c.then_cmd, ctx, sp);
           ON_JUMP();

@@ -158,3 +158,17 @@ print "$c\n";
 10
 x1 
 1
+=== blocks of planned statements under if, elsif and else give their values
+--- script
+$v = 3;
+sub pick { if ($v > 1) { $r = $v * 2; $s = $r + 1; } else { $r = 0; $s = $r - 1; } }
+$a = &pick; $v = 0; $b = &pick; @c = &pick;
+print "$a $b @c $r $s\n";
+$t = 0;
+for ($i = 0; $i < 10; $i++) {
+    if ($i % 3 == 0) { $t += $i; $t *= 2; } elsif ($i % 3 == 1) { $t -= 1; } else { $t++; }
+}
+print "$t\n";
+--- stdout
+7 -1 -1 0 -1
+66
