@@ -46,7 +46,7 @@ inline bool planned_context(const ExecFrame& f, const CMD* cmd) {
 // statement boundary of the row has work: a planned statement makes no temporaries, and the
 // value each later boundary would record is replaced before anything can read it (the
 // boundary after the row records the row's value).
-CMD* run_planned_statements(ExecFrame& f, CMD* cmd) {
+[[gnu::always_inline]] inline CMD* run_planned_statements(ExecFrame& f, CMD* cmd) {
   ExecState& e = interp.exec;
   e.cur_cmd = cmd;
   poll_signals();
@@ -166,6 +166,81 @@ void take_last_result(ExecFrame& f) {
 void start_ring_pass(ExecFrame& f) {
   interp.pattern.cur_spat = f.entry_pattern;
   if (save_stack_fill() > f.entry_mark) restore_saved_state(f.entry_mark);
+}
+
+// A command a simple ring may hold: a planned statement, or a guarded `next` (turned into a
+// jump within the ring) or unlabelled `last` (the loop's exit test among them).
+bool simple_ring_command(const CMD* c) {
+  if (c->run_kind > RUN_STATEMENT) return true;
+  if (c->run_kind != RUN_GUARDED) return false;
+  return c->type == C_NEXT || loop_control_op(c) == O_LAST;
+}
+
+// Whether a while loop's body is a simple ring (decided once every command of it has run).
+// Such a body makes no temporaries, saves nothing, enters no loop and calls nothing, so it runs
+// without a command list of its own, and its `last` needs no search of the loop stack.
+bool simple_ring(CMD* loop) {
+  if (loop->body_kind) return loop->body_kind == BODY_SIMPLE_RING;
+  if (loop->type != C_WHILE || (loop->flags & TEST_KIND_MASK) == TEST_FOREACH) {
+    loop->body_kind = BODY_GENERAL;
+    return false;
+  }
+  CMD* body = loop->body.c.then_cmd;
+  const CMD* c = body;
+  do {
+    if (c->run_kind == RUN_UNDECIDED) return false;
+    if (!simple_ring_command(c)) {
+      loop->body_kind = BODY_GENERAL;
+      return false;
+    }
+    c = c->next;
+  } while (c && c != body);
+  loop->body_kind = c ? BODY_SIMPLE_RING : BODY_GENERAL;
+  return c != nullptr;
+}
+
+// Runs a simple ring (in scalar context at sp) as run_commands would run it, until its `last`
+// is taken: true, with the value it carries recorded as `last result`. False when a jump is
+// pending (one a condition's evaluation started), for the caller to take on.
+bool run_simple_ring(CMD* body, int sp) {
+  ExecState& e = interp.exec;
+  ExecFrame g;
+  g.context = SCALAR_CONTEXT;
+  g.sp = sp;
+  g.entry_mark = save_stack_fill();
+  g.entry_pattern = interp.pattern.cur_spat;
+  g.result = &str_undef;
+  g.result_pos = -2;
+  g.goto_copy = nullptr;
+  g.loop_entry = -1;
+  g.pass_fill = g.entry_mark;
+  g.pass_pattern = g.entry_pattern;
+  g.foreach_mark = g.entry_mark;
+  e.last_result_count = 0;
+  CMD* cmd = body;
+  for (;;) {
+    if (cmd->run_kind > RUN_STATEMENT) {
+      cmd = run_planned_statements(g, cmd);
+      continue;
+    }
+    e.cur_cmd = cmd;
+    poll_signals();
+    if (cmd->shares_parts) start_ring_pass(g);
+    int answer = quick_condition(g, cmd);
+    if (answer < 0) {
+      uint16_t flags = cmd->flags;
+      answer = decide_condition(g, cmd, flags);
+      if (jump_pending()) return false;
+    }
+    if (!answer) {
+      cmd = cmd->next;
+    } else if (cmd->type == C_NEXT) {
+      cmd = cmd->body.c.else_cmd;
+    } else {
+      statement_boundary(g);  // the `last` records the value it carries
+      return true;
+    }
+  }
 }
 
 // Whether the label is "_SUB_", compared byte by byte (each test stops at a shorter label's NUL).
@@ -347,6 +422,13 @@ int run_commands(CMD* cmd, int context, int sp) {
   redo_point:
     if (cmd->body.c.then_cmd) {
       int ctx = context_for(f, flags);
+      if (ctx == SCALAR_CONTEXT && simple_ring(cmd)) {
+        // The body's own `last` ends it as a jump to this loop would.
+        if (!run_simple_ring(cmd->body.c.then_cmd, sp)) ON_JUMP();
+        loop_pop_to(f.loop_entry);
+        jump = JUMP_LAST;
+        goto take_jump;
+      }
       top = run_commands(cmd->body.c.then_cmd, ctx, sp);
       ON_JUMP();
       take_result(f, top, ctx);

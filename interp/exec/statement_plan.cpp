@@ -260,10 +260,6 @@ RunKind statement_kind(CMD* cmd) {
   return kind;
 }
 
-// The number of a leaf source operand, as the general path fetches it.
-inline double leaf_number(const ARG* a) {
-  return num_of(a->type == A_STAB ? stab_value(a->ptr.stab) : a->ptr.str);
-}
 
 // Whether a command's condition is one quick_condition decides: tested once per run (not
 // repeated, no flip-flop), by a numeric comparison with a constant, a constant, or a compiled
@@ -276,16 +272,6 @@ bool guarded(const CMD* cmd) {
          (kind == TEST_NONE && cmd->plan);
 }
 
-// Whether the statement's value may be read (see ValueUse), kept in its plan once the command
-// after it has its kind. The last statement of a list gives the list its value; the last one
-// of a loop's body (a ring) is followed by the loop's exit test.
-bool value_read(CMD* cmd) {
-  const CMD* next = cmd->next;
-  if (next && next->run_kind == RUN_UNDECIDED) return true;
-  bool read = !next || (next->run_kind <= RUN_STATEMENT && next->run_kind != RUN_GUARDED);
-  cmd->plan->value_use = read ? VALUE_READ : VALUE_UNREAD;
-  return read;
-}
 
 }  // namespace
 
@@ -311,46 +297,15 @@ RunKind decide_run_kind(CMD* cmd) {
   return static_cast<RunKind>(cmd->run_kind);
 }
 
-STRVAL* run_planned_statement(CMD* cmd) {
-  StatementPlan* plan = cmd->plan;
-  STRVAL* target = stab_scalar(plan->target);
-  if (!target) fatal("panic: A_LVAL");
-  switch (cmd->run_kind) {
-    case RUN_ASSIGN_NUMBER: set_number(target, plan_number(plan->root)); break;
-    case RUN_ASSIGN_VALUE: {
-      const ARG* from = plan->value;
-      STRVAL* v = from->type == A_STAB ? stab_value(from->ptr.stab) : from->ptr.str;
-      if (target != v) assign_value(target, v);
-      break;
-    }
-    case RUN_UPDATE_NUMBER: {
-      // The variable is read after the right side, as the general path reads it.
-      double r = plan->root ? plan_number(plan->root) : leaf_number(plan->value);
-      set_number(target, apply_numeric(plan->op, num_of(target), r));
-      break;
-    }
-    default: {  // RUN_STEP: the statement's value is the scratch value
-      STRVAL* str = plan->node[0].ptr.str;
-      bool read = plan->value_use == VALUE_UNKNOWN ? value_read(cmd) : plan->value_use == VALUE_READ;
-      if (!read) {
-        if (target->num_ok && target->state == STATE_NORMAL && target != &str_undef &&
-            !target->link) {
-          // The common case of step_target, without its call.
-          set_number(target, target->u.num + ((plan->step_flags & UP) ? 1.0 : -1.0));
-        } else {
-          step_target(target, plan->step_flags);
-        }
-        return str;
-      }
-      if (plan->step_flags & POST) assign_value(str, target);
-      step_target(target, plan->step_flags);
-      if (plan->step_flags & PRE) assign_value(str, target);
-      if (str->link) str_set_magic(str);
-      return str;
-    }
-  }
-  if (target->link) str_set_magic(target);
-  return target;
+// Whether the statement's value may be read (see ValueUse), kept in its plan once the command
+// after it has its kind. The last statement of a list gives the list its value; the last one
+// of a loop's body (a ring) is followed by the loop's exit test.
+bool statement_value_read(CMD* cmd) {
+  const CMD* next = cmd->next;
+  if (next && next->run_kind == RUN_UNDECIDED) return true;
+  bool read = !next || (next->run_kind <= RUN_STATEMENT && next->run_kind != RUN_GUARDED);
+  cmd->plan->value_use = read ? VALUE_READ : VALUE_UNREAD;
+  return read;
 }
 
 STRVAL* planned_condition_value(CMD* cmd) {

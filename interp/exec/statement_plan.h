@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "driver/diag.h"
+#include "exec/op_routines.h"
 #include "front/cmd.h"
 
 namespace vesk {
@@ -25,6 +27,13 @@ enum RunKind : uint8_t {
   RUN_ASSIGN_VALUE,   // `$x = $y` or `$x = constant`
   RUN_UPDATE_NUMBER,  // `$x op= tree` (or a leaf) for + - * / %
   RUN_STEP,           // `$x++`, `++$x`, `$x--`, `--$x`
+};
+
+// How the executor runs a loop's body (CMD::body_kind).
+enum BodyKind : uint8_t {
+  BODY_UNKNOWN = 0,  // not decided yet (some command of the body has not run)
+  BODY_GENERAL,      // a command list of its own (run_commands)
+  BODY_SIMPLE_RING,  // a ring of planned statements and guarded `next` and `last` commands
 };
 
 // A numeric tree compiled once into nodes, each computed by a routine chosen for its operator
@@ -79,10 +88,54 @@ inline double plan_number(const PlanNode* root) {
   return root->routine(root);
 }
 
+// Whether the value of the planned statement cmd may be read (see ValueUse); keeps the answer
+// in its plan once the command after it has its kind.
+[[gnu::noinline]] bool statement_value_read(CMD* cmd);
+
 // Runs a planned statement of kind RUN_ASSIGN_NUMBER .. RUN_STEP as evaluate would in scalar
 // context; returns the statement's value (the variable, or the stepped value's scratch value,
-// which is left as it was when nothing can read the value).
-STRVAL* run_planned_statement(CMD* cmd);
+// which is left as it was when nothing can read the value). Inline in the executor's loops.
+[[gnu::always_inline]] inline STRVAL* run_planned_statement(CMD* cmd) {
+  StatementPlan* plan = cmd->plan;
+  STRVAL* target = stab_scalar(plan->target);
+  if (!target) fatal("panic: A_LVAL");
+  switch (cmd->run_kind) {
+    case RUN_ASSIGN_NUMBER: set_number(target, plan_number(plan->root)); break;
+    case RUN_ASSIGN_VALUE: {
+      const ARG* from = plan->value;
+      STRVAL* v = from->type == A_STAB ? stab_value(from->ptr.stab) : from->ptr.str;
+      if (target != v) assign_value(target, v);
+      break;
+    }
+    case RUN_UPDATE_NUMBER: {
+      // The variable is read after the right side, as the general path reads it.
+      const ARG* from = plan->value;
+      double r = plan->root ? plan_number(plan->root)
+                            : num_of(from->type == A_STAB ? stab_value(from->ptr.stab) : from->ptr.str);
+      set_number(target, apply_numeric(plan->op, num_of(target), r));
+      break;
+    }
+    default: {  // RUN_STEP: the statement's value is the scratch value
+      STRVAL* str = plan->node[0].ptr.str;
+      bool read = plan->value_use == VALUE_UNKNOWN ? statement_value_read(cmd)
+                                                   : plan->value_use == VALUE_READ;
+      if (!read && target->num_ok && target->state == STATE_NORMAL && target != &str_undef &&
+          !target->link) {
+        // The common case of step_target, without its call.
+        set_number(target, target->u.num + ((plan->step_flags & UP) ? 1.0 : -1.0));
+        return str;
+      }
+      if (read && (plan->step_flags & POST)) assign_value(str, target);
+      step_target(target, plan->step_flags);
+      if (!read) return str;
+      if (plan->step_flags & PRE) assign_value(str, target);
+      if (str->link) str_set_magic(str);
+      return str;
+    }
+  }
+  if (target->link) str_set_magic(target);
+  return target;
+}
 
 // The value of a planned numeric condition (cmd->plan with a tree and a scalar condition),
 // left in its node's scratch value; null when it must be evaluated (`==` under -w).

@@ -172,3 +172,22 @@ print "$t\n";
 --- stdout
 7 -1 -1 0 -1
 66
+=== loops whose bodies are only planned statements and guarded next and last
+--- script
+sub ring { $k = 0; while (1) { $k++; next if $k % 2; last if $k > 6; $e += $k; } }
+$e = 0; $v = &ring; print "$v $k $e\n";
+@l = &ring; print "$k $e\n";
+$c = 0; $i = 0; while ($i < 5) { $c += $i; } continue { $i++; } print "$c\n";
+$j = 0; $w = 0;
+while ($j < 3) { $j++; $m = 0; while (1) { $m++; last if $m >= $j; } $w += $m; }
+print "$w\n";
+$z = 0;
+eval '$n = 0; while (1) { $n++; $q = 1 / $z; }'; print $@;
+$n = 0; while (1) { $n++; last if $n > 2; } print "$n\n";
+--- stdout
+1 8 12
+8 24
+10
+6
+Illegal division by zero at (eval) line 1.
+3
