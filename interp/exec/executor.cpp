@@ -425,7 +425,7 @@ int run_commands(CMD* cmd, int context, int sp) {
       if (ctx == SCALAR_CONTEXT && simple_ring(cmd)) {
         // The body's own `last` ends it as a jump to this loop would.
         if (!run_simple_ring(cmd->body.c.then_cmd, sp)) ON_JUMP();
-        loop_pop_to(f.loop_entry);
+        if (e.loop_top > f.loop_entry || e.deferred_count) loop_pop_to(f.loop_entry);
         jump = JUMP_LAST;
         goto take_jump;
       }
