@@ -11,6 +11,7 @@
 #include "driver/search.h"
 #include "exec/evaluate.h"
 #include "exec/executor.h"
+#include "exec/op_routines.h"
 #include "exec/operators.h"
 #include "exec/savestack.h"
 #include "front/arg.h"
@@ -206,7 +207,25 @@ STRVAL* aliasable(STRVAL* v) {
   return v;
 }
 
+namespace {
+
+// copy_literals for the values of an operand that is no constant nor a list of them: only the
+// shared values and the empty slots are copied.
+void copy_shared_values(STRVAL** slots, int n) {
+  for (int j = 0; j < n; j++) {
+    STRVAL* v = slots[j];
+    if (!v || is_shared_value(v)) slots[j] = aliasable(v);
+  }
+}
+
+}  // namespace
+
 void copy_literals(const ARG* operand, STRVAL** slots, int n) {
+  if (operand && (operand->type & A_KIND_MASK) == A_EXPR && arg_op(operand->ptr.arg) != O_LIST &&
+      arg_op(operand->ptr.arg) != O_ITEM) {
+    copy_shared_values(slots, n);
+    return;
+  }
   // The constants are marked for the scan and unmarked after it; nothing runs in between.
   STRVAL* marked[16];
   int count = 0;
@@ -314,6 +333,73 @@ int do_assign(ARG* node, int context, int* ends) {
   int sp = ends[0];
   for (int i = right; i <= top; i++) base[++sp] = base[i];
   return sp;
+}
+
+// ---- `local(scalars) = @array` -------------------------------------------------------------
+
+namespace {
+
+// Whether the targets at base[first..first+n-1] are plain scalars (no magic, no symbol entry,
+// no marker) that no element of the array is: each is saved and assigned in turn with no
+// copies first.
+bool plain_targets(STRVAL** base, int first, int n, const ARRAY* a) {
+  for (int i = first; i < first + n; i++) {
+    STRVAL* t = base[i];
+    if (t->link || t->state >= 0x80 || t->state == STATE_ARRAY_MARK ||
+        t->state == STATE_HASH_MARK) {
+      return false;
+    }
+    if (n == 1) continue;  // a lone target takes its value before anything is stored
+    for (int j = 0; j <= a->fill; j++) {
+      if (a->items[j] == t) return false;
+    }
+  }
+  return true;
+}
+
+// The general list assignment of the places above sp: the elements go on the stack after them.
+int assign_from_elements(ARG* node, int context, int sp, int n, const ARRAY* a) {
+  int count = a->fill + 1;
+  int top = sp + n;
+  stack_extend(top, count);
+  STRVAL** base = stack_base();
+  for (int i = 0; i < count; i++) base[++top] = a->items[i] ? a->items[i] : &str_undef;
+  int ends[3] = {sp, sp + n, top};
+  return do_assign(node, context, ends);
+}
+
+}  // namespace
+
+int assign_local_scalars(ARG* node, int context, int sp) {
+  // The places lie as the operand loop leaves them; the elements are read from the array.
+  const ARG* list = node[1].ptr.arg;
+  int n = arg_count(list);
+  stack_extend(sp, n + 1);
+  STRVAL** base = stack_base();
+  for (int i = 1; i <= n; i++) {
+    STRVAL* target = stab_scalar(list[i].ptr.stab);
+    if (!target) fatal("panic: A_LVAL");
+    base[sp + i] = target;
+  }
+  STAB* source = node[2].ptr.arg[1].ptr.stab;
+  ARRAY* a = stab_rec(source)->array ? stab_rec(source)->array : stab_array(source);
+  if (context == LIST_CONTEXT || !plain_targets(base, sp + 1, n, a)) {
+    return assign_from_elements(node, context, sp, n, a);
+  }
+  for (int i = 0; i < n; i++) {
+    STRVAL* target = base[sp + 1 + i];
+    save_scalar(target);
+    if (i > a->fill) {
+      make_undefined(target);
+      continue;
+    }
+    STRVAL* v = a->items[i] ? a->items[i] : &str_undef;
+    if (v != target) assign_value(target, v);
+  }
+  STRVAL* result = node[0].ptr.str;
+  set_number(result, a->fill + 1);
+  base[sp + 1] = result;
+  return sp + 1;
 }
 
 // ---- slices -----------------------------------------------------------------------------------

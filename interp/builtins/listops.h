@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <ctime>
 
+#include "front/arg.h"
+
 namespace vesk {
 
 struct STRVAL;
 using STAB = STRVAL;
-struct ARG;
 struct ARRAY;
 struct HASH;
 
@@ -23,6 +24,30 @@ struct HASH;
 // slot (each holding the element that took its value), then the unfilled scalars; scalar
 // context: the node's scratch value holding the number of right-hand values.
 int do_assign(ARG* node, int context, int* ends);
+
+// Whether the list assignment node is `local(scalar, ...) = @array` (scalar variables only,
+// none stepped), the shape assign_local_scalars runs without the evaluator's operand loop.
+inline bool is_local_scalars(const ARG* node) {
+  if (!(node[0].flags & LOCAL) || node[0].len != 2) return false;
+  const ARG& to = node[1];
+  const ARG& from = node[2];
+  if (to.type != A_LEXPR || !(to.flags & LIST_OK) || from.type != A_EXPR ||
+      !(from.flags & LIST_OK)) {
+    return false;
+  }
+  const ARG* list = to.ptr.arg;
+  if (arg_op(list) != O_LIST || arg_count(list) < 1) return false;
+  for (int i = 1; i <= arg_count(list); i++) {
+    if (list[i].type != A_LVAL || (list[i].flags & (PRE | POST))) return false;
+  }
+  const ARG* array = from.ptr.arg;
+  return arg_op(array) == O_ARRAY && arg_count(array) == 1 && arg_kind(array, 1) == A_STAB &&
+         array[1].ptr.stab;
+}
+// Such a node at sp, in the context: each scalar is saved and gets the next element (the
+// undefined value past the end), as do_assign does it; the result as do_assign's. Out of line,
+// as call_direct.
+[[gnu::noinline]] int assign_local_scalars(ARG* node, int context, int sp);
 
 // Clears the localising and delayed-id flags of list assignment (every way out of an eval
 // calls it, so an error inside an assignment never leaves them set).

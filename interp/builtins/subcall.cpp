@@ -209,6 +209,36 @@ int do_subr(ARG* node, int context, int* ends) {
   return call_sub(call);
 }
 
+int call_direct(ARG* node, int context, int sp) {
+  // The slots as the operand loop fills them: the word's (a native routine's scratch goes
+  // there), then the arguments.
+  stack_base()[sp + 1] = &str_undef;
+  int top;
+  const ARG& args = node[2];
+  if (args.type == A_EXPR) {
+    top = evaluate(args.ptr.arg, (args.flags & LIST_OK) ? LIST_CONTEXT : SCALAR_CONTEXT, sp + 1);
+    if (jump_pending()) return top;
+  } else {
+    stack_base()[sp + 2] = &str_undef;
+    top = sp + 2;
+  }
+  STAB* stab = node[1].ptr.stab;
+  SUBR* sub = stab_rec(stab)->sub;
+  if (!sub) undefined_sub(stab);
+  SubCall call;
+  call.stab = stab;
+  call.sub = sub;
+  call.context = context;
+  call.sp = sp;
+  call.first = sp + 2;
+  call.count = top - (sp + 1);
+  call.has_args = args.type == A_EXPR;
+  call.debug = false;
+  call.literals = &args;
+  call.scratch = node[0].ptr.str;
+  return call_sub(call);
+}
+
 namespace {
 
 // Value stacks for signal subroutines, one per nesting level (kept for reuse).

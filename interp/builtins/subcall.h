@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
+#include "front/arg.h"
 #include "front/cmd.h"
 
 namespace vesk {
 
 struct STRVAL;
 using STAB = STRVAL;
-struct ARG;
 struct SUBR;
 
 // SUBR and DBSUBR (also `do SUBNAME(...)`, the old call form): calls the subroutine the node names
@@ -20,6 +20,17 @@ struct SUBR;
 // called", "Undefined subroutine \"%s\" called", "No DBsub routine", and "Recursion too deep in
 // subroutine \"%s\"" when the native stack or the fixed-size stacks have no room for another call.
 int do_subr(ARG* node, int context, int* ends);
+
+// Whether the SUBR node calls a subroutine by its bare name with an argument expression or
+// none, the shape call_direct runs without the evaluator's operand loop.
+inline bool is_direct_call(const ARG* node) {
+  return node[0].len == 2 && (node[1].type & A_KIND_MASK) == A_WORD && node[1].ptr.stab &&
+         (node[2].type == A_EXPR || (node[2].type & A_KIND_MASK) == A_NULL);
+}
+// A SUBR node of that shape at sp, in the context: the arguments are evaluated straight above
+// the name's slot and the call runs as do_subr runs it (same results, same errors). Kept out
+// of line, so that the evaluation that hands the node over needs no frame of its own.
+[[gnu::noinline]] int call_direct(ARG* node, int context, int sp);
 
 // One call as call_sub makes it: the arguments lie in first..first+count-1 of the value stack,
 // the results go above sp. literals is the operand the arguments came from (its constants are

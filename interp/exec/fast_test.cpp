@@ -11,6 +11,7 @@
 #include "exec/op_routines.h"
 #include "exec/read_test.h"
 #include "exec/savestack.h"
+#include "exec/statement_plan.h"
 #include "front/arg.h"
 #include "front/cmd.h"
 #include "front/spat.h"
@@ -253,6 +254,15 @@ bool evaluate_condition(ExecFrame& f, CMD* cmd, uint16_t flags) {
              !cmd->body.e.expr)
                 ? LIST_CONTEXT
                 : SCALAR_CONTEXT;
+  if (has_condition_plan(cmd, cmd->run_kind) && ctx == SCALAR_CONTEXT) {
+    // A numeric condition computed by its program.
+    STRVAL* value = planned_condition_value(cmd);
+    if (value) {
+      f.result = value;
+      f.result_pos = -2;
+      return truth_of(value);
+    }
+  }
   int top = evaluate(cmd->cond_expr, ctx, f.sp);
   if (jump_pending()) return false;
   f.result = top > f.sp ? stack_base()[top] : nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "driver/diag.h"
 #include "exec/evaluate.h"
 #include "exec/operators.h"
 #include "front/arg.h"
@@ -86,6 +87,43 @@ inline double num_of(STRVAL* v) {
   return v->num_ok ? v->u.num : str_num(v);
 }
 
+// The number of a numeric operator (ADD, SUBTRACT, MULTIPLY, DIVIDE, MODULO or a numeric
+// comparison) applied to l and r; zero divisors are fatal.
+inline double apply_numeric(uint16_t op, double l, double r) {
+  switch (op) {
+    case O_ADD: return l + r;
+    case O_SUBTRACT: return l - r;
+    case O_MULTIPLY: return l * r;
+    case O_DIVIDE:
+      if (r == 0.0) fatal("Illegal division by zero");
+      return l / r;
+    case O_MODULO: {
+      double result = 0;
+      if (!modulo_of(l, r, &result)) fatal("Illegal modulus zero");
+      return result;
+    }
+    default: return numeric_compare(op, l, r) ? 1.0 : 0.0;
+  }
+}
+
+// Increments or decrements a target for the PRE and POST operand flags (UP: up), with
+// store-back.
+inline void step_target(STRVAL* t, uint16_t flags) {
+  if (t->num_ok && t->state == STATE_NORMAL && t != &str_undef) {
+    // A number steps by one, as str_increment and str_decrement step it.
+    set_number(t, t->u.num + ((flags & UP) ? 1.0 : -1.0));
+  } else if (flags & UP) {
+    str_increment(t);
+  } else {
+    str_decrement(t);
+  }
+  if (t->link) str_set_magic(t);
+}
+
+// The number `length $x` gives, as the LENSTAB operand computes it (a special variable's
+// length through its getter).
+[[gnu::noinline]] double variable_length(STAB* s);
+
 // The integer value (32 bits) of a value.
 inline int int32_value_of(STRVAL* v) {
   return int32_value(num_of(v));
@@ -120,6 +158,18 @@ int op_delete(OpFrame& f);
 void start_loop_jump(const char* label, uint16_t op);
 int op_loop_control(OpFrame& f, uint16_t op);
 int op_return(OpFrame& f);
+// Whether the RETURN node has the plain shape `return LIST` (a word, then one symbol or
+// expression, a special variable excepted) that return_direct evaluates without the operand loop.
+inline bool is_direct_return(const ARG* node) {
+  if (node[0].len != 2 || (node[1].type & A_KIND_MASK) != A_WORD) return false;
+  const ARG& values = node[2];
+  return values.type == A_EXPR ||
+         (values.type == A_STAB && !(stab_rec(values.ptr.stab)->stab_flags & VMAGIC));
+}
+// RETURN of that shape at sp: its values are evaluated above the word's slot and returned as
+// op_return returns them; the result is the position a pending jump leaves. Out of line, as
+// call_direct.
+[[gnu::noinline]] int return_direct(ARG* node, int sp);
 [[noreturn]] void op_dump(OpFrame& f);
 int op_goto(OpFrame& f);
 int op_die_warn(OpFrame& f, bool die);

@@ -73,10 +73,12 @@ int op_loop_control(OpFrame& f, uint16_t op) {
   return push_result(f, &str_undef);
 }
 
-int op_return(OpFrame& f) {
+namespace {
+
+// The values first..first+count-1 go back to the call (a list call takes them all, any other
+// the copy of the last), and the jump to the subroutine's body entry starts.
+int return_values(int entry, int first, int count) {
   ExecState& e = interp.exec;
-  int first, count;
-  list_operand(f, 2, &first, &count);
   if (e.cur_frame && e.cur_frame->context == LIST_CONTEXT) {
     e.last_result = nullptr;
     e.last_result_base = first - 1;
@@ -84,11 +86,35 @@ int op_return(OpFrame& f) {
   } else {
     e.last_result = str_temp_copy(count > 0 ? stack_base()[first + count - 1] : &str_undef);
   }
-  int entry = loop_find_sub();
-  if (entry < 0) fatal("Can't return outside a subroutine");
-  loop_jump(entry, JUMP_LAST);
+  int target = loop_find_sub();
+  if (target < 0) fatal("Can't return outside a subroutine");
+  loop_jump(target, JUMP_LAST);
   // The returned values may already lie just above the entry position: nothing is pushed.
-  return f.entry;
+  return entry;
+}
+
+}  // namespace
+
+int op_return(OpFrame& f) {
+  int first, count;
+  list_operand(f, 2, &first, &count);
+  return return_values(f.entry, first, count);
+}
+
+int return_direct(ARG* node, int sp) {
+  // The word operand's slot, as the operand loop fills it; the values follow it.
+  stack_base()[sp + 1] = &str_undef;
+  int top;
+  const ARG& values = node[2];
+  if (values.type == A_STAB) {
+    stack_base()[sp + 2] = stab_scalar(values.ptr.stab);
+    top = sp + 2;
+  } else {
+    top =
+        evaluate(values.ptr.arg, (values.flags & LIST_OK) ? LIST_CONTEXT : SCALAR_CONTEXT, sp + 1);
+    if (jump_pending()) return top;
+  }
+  return return_values(sp, sp + 2, top - (sp + 1));
 }
 
 int op_goto(OpFrame& f) {

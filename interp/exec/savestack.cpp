@@ -94,6 +94,19 @@ char* buffer_of(STRVAL* v) {
   return v->state == STATE_ADVANCED ? v->text - v->u.offset : v->text;
 }
 
+// A saved copy whose contents have moved out holds nothing a release would undo (no buffer,
+// no link, no parts): it goes straight back to the free list.
+void recycle_copy(STRVAL* copy) {
+  copy->text = nullptr;
+  copy->capacity = 0;
+  copy->length = 0;
+  copy->num_ok = 0;
+  copy->flags = 0;
+  copy->state = STATE_FREE;
+  copy->link = interp.values.free_list;
+  interp.values.free_list = copy;
+}
+
 // Moves the saved copy's contents back into the value object.
 void restore_scalar(STRVAL* copy, STRVAL* value) {
   if (value->capacity) mem_free(buffer_of(value));
@@ -104,12 +117,21 @@ void restore_scalar(STRVAL* copy, STRVAL* value) {
   value->num_ok = copy->num_ok;
   value->u = copy->u;
   value->state = STATE_NORMAL;
-  copy->text = nullptr;
-  copy->capacity = 0;
-  copy->length = 0;
-  copy->state = STATE_NORMAL;
-  str_release(copy);
+  recycle_copy(copy);
   if (value->link) str_set_magic(value);
+}
+
+// Pops the value object saved below a scalar record and puts the record's contents back into
+// it (a value forgotten on release left an empty slot: the record just goes).
+void restore_scalar_record(ARRAY* s, STRVAL* r) {
+  STRVAL* value = s->fill >= 0 ? s->items[s->fill] : nullptr;
+  if (s->fill >= 0) s->items[s->fill--] = nullptr;
+  r->state = STATE_NORMAL;
+  if (--interp.exec.saved_scalars == 0) interp.exec.saved_mask = 0;
+  if (value)
+    restore_scalar(r, value);
+  else
+    str_release(r);
 }
 
 void restore_frame(STRVAL* r) {
@@ -135,16 +157,7 @@ void restore_frame(STRVAL* r) {
 void restore_one(ARRAY* s, STRVAL* r) {
   switch (r->state) {
     case SAVE_SCALAR:
-    case SAVE_SCALAR_ALT: {
-      STRVAL* value = array_pop(s);
-      r->state = STATE_NORMAL;
-      if (--interp.exec.saved_scalars == 0) interp.exec.saved_mask = 0;
-      if (value)
-        restore_scalar(r, value);
-      else
-        str_release(r);
-      return;
-    }
+    case SAVE_SCALAR_ALT: restore_scalar_record(s, r); return;
     case SAVE_ARRAY: {
       STAB* s = static_cast<STAB*>(r->u.parts);
       StabRecord* rec = stab_rec(s);

@@ -411,3 +411,63 @@ sub e { local($a[0], $a[1]) = (8, 9); @a = (); @b = (7, 8); }
 print join(",", keys %h), "|@a|$x $y|@b\n";
 --- stdout
 ||new other|7 8
+=== several localized places from @_: arguments that are the places themselves, too few and too many
+--- script
+sub two { local($a, $b) = @_; return "$a-$b"; }
+$a = "A"; $b = "B";
+print &two($b, $a), " ", &two(1), " ", &two(1, 2, 3), " ", &two(), " $a$b\n";
+sub cnt { $c = (local($p, $q) = @_); return "$c $p $q"; }
+print &cnt(5, 6, 7), " ", &cnt(), "|$p|$q|\n";
+sub inlist { @r = (local($u, $v) = @_); return scalar(@r) . ":@r"; }
+print &inlist(1, 2, 3), " ", &inlist(4), "|\n";
+sub same { local($m, $m) = @_; return $m; }
+$m = "m"; print &same(1, 2), " $m\n";
+--- stdout
+B-A 1- 1-2 - AB
+3 5 6 0  |||
+3:1 2 3 2:4 |
+2 m
+=== a localized special variable or symbol entry from @_ comes back after the call
+--- script
+sub sep { local($,) = @_; print "x", "y"; print "\n"; }
+&sep("-"); print "x", "y"; print "\n";
+$foo = "foo"; $bar = "bar";
+sub entry { local(*foo) = @_; return $foo; }
+print &entry(*bar), " $foo\n";
+sub counted { local($n) = @_; return $n > 0 ? &counted($n - 1) . $n : "<$n>"; }
+$n = "outer"; print &counted(3), " $n\n";
+--- stdout
+x-y
+xy
+bar foo
+<0>123 outer
+=== a plain return gives one value in either context, and a call's arguments may be any list
+--- script
+sub rv { local($v) = @_; return $v; }
+@l = &rv(4); $s = &rv(5); print scalar(@l), "@l $s\n";
+sub rl { return @_; }
+@l = &rl(1, 2, 3); $s = &rl(1, 2, 3); print "@l|$s\n";
+$r = 1; for $i (1 .. 4) { $r = &rv($r + $r); } print "$r\n";
+sub pair { return ($_[0], $_[1]); }
+@p = &pair(&rv(7), &rl(8, 9)); print "@p\n";
+--- stdout
+14 5
+1 2 3|3
+16
+7 8
+=== a loop jump inside a call's arguments or a return's value
+--- script
+sub rv { local($v) = @_; return $v; }
+for $i (1 .. 3) { print &rv($i == 2 ? last : $i), "\n"; }
+for $i (1 .. 3) { print &rv($i == 2 ? next : $i), "\n"; }
+sub ret { return $_[0] == 2 ? last : $_[0]; }
+for $i (1 .. 3) { print &ret($i), "\n"; }
+print "end\n";
+--- stdout
+1
+1
+3
+1
+
+3
+end
