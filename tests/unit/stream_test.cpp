@@ -129,24 +129,30 @@ TEST_F(StreamTest, LinesAroundTheBlockSizeIntoValuesOfEveryCapacity) {
 }
 
 TEST_F(StreamTest, BufferedLinesEndAtTheDataNotInOlderBytesAfterIt) {
-  // The first refill is all short lines; the second brings a last line without newline, and
-  // the buffer after it still holds the newlines of the first.
+  // The first refill fills the buffer, with a newline at old_newline. The second brings a short
+  // line and a last line without newline, shorter than the first refill: after it the buffer
+  // still holds the old newline, in the first block scanned for the last line or in the next.
   set_separator("\n");
-  std::string input;
-  while (input.size() < STREAM_BUFFER_SIZE) input += "x\n";
-  input += "tail";
-  STREAM* s = file_with(input);
-  STRVAL* v = str_new(100);
-  size_t lines = 0;
-  std::string last;
-  while (str_read_record(v, s, 0)) {
-    lines++;
-    last = text_of(v);
+  struct Case {
+    size_t old_newline;
+    size_t tail;
+  } cases[] = {{12, 4}, {3 + 100, 80}, {3 + 60, 50}, {3 + 130, 120}};
+  for (const Case& c : cases) {
+    std::string input(STREAM_BUFFER_SIZE, 'x');
+    input[c.old_newline] = '\n';
+    input.back() = '\n';
+    input += "ab\n" + std::string(c.tail, 't');
+    STREAM* s = file_with(input);
+    STRVAL* v = str_new(400);
+    std::vector<std::string> got;
+    while (str_read_record(v, s, 0)) got.push_back(text_of(v));
+    ASSERT_EQ(got.size(), 4u) << "old newline at " << c.old_newline;
+    EXPECT_EQ(got[2], "ab\n");
+    EXPECT_EQ(got[3], std::string(c.tail, 't')) << "old newline at " << c.old_newline;
+    str_release(v);
+    stream_close(s);
+    std::remove(path.c_str());
   }
-  EXPECT_EQ(lines, STREAM_BUFFER_SIZE / 2 + 1);
-  EXPECT_EQ(last, "tail");
-  str_release(v);
-  stream_close(s);
 }
 
 TEST_F(StreamTest, LinesAfterPushedBackBytes) {
