@@ -785,8 +785,8 @@ inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
 
 bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
   const ValueState& values = interp.values;
-  if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 ||
-      v->state != STATE_NORMAL || !v->text)
+  if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 || v->state != STATE_NORMAL ||
+      !v->text)
     return false;
   // The block may reach past the buffered bytes into the slack: a hit there does not count.
   uint32_t n = find_in_block(stream->ptr, values.rs_last) + 1;
