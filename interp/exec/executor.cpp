@@ -168,6 +168,9 @@ void start_ring_pass(ExecFrame& f) {
   if (save_stack_fill() > f.entry_mark) restore_saved_state(f.entry_mark);
 }
 
+// The most commands a simple ring is searched for (a longer body runs as a list of its own).
+constexpr int MAX_SIMPLE_RING = 256;
+
 // A command a simple ring may hold: a planned statement, or a guarded `next` (turned into a
 // jump within the ring) or unlabelled `last` (the loop's exit test among them).
 bool simple_ring_command(const CMD* c) {
@@ -187,9 +190,10 @@ bool simple_ring(CMD* loop) {
   }
   CMD* body = loop->body.c.then_cmd;
   const CMD* c = body;
+  int left = MAX_SIMPLE_RING;
   do {
     if (c->run_kind == RUN_UNDECIDED) return false;
-    if (!simple_ring_command(c)) {
+    if (!simple_ring_command(c) || --left < 0) {
       loop->body_kind = BODY_GENERAL;
       return false;
     }
