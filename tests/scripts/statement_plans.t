@@ -191,3 +191,17 @@ $n = 0; while (1) { $n++; last if $n > 2; } print "$n\n";
 6
 Illegal division by zero at (eval) line 1.
 3
+=== planned statements on foreach aliases, $_ and variables made local in the loop
+--- script
+@a = (1, 2, 3);
+foreach $x (@a) { $x = $x * 2; $x += 1; $x++; }
+print "@a\n";
+for $y (@a) { $t = $y; $s += $t; }
+print "$s\n";
+$_ = "abc"; $n = length($_) * 2; $_ = 5; $_ += 1; print "$n $_\n";
+$i = 0; while ($i < 3) { local($l) = $i; $l = $l * 10; $i++; $g += $i + $l; } print "$g [$l]\n";
+--- stdout
+4 6 8
+18
+6 6
+36 []
