@@ -70,10 +70,10 @@ double length_number(const PlanNode* n) {
 // The routines of one operator, by left kind * 3 + right kind.
 template <uint16_t OP>
 constexpr NodeRoutine OPERATOR_ROUTINES[9] = {
-    node_number<OP, OPERAND_VAR, OPERAND_VAR>,    node_number<OP, OPERAND_VAR, OPERAND_CONST>,
-    node_number<OP, OPERAND_VAR, OPERAND_NODE>,   node_number<OP, OPERAND_CONST, OPERAND_VAR>,
+    node_number<OP, OPERAND_VAR, OPERAND_VAR>,     node_number<OP, OPERAND_VAR, OPERAND_CONST>,
+    node_number<OP, OPERAND_VAR, OPERAND_NODE>,    node_number<OP, OPERAND_CONST, OPERAND_VAR>,
     node_number<OP, OPERAND_CONST, OPERAND_CONST>, node_number<OP, OPERAND_CONST, OPERAND_NODE>,
-    node_number<OP, OPERAND_NODE, OPERAND_VAR>,   node_number<OP, OPERAND_NODE, OPERAND_CONST>,
+    node_number<OP, OPERAND_NODE, OPERAND_VAR>,    node_number<OP, OPERAND_NODE, OPERAND_CONST>,
     node_number<OP, OPERAND_NODE, OPERAND_NODE>,
 };
 
@@ -188,8 +188,8 @@ PlanNode* compile_node(NodeBuilder& b, const ARG* node) {
 // their node operands moved to the copies.
 StatementPlan* new_plan(const NodeBuilder& b) {
   int extra = b.count > 1 ? b.count - 1 : 0;
-  auto* plan = static_cast<StatementPlan*>(mem_alloc_zeroed(
-      static_cast<uint32_t>(sizeof(StatementPlan) + extra * sizeof(PlanNode))));
+  auto* plan = static_cast<StatementPlan*>(
+      mem_alloc_zeroed(static_cast<uint32_t>(sizeof(StatementPlan) + extra * sizeof(PlanNode))));
   plan->node_count = static_cast<uint16_t>(b.count);
   plan->compares_equal = b.compares_equal;
   const PlanNode* from = b.nodes;
@@ -236,8 +236,7 @@ RunKind statement_kind(CMD* cmd) {
     } else if ((plan = tree_plan(&node[2], false))) {
       kind = RUN_ASSIGN_NUMBER;
     }
-  } else if (node_routine(op, 0, 0) && op < O_LT && node[0].len == 2 &&
-             plain_target(&node[1])) {
+  } else if (node_routine(op, 0, 0) && op < O_LT && node[0].len == 2 && plain_target(&node[1])) {
     // The right side: a leaf is kept as the source operand, a tree compiled.
     if (leaf_operand(&node[2])) {
       plan = new_plan(NodeBuilder(false));
@@ -260,7 +259,6 @@ RunKind statement_kind(CMD* cmd) {
   return kind;
 }
 
-
 // Whether a command's condition is one quick_condition decides: tested once per run (not
 // repeated, no flip-flop), by a numeric comparison with a constant, a constant, or a compiled
 // tree. Such kinds never change once decided.
@@ -271,7 +269,6 @@ bool guarded(const CMD* cmd) {
   return kind == TEST_NUMCMP || kind == TEST_TRUE || kind == TEST_FALSE ||
          (kind == TEST_NONE && cmd->plan);
 }
-
 
 }  // namespace
 

@@ -54,8 +54,8 @@ struct PlanNode {
   NodeRoutine routine;
   PlanOperand left;
   PlanOperand right;
-  uint16_t op;          // the operator's op code
-  uint8_t left_kind;    // what the operands hold: a variable, a constant or a node
+  uint16_t op;        // the operator's op code
+  uint8_t left_kind;  // what the operands hold: a variable, a constant or a node
   uint8_t right_kind;
 };
 
@@ -66,16 +66,16 @@ enum ValueUse : uint8_t { VALUE_UNKNOWN = 0, VALUE_READ, VALUE_UNREAD };
 
 // A command's plan: what its kind needs, owned by the command (CMD::plan).
 struct StatementPlan {
-  STAB* target;           // the assigned, updated or stepped variable
-  ARG* node;              // the statement's (or condition's) root node
-  const ARG* value;       // RUN_ASSIGN_VALUE: the source operand
-  const PlanNode* root;   // the compiled number: the source, the right side or the condition
-  uint16_t op;            // RUN_UPDATE_NUMBER: the arithmetic op
-  uint16_t step_flags;    // RUN_STEP: the operand's PRE, POST and UP flags
-  bool compares_equal;    // the tree has an `==` (it must warn about text under -w)
-  uint8_t value_use;      // RUN_STEP: VALUE_UNKNOWN, VALUE_READ or VALUE_UNREAD
-  uint16_t node_count;
-  PlanNode nodes[1];      // node_count entries (at least one), the root first
+  STAB* target;          // the assigned, updated or stepped variable
+  ARG* node;             // the statement's (or condition's) root node
+  const ARG* value;      // the source operand of a copy, or a leaf right side of an update
+  const PlanNode* root;  // the compiled number: the source, the right side or the condition
+  uint16_t op;           // RUN_UPDATE_NUMBER: the arithmetic op
+  uint16_t step_flags;   // RUN_STEP: the operand's PRE, POST and UP flags
+  bool compares_equal;   // the tree has an `==` (it must warn about text under -w)
+  uint8_t value_use;     // RUN_STEP: VALUE_UNKNOWN, VALUE_READ or VALUE_UNREAD
+  uint16_t node_count;   // nodes of the compiled tree (0: none)
+  PlanNode nodes[1];     // node_count entries (room for one at least), the root first
 };
 
 // Decides how cmd runs (sets cmd->run_kind, and cmd->plan when it has one). A statement whose
@@ -110,8 +110,9 @@ inline double plan_number(const PlanNode* root) {
     case RUN_UPDATE_NUMBER: {
       // The variable is read after the right side, as the general path reads it.
       const ARG* from = plan->value;
-      double r = plan->root ? plan_number(plan->root)
-                            : num_of(from->type == A_STAB ? stab_value(from->ptr.stab) : from->ptr.str);
+      double r = plan->root             ? plan_number(plan->root)
+                 : from->type == A_STAB ? num_of(stab_value(from->ptr.stab))
+                                        : num_of(from->ptr.str);
       set_number(target, apply_numeric(plan->op, num_of(target), r));
       break;
     }
