@@ -61,6 +61,12 @@ inline bool planned_context(const ExecFrame& f, const CMD* cmd) {
   }
 }
 
+// run_planned_statements for an if block's list (kept out of run_commands, whose own loops
+// inline the row).
+[[gnu::noinline]] void run_planned_block(ExecFrame& f, CMD* first) {
+  run_planned_statements(f, first);
+}
+
 // Whether the list is a row of statements already decided to be planned (none: false).
 bool planned_row(const CMD* c) {
   if (!c) return false;
@@ -204,9 +210,11 @@ bool simple_ring(CMD* loop) {
 }
 
 // Runs a simple ring (in scalar context at sp) as run_commands would run it, until its `last`
-// is taken: true, with the value it carries recorded as `last result`. False when a jump is
-// pending (one a condition's evaluation started), for the caller to take on.
-bool run_simple_ring(CMD* body, int sp) {
+// is taken: null, with the value it carries recorded as `last result`. A condition its quick
+// test cannot decide (a comparison that must warn under -w) hands the ring over: the command
+// is returned, for a command list of its own to go on from it (the ring has saved nothing and
+// kept the pattern, so that list starts as the ring did).
+CMD* run_simple_ring(CMD* body, int sp) {
   ExecState& e = interp.exec;
   ExecFrame g;
   g.context = SCALAR_CONTEXT;
@@ -231,18 +239,14 @@ bool run_simple_ring(CMD* body, int sp) {
     poll_signals();
     if (cmd->shares_parts) start_ring_pass(g);
     int answer = quick_condition(g, cmd);
-    if (answer < 0) {
-      uint16_t flags = cmd->flags;
-      answer = decide_condition(g, cmd, flags);
-      if (jump_pending()) return false;
-    }
+    if (answer < 0) return cmd;
     if (!answer) {
       cmd = cmd->next;
     } else if (cmd->type == C_NEXT) {
       cmd = cmd->body.c.else_cmd;
     } else {
       statement_boundary(g);  // the `last` records the value it carries
-      return true;
+      return nullptr;
     }
   }
 }
@@ -375,7 +379,7 @@ int run_commands(CMD* cmd, int context, int sp) {
         if (f.context == SCALAR_CONTEXT && planned_row(cmd->body.c.then_cmd)) {
           // A block of planned statements runs here, without a command list of its own: it
           // makes no temporaries, saves nothing and jumps nowhere, and leaves its value.
-          run_planned_statements(f, cmd->body.c.then_cmd);
+          run_planned_block(f, cmd->body.c.then_cmd);
         } else if (cmd->body.c.then_cmd) {
           int ctx = context_for(f, flags);
           top = run_commands(cmd->body.c.then_cmd, ctx, sp);
@@ -426,14 +430,17 @@ int run_commands(CMD* cmd, int context, int sp) {
   redo_point:
     if (cmd->body.c.then_cmd) {
       int ctx = context_for(f, flags);
+      CMD* first = cmd->body.c.then_cmd;
       if (ctx == SCALAR_CONTEXT && simple_ring(cmd)) {
-        // The body's own `last` ends it as a jump to this loop would.
-        if (!run_simple_ring(cmd->body.c.then_cmd, sp)) ON_JUMP();
-        if (e.loop_top > f.loop_entry || e.deferred_count) loop_pop_to(f.loop_entry);
-        jump = JUMP_LAST;
-        goto take_jump;
+        first = run_simple_ring(first, sp);
+        if (!first) {
+          // The body's own `last` ends it as a jump to this loop would.
+          if (e.loop_top > f.loop_entry || e.deferred_count) loop_pop_to(f.loop_entry);
+          jump = JUMP_LAST;
+          goto take_jump;
+        }
       }
-      top = run_commands(cmd->body.c.then_cmd, ctx, sp);
+      top = run_commands(first, ctx, sp);
       ON_JUMP();
       take_result(f, top, ctx);
     }
