@@ -44,7 +44,14 @@ const std::string& sample() {
   return path;
 }
 
+// The record separator as start-up sets it ("\n"), made once.
+void default_separator() {
+  static const bool made = (set_input_separator("\n", 1, '\n'), true);
+  (void)made;
+}
+
 STAB* opened(const char* name, const std::string& mode) {
+  default_separator();
   STAB* h = stab_lookup(name, 1);
   if (!do_open(h, mode.data(), static_cast<uint32_t>(mode.size()))) std::abort();
   return h;

@@ -51,19 +51,6 @@ static inline int constant_subscript(const ARG* a) {
   return static_cast<int>(a->len) - interp.values.array_base;
 }
 
-// Increments or decrements a target for the PRE and POST operand flags, with store-back.
-static inline void step_target(STRVAL* t, uint16_t flags) {
-  if (t->num_ok && t->state == STATE_NORMAL && t != &str_undef) {
-    // A number steps by one, as str_increment and str_decrement step it.
-    set_number(t, t->u.num + ((flags & UP) ? 1.0 : -1.0));
-  } else if (flags & UP) {
-    str_increment(t);
-  } else {
-    str_decrement(t);
-  }
-  if (t->link) str_set_magic(t);
-}
-
 // ARYLEN: the array's length value set to last index + $[.
 static STRVAL* array_length_value(STAB* s) {
   ARRAY* a = stab_array(s);
@@ -191,6 +178,12 @@ static int time_list(OpFrame& f, bool universal) {
   return do_time_list(f.scratch(), t, f.context, f.entry);
 }
 
+double variable_length(STAB* s) {
+  STRVAL* v = stab_scalar(s);
+  uint32_t len = (stab_rec(s)->stab_flags & VMAGIC) ? special_length(v->link) : str_length(v);
+  return static_cast<double>(len);
+}
+
 // The quick path: the commonest scalar nodes (numeric operators, scalar assignment, a stepped
 // variable) whose operands are symbols, constants or sub-expressions skip the general operand
 // loop. They give the same values and leave the stack as the general path does.
@@ -218,24 +211,6 @@ inline int quick_number(STRVAL* str, double x, int sp) {
   if (str->link) str_set_magic(str);
   stack_base()[sp + 1] = str;
   return sp + 1;
-}
-
-// The number of a numeric operator applied to l and r; zero divisors are fatal.
-inline double apply_numeric(uint16_t op, double l, double r) {
-  switch (op) {
-    case O_ADD: return l + r;
-    case O_SUBTRACT: return l - r;
-    case O_MULTIPLY: return l * r;
-    case O_DIVIDE:
-      if (r == 0.0) fatal("Illegal division by zero");
-      return l / r;
-    case O_MODULO: {
-      double result = 0;
-      if (!modulo_of(l, r, &result)) fatal("Illegal modulus zero");
-      return result;
-    }
-    default: return numeric_compare(op, l, r) ? 1.0 : 0.0;
-  }
 }
 
 // The operators a numeric tree is made of (== is left out: it may have to warn about text).
@@ -270,13 +245,6 @@ inline int tree_height(const ARG* node) {
 // its scratch value.
 inline bool length_item(const ARG* node) {
   return node[0].type == O_ITEM && node[0].len == 1 && node[1].type == A_LENSTAB;
-}
-
-// The length `length $x` gives, as the LENSTAB operand computes it.
-[[gnu::noinline]] double variable_length(STAB* s) {
-  STRVAL* v = stab_scalar(s);
-  uint32_t len = (stab_rec(s)->stab_flags & VMAGIC) ? special_length(v->link) : str_length(v);
-  return static_cast<double>(len);
 }
 
 int numeric_tree_height(ARG* node);

@@ -12,6 +12,7 @@
 #include "exec/evaluate.h"
 #include "exec/fast_test.h"
 #include "exec/savestack.h"
+#include "exec/statement_plan.h"
 #include "front/arg.h"
 #include "front/cmd.h"
 #include "values/stab.h"
@@ -31,6 +32,27 @@ constexpr uint16_t PLAIN_STATEMENT = static_cast<uint16_t>(TEST_NONE) | HAS_COND
 
 int context_for(const ExecFrame& f, uint16_t flags) {
   return (f.context == LIST_CONTEXT && (flags & LAST_VALUE)) ? LIST_CONTEXT : SCALAR_CONTEXT;
+}
+
+// Whether a planned statement may run by its plan here: its plan gives the value of a scalar
+// evaluation.
+inline bool planned_context(const ExecFrame& f, const CMD* cmd) {
+  return f.context != LIST_CONTEXT || !(cmd->flags & LAST_VALUE);
+}
+
+// Runs cmd and the planned statements right after it (a loop body often is a row of them);
+// returns the first command that is not one, for the command loop to take on.
+CMD* run_planned_statements(ExecFrame& f, CMD* cmd) {
+  ExecState& e = interp.exec;
+  do {
+    e.cur_cmd = cmd;
+    poll_signals();
+    statement_boundary(f);
+    f.result = run_planned_statement(cmd);
+    f.result_pos = -2;
+    cmd = cmd->next;
+  } while (cmd && cmd->run_kind > RUN_STATEMENT && planned_context(f, cmd));
+  return cmd;
 }
 
 // Takes the value of a body run or evaluation that returned top.
@@ -170,6 +192,39 @@ int run_commands(CMD* cmd, int context, int sp) {
 
   for (;;) {
     if (!cmd) return list_end(f);
+    if (!f.goto_copy) {
+      // Plain statements and simple conditions run by their kind, decided on their first run;
+      // the rest below.
+      uint8_t kind = cmd->run_kind;
+      if (kind == RUN_UNDECIDED) kind = decide_run_kind(cmd);
+      if (kind == RUN_GUARDED) {
+        flags = cmd->flags;
+        e.cur_cmd = cmd;
+        poll_signals();
+        if (cmd->shares_parts) start_ring_pass(f);
+        int answer = quick_condition(f, cmd);
+        if (answer > 0) goto run_body;
+        if (answer < 0) goto decide;
+        cmd = cmd->next;
+        continue;
+      }
+      if (kind >= RUN_STATEMENT) {
+        if (kind > RUN_STATEMENT && planned_context(f, cmd)) {
+          cmd = run_planned_statements(f, cmd);
+          continue;
+        }
+        e.cur_cmd = cmd;
+        poll_signals();
+        statement_boundary(f);
+        int ctx = context_for(f, cmd->flags);
+        top = evaluate(cmd->cond_expr, ctx, sp);
+        flags = cmd->flags;
+        ON_JUMP();
+        take_result(f, top, ctx);
+        cmd = cmd->next;
+        continue;
+      }
+    }
     flags = cmd->flags;
     if (f.goto_copy) {
       if (!cmd->label || std::strcmp(cmd->label, f.goto_copy) != 0) goto search;
@@ -193,11 +248,13 @@ int run_commands(CMD* cmd, int context, int sp) {
     }
     if (flags & HAS_COND) {
       if (cmd->shares_parts && cmd->type == C_EXPR) start_ring_pass(f);
+    decide:
       bool answer = decide_condition(f, cmd, flags);
       ON_JUMP();
       if (!answer) goto next_command;
     }
 
+  run_body:
     switch (cmd->type) {
       case C_IF:
       case C_ELSE: {

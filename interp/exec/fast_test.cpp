@@ -11,6 +11,7 @@
 #include "exec/op_routines.h"
 #include "exec/read_test.h"
 #include "exec/savestack.h"
+#include "exec/statement_plan.h"
 #include "front/arg.h"
 #include "front/cmd.h"
 #include "front/spat.h"
@@ -253,6 +254,15 @@ bool evaluate_condition(ExecFrame& f, CMD* cmd, uint16_t flags) {
              !cmd->body.e.expr)
                 ? LIST_CONTEXT
                 : SCALAR_CONTEXT;
+  if (has_condition_plan(cmd, cmd->run_kind) && ctx == SCALAR_CONTEXT) {
+    // A numeric condition computed by its program.
+    STRVAL* value = planned_condition_value(cmd);
+    if (value) {
+      f.result = value;
+      f.result_pos = -2;
+      return truth_of(value);
+    }
+  }
   int top = evaluate(cmd->cond_expr, ctx, f.sp);
   if (jump_pending()) return false;
   f.result = top > f.sp ? stack_base()[top] : nullptr;
@@ -325,6 +335,12 @@ bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
   if (kind == TEST_TRUE || kind == TEST_FALSE) {
     yes = kind == TEST_TRUE;
     value = cmd->const_str ? cmd->const_str : yes ? &str_yes : &str_no;
+  } else if (kind == TEST_READ) {
+    // `while (<HANDLE>)`: the line goes into $_ and its truth answers, as the fast test says.
+    int read = read_line_test(cmd, false, &f.result);
+    if (read < 0) return decide_with_test(f, cmd, flags);
+    f.result_pos = -2;
+    return (flags & INVERTED) ? read == 0 : read > 0;
   } else if (kind == TEST_NUMCMP && !(cmd->const_len == O_EQ && interp.settings.warnings)) {
     STRVAL* v = stab_value(cmd->stab);
     STRVAL* c = cmd->const_str;

@@ -6,6 +6,9 @@
 
 #include "driver/state.h"
 #include "exec/evaluate.h"
+#include "exec/op_routines.h"
+#include "exec/statement_plan.h"
+#include "front/cmd.h"
 
 namespace vesk {
 
@@ -49,6 +52,34 @@ inline void statement_boundary(ExecFrame& f) {
     e.last_result = f.result;
   }
   if (interp.values.temps_top > interp.values.temps_floor) release_statement_temps(f);
+}
+
+// The condition of a RUN_GUARDED command (a numeric comparison with a constant, a constant, or a
+// compiled tree): 1 true, 0 false (inversion included, f.result set as decide_condition sets
+// it), or -1 when decide_condition must decide it (the answer is not final, or -w must warn).
+inline int quick_condition(ExecFrame& f, CMD* cmd) {
+  uint16_t flags = cmd->flags;
+  uint16_t kind = flags & TEST_KIND_MASK;
+  bool yes;
+  STRVAL* value;
+  if (kind == TEST_NUMCMP) {
+    if (cmd->const_len == O_EQ && interp.settings.warnings) return -1;
+    yes = numeric_compare(cmd->const_len, num_of(stab_value(cmd->stab)), num_of(cmd->const_str));
+    if (!(yes ? (flags & PASS_DECIDES) : (flags & FAIL_DECIDES))) return -1;
+    value = yes ? &str_yes : &str_no;
+  } else if (kind != TEST_NONE) {  // TEST_TRUE, TEST_FALSE
+    yes = kind == TEST_TRUE;
+    if (!(yes ? (flags & PASS_DECIDES) : (flags & FAIL_DECIDES))) return -1;
+    value = cmd->const_str ? cmd->const_str : yes ? &str_yes : &str_no;
+  } else {
+    if (cmd->plan->compares_equal && interp.settings.warnings) return -1;
+    statement_boundary(f);
+    value = planned_condition_value(cmd);
+    yes = truth_of(value);
+  }
+  f.result = value;
+  f.result_pos = -2;
+  return (flags & INVERTED) ? !yes : yes;
 }
 
 // Releases the values kept for foreach aliases whose loop entry is above top.

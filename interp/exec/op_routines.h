@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "driver/diag.h"
 #include "exec/evaluate.h"
 #include "exec/operators.h"
 #include "front/arg.h"
@@ -85,6 +86,43 @@ inline int number_result(const OpFrame& f, double x) {
 inline double num_of(STRVAL* v) {
   return v->num_ok ? v->u.num : str_num(v);
 }
+
+// The number of a numeric operator (ADD, SUBTRACT, MULTIPLY, DIVIDE, MODULO or a numeric
+// comparison) applied to l and r; zero divisors are fatal.
+inline double apply_numeric(uint16_t op, double l, double r) {
+  switch (op) {
+    case O_ADD: return l + r;
+    case O_SUBTRACT: return l - r;
+    case O_MULTIPLY: return l * r;
+    case O_DIVIDE:
+      if (r == 0.0) fatal("Illegal division by zero");
+      return l / r;
+    case O_MODULO: {
+      double result = 0;
+      if (!modulo_of(l, r, &result)) fatal("Illegal modulus zero");
+      return result;
+    }
+    default: return numeric_compare(op, l, r) ? 1.0 : 0.0;
+  }
+}
+
+// Increments or decrements a target for the PRE and POST operand flags (UP: up), with
+// store-back.
+inline void step_target(STRVAL* t, uint16_t flags) {
+  if (t->num_ok && t->state == STATE_NORMAL && t != &str_undef) {
+    // A number steps by one, as str_increment and str_decrement step it.
+    set_number(t, t->u.num + ((flags & UP) ? 1.0 : -1.0));
+  } else if (flags & UP) {
+    str_increment(t);
+  } else {
+    str_decrement(t);
+  }
+  if (t->link) str_set_magic(t);
+}
+
+// The number `length $x` gives, as the LENSTAB operand computes it (a special variable's
+// length through its getter).
+[[gnu::noinline]] double variable_length(STAB* s);
 
 // The integer value (32 bits) of a value.
 inline int int32_value_of(STRVAL* v) {

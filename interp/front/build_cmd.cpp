@@ -310,6 +310,7 @@ CMD* optimise_loop(CMD* cmd) {
   exit->body.e.stab = nullptr;
   exit->body.e.expr = new_node(O_LAST, 0);
   exit->shares_parts = true;
+  exit->plan = nullptr;  // the exit command runs by a plan of its own
   return cmd;
 }
 

@@ -11,6 +11,7 @@ struct ARG;
 struct SPAT;
 struct HASH;
 struct ARRAY;
+struct StatementPlan;
 
 // Command types.
 enum CmdType : uint8_t {
@@ -93,6 +94,8 @@ struct CMD {
   bool analysed;      // the condition has been analysed (kind 0 is also TEST_FALSE)
   bool shares_parts;  // a loop's exit command: cond_expr, const_str, stab, spat and label
                       // belong to the loop command
+  uint8_t run_kind;   // how the executor runs it (RunKind), decided on its first run
+  StatementPlan* plan;  // owned: what its run kind needs, or its condition's numeric program
 };
 
 inline uint16_t cmd_test_kind(const CMD* c) {

@@ -673,6 +673,10 @@ int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
   if (context != LIST_CONTEXT) {
     if (str->capacity == 0) str_grow(str, 80);
     uint32_t keep = arg_op(node) == O_RCAT && (str->flags & TEXT_OK) ? str->length : 0;
+    if (keep == 0 && io->input && str_read_buffered_line(str, io->input)) {
+      io->line_number++;
+      return push(sp, str);
+    }
     for (;;) {
       if (io->input && read_record(str, io->input, keep)) {
         io->line_number++;
@@ -699,6 +703,10 @@ int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
 bool read_handle_line(STAB* handle, STRVAL* target) {
   interp.io.last_read = handle;
   FILEIO* io = stab_rec(handle)->io;
+  if (io && io->input && str_read_buffered_line(target, io->input)) {
+    io->line_number++;
+    return true;
+  }
   if (!io) io = handle_fileio(handle);
   if (!io->input) prepare_argv(handle, io);
   for (;;) {
@@ -736,6 +744,13 @@ bool print_value(STRVAL* value, STREAM* stream) {
   }
   if (!value) return true;
   const char* ofmt = interp.values.ofmt;
+  if (!ofmt && (value->flags & TEXT_OK) && !value->link && value->text) {
+    // The usual value, plain text: straight into the buffer, reading ahead within its own.
+    uint32_t readable = value->state == STATE_NORMAL ? value->capacity : value->length;
+    if (stream_append(stream, value->text, value->length, readable))
+      return !(stream->mode & STREAM_ERROR);
+    return write_bytes(stream, value->text, value->length);
+  }
   if (ofmt && numeric_nonzero(value) && number_format_ok(ofmt)) {
     static STRVAL* formatted;
     if (!formatted) formatted = str_new(32);

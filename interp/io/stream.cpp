@@ -17,9 +17,9 @@ namespace {
 // Bytes kept in front of the buffer so that push-back after a refill never has to move data.
 constexpr uint32_t UNGET_ROOM = 8;
 
-char stdin_storage[UNGET_ROOM + STREAM_BUFFER_SIZE];
-char stdout_storage[UNGET_ROOM + STREAM_BUFFER_SIZE];
-char stderr_storage[UNGET_ROOM + 64];
+char stdin_storage[UNGET_ROOM + STREAM_BUFFER_SIZE + STREAM_SLACK];
+char stdout_storage[UNGET_ROOM + STREAM_BUFFER_SIZE + STREAM_SLACK];
+char stderr_storage[UNGET_ROOM + 64 + STREAM_SLACK];
 
 STREAM stdin_record{0,
                     STREAM_READ | STREAM_NOCLOSE,
@@ -158,7 +158,9 @@ STREAM* stream_fdopen(int fd, const char* mode) {
   int open_flags = 0;
   if (fd < 0 || !parse_mode(mode, &stream_mode, &open_flags)) return nullptr;
   STREAM* s = new_record<STREAM>();
-  char* storage = static_cast<char*>(mem_alloc(UNGET_ROOM + STREAM_BUFFER_SIZE));
+  char* storage = static_cast<char*>(mem_alloc(UNGET_ROOM + STREAM_BUFFER_SIZE + STREAM_SLACK));
+  // Blocks read past the data meet only defined bytes.
+  std::memset(storage, 0, UNGET_ROOM + STREAM_BUFFER_SIZE + STREAM_SLACK);
   s->fd = fd;
   s->mode = stream_mode;
   s->buf = storage + UNGET_ROOM;
@@ -249,16 +251,7 @@ int stream_ungetc(int c, STREAM* s) {
 }
 
 long stream_write(STREAM* s, const char* p, uint32_t n) {
-  // The usual write: a block-buffered stream already writing, with room for the bytes.
-  constexpr uint8_t STATE_MASK =
-      STREAM_PROBED | STREAM_DIR_READ | STREAM_DIR_WRITE | STREAM_LINE_BUF;
-  if ((s->io_state & STATE_MASK) == (STREAM_PROBED | STREAM_DIR_WRITE) &&
-      (s->mode & (STREAM_WRITE | STREAM_UNBUFFERED)) == STREAM_WRITE && n < s->size &&
-      n <= s->size - static_cast<uint32_t>(s->ptr - s->buf)) {
-    std::memcpy(s->ptr, p, n);
-    s->ptr += n;
-    return n;
-  }
+  if (stream_append(s, p, n, n)) return n;
   if (!(s->mode & STREAM_WRITE)) {
     s->mode |= STREAM_ERROR;
     errno = EBADF;

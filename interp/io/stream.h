@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace vesk {
 
@@ -26,6 +27,9 @@ enum : uint8_t {
 // Bytes one read of the descriptor asks for: large, so that reading a big file costs few calls,
 // and still one block of the allocator.
 constexpr uint32_t STREAM_BUFFER_SIZE = 32768;
+// Bytes allocated after every buffer and never filled: a short line may be copied out of the
+// buffer in one fixed-size block, which then never reaches beyond the allocation.
+constexpr uint32_t STREAM_SLACK = 64;
 
 struct STREAM {
   int fd;
@@ -54,6 +58,24 @@ inline int stream_getc(STREAM* s) {
     return static_cast<unsigned char>(*s->ptr++);
   }
   return stream_fill(s);
+}
+// The usual write: a block-buffered stream already writing, with room for the n bytes. Copies
+// them and returns true; false (nothing done) leaves the write to stream_write. readable is how
+// many bytes at p may be read (at least n): a short text with STREAM_SLACK readable bytes is
+// copied as one fixed-size block, which the buffer's slack holds.
+inline bool stream_append(STREAM* s, const char* p, uint32_t n, uint32_t readable) {
+  constexpr uint8_t STATE_MASK =
+      STREAM_PROBED | STREAM_DIR_READ | STREAM_DIR_WRITE | STREAM_LINE_BUF;
+  if ((s->io_state & STATE_MASK) != (STREAM_PROBED | STREAM_DIR_WRITE) ||
+      (s->mode & (STREAM_WRITE | STREAM_UNBUFFERED)) != STREAM_WRITE || n >= s->size ||
+      n > s->size - static_cast<uint32_t>(s->ptr - s->buf))
+    return false;
+  if (n <= STREAM_SLACK && readable >= STREAM_SLACK)
+    std::memcpy(s->ptr, p, STREAM_SLACK);
+  else
+    std::memcpy(s->ptr, p, n);
+  s->ptr += n;
+  return true;
 }
 // Pushes one byte back (at least one is always possible).
 int stream_ungetc(int c, STREAM* s);

@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/model.h"
@@ -723,10 +727,71 @@ Separator current_separator() {
   return {values.rs, values.rs_len, static_cast<unsigned char>(values.rs[values.rs_len - 1])};
 }
 
+// The offset of the first byte c among the STREAM_SLACK bytes at p (all readable), or
+// STREAM_SLACK when none is c. Most lines end within the block, found without a call.
+uint32_t find_in_block(const char* p, int c) {
+#if defined(__SSE2__)
+  static_assert(STREAM_SLACK == 64, "the block is four 16-byte vectors");
+  const __m128i want = _mm_set1_epi8(static_cast<char>(c));
+  uint64_t mask = 0;
+  for (int i = 0; i < 4; i++) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want)));
+    mask |= static_cast<uint64_t>(bits) << (16 * i);
+  }
+  return mask ? static_cast<uint32_t>(__builtin_ctzll(mask)) : STREAM_SLACK;
+#else
+  const void* hit = std::memchr(p, c, STREAM_SLACK);
+  return hit ? static_cast<uint32_t>(static_cast<const char*>(hit) - p) : STREAM_SLACK;
+#endif
+}
+
+// The line is n bytes long: it becomes v's text and leaves the stream.
+inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
+  v->text[n] = '\0';
+  stream->ptr += n;
+  stream->cnt -= static_cast<int32_t>(n);
+  v->length = static_cast<uint16_t>(n);
+  v->flags = TEXT_OK;
+  v->num_ok = 0;
+}
+
+// str_read_buffered_line for a line the first block does not end, or a small buffer in v.
+[[gnu::noinline]] bool read_buffered_long_line(STRVAL* v, STREAM* stream, uint32_t n) {
+  const char* from = stream->ptr;
+  uint32_t avail = static_cast<uint32_t>(stream->cnt);
+  if (n > STREAM_SLACK || n > avail) {
+    if (avail <= STREAM_SLACK) return false;
+    const void* hit = std::memchr(from + STREAM_SLACK, interp.values.rs_last, avail - STREAM_SLACK);
+    if (!hit) return false;
+    n = static_cast<uint32_t>(static_cast<const char*>(hit) - from) + 1;
+  }
+  if (n >= v->capacity) return false;
+  std::memcpy(v->text, from, n);
+  take_line(v, stream, n);
+  return true;
+}
+
 }  // namespace
+
+bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
+  const ValueState& values = interp.values;
+  if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 ||
+      v->state != STATE_NORMAL || !v->text)
+    return false;
+  // The block may reach past the buffered bytes into the slack: a hit there does not count.
+  uint32_t n = find_in_block(stream->ptr, values.rs_last) + 1;
+  if (n > STREAM_SLACK || n > static_cast<uint32_t>(stream->cnt) || v->capacity <= STREAM_SLACK)
+    return read_buffered_long_line(v, stream, n);
+  // A short line goes as one fixed-size block, which the value's capacity holds.
+  std::memcpy(v->text, stream->ptr, STREAM_SLACK);
+  take_line(v, stream, n);
+  return true;
+}
 
 char* str_read_record(STRVAL* v, STREAM* stream, uint32_t keep) {
   if (!v || v == &str_undef) return nullptr;
+  if (keep == 0 && str_read_buffered_line(v, stream)) return v->text;
   Separator sep = current_separator();
   if (!(v->flags & TEXT_OK)) keep = 0;
   if (keep > v->length) keep = v->length;

@@ -126,6 +126,9 @@ void str_decrement(STRVAL* v);
 // Appends one record from the stream after the first keep bytes of v, up to and including the
 // record separator. Returns the text, or null when no byte was added (end of input).
 char* str_read_record(STRVAL* v, STREAM* stream, uint32_t keep);
+// The usual record: a one-byte separator, the whole line among the stream's buffered bytes and
+// room for it in v's plain buffer. Copies the line into v and returns true; false changes nothing.
+bool str_read_buffered_line(STRVAL* v, STREAM* stream);
 
 // Upper / lower case of the ASCII letters in [p, end).
 void upper_range(char* p, char* end);

@@ -1,0 +1,363 @@
+// Statement plans: a command's shape decided once, and numeric trees compiled into nodes whose
+// routines are chosen by operator and operand kinds.
+#include "exec/statement_plan.h"
+
+#include "driver/diag.h"
+#include "driver/memory.h"
+#include "exec/evaluate.h"
+#include "exec/op_routines.h"
+#include "front/arg.h"
+#include "front/cmd.h"
+#include "values/stab.h"
+#include "values/strval.h"
+
+namespace vesk {
+
+namespace {
+
+// A tree with more nodes (or deeper) is left to the evaluator; the bound also keeps the
+// routines' recursion shallow, so they need no native stack check.
+constexpr int MAX_NODES = 32;
+
+// The flags of a plain statement: a condition without a fast test, not repeated, never entered.
+constexpr uint16_t PLAIN_MASK = TEST_KIND_MASK | HAS_COND | RETEST | FLIPFLOP | ENTERED;
+constexpr uint16_t PLAIN_STATEMENT = static_cast<uint16_t>(TEST_NONE) | HAS_COND;
+
+// The kinds of a node's operands.
+enum OperandKind { OPERAND_VAR = 0, OPERAND_CONST = 1, OPERAND_NODE = 2 };
+
+template <int KIND>
+inline double operand_number(const PlanOperand& a) {
+  if constexpr (KIND == OPERAND_VAR) return num_of(stab_value(a.stab));
+  if constexpr (KIND == OPERAND_CONST) return a.num;
+  return a.node->routine(a.node);
+}
+
+// The modulus; two integers of 31 bits (the common case) skip the conversions of modulo_of,
+// which give the same answer for them.
+inline double modulo_numbers(double l, double r) {
+  if (l >= 0.0 && l < 2147483648.0 && r >= 1.0 && r < 2147483648.0) {
+    return static_cast<double>(static_cast<uint32_t>(l) % static_cast<uint32_t>(r));
+  }
+  return apply_numeric(O_MODULO, l, r);
+}
+
+template <uint16_t OP>
+inline double apply_op(double l, double r) {
+  if constexpr (OP == O_ADD) return l + r;
+  if constexpr (OP == O_SUBTRACT) return l - r;
+  if constexpr (OP == O_MULTIPLY) return l * r;
+  if constexpr (OP == O_MODULO) return modulo_numbers(l, r);
+  return apply_numeric(OP, l, r);
+}
+
+// A node of OP over operands of kinds LEFT and RIGHT, the left one first.
+template <uint16_t OP, int LEFT, int RIGHT>
+double node_number(const PlanNode* n) {
+  double l = operand_number<LEFT>(n->left);
+  double r = operand_number<RIGHT>(n->right);
+  return apply_op<OP>(l, r);
+}
+
+// A constant converted on each use, and `length $x`.
+double text_number(const PlanNode* n) {
+  return num_of(n->left.str);
+}
+double length_number(const PlanNode* n) {
+  return variable_length(n->left.stab);
+}
+
+// The routines of one operator, by left kind * 3 + right kind.
+template <uint16_t OP>
+constexpr NodeRoutine OPERATOR_ROUTINES[9] = {
+    node_number<OP, OPERAND_VAR, OPERAND_VAR>,    node_number<OP, OPERAND_VAR, OPERAND_CONST>,
+    node_number<OP, OPERAND_VAR, OPERAND_NODE>,   node_number<OP, OPERAND_CONST, OPERAND_VAR>,
+    node_number<OP, OPERAND_CONST, OPERAND_CONST>, node_number<OP, OPERAND_CONST, OPERAND_NODE>,
+    node_number<OP, OPERAND_NODE, OPERAND_VAR>,   node_number<OP, OPERAND_NODE, OPERAND_CONST>,
+    node_number<OP, OPERAND_NODE, OPERAND_NODE>,
+};
+
+// The routine of a node, or null when the op is not compiled.
+NodeRoutine node_routine(uint16_t op, int left, int right) {
+  int i = left * 3 + right;
+  switch (op) {
+    case O_ADD: return OPERATOR_ROUTINES<O_ADD>[i];
+    case O_SUBTRACT: return OPERATOR_ROUTINES<O_SUBTRACT>[i];
+    case O_MULTIPLY: return OPERATOR_ROUTINES<O_MULTIPLY>[i];
+    case O_DIVIDE: return OPERATOR_ROUTINES<O_DIVIDE>[i];
+    case O_MODULO: return OPERATOR_ROUTINES<O_MODULO>[i];
+    case O_LT: return OPERATOR_ROUTINES<O_LT>[i];
+    case O_GT: return OPERATOR_ROUTINES<O_GT>[i];
+    case O_LE: return OPERATOR_ROUTINES<O_LE>[i];
+    case O_GE: return OPERATOR_ROUTINES<O_GE>[i];
+    case O_EQ: return OPERATOR_ROUTINES<O_EQ>[i];
+    case O_NE: return OPERATOR_ROUTINES<O_NE>[i];
+    default: return nullptr;
+  }
+}
+
+// A scalar sub-expression operand.
+const ARG* scalar_child(const ARG* a) {
+  return a->type == A_EXPR && !(a->flags & LIST_OK) ? a->ptr.arg : nullptr;
+}
+
+// `length $x` as an ITEM node.
+bool length_node(const ARG* node) {
+  return node[0].type == O_ITEM && node[0].len == 1 && node[1].type == A_LENSTAB;
+}
+
+// A binary numeric node (its operands still to be checked).
+bool operator_node(const ARG* node) {
+  return node[0].len == 2 && node_routine(node[0].type, 0, 0) != nullptr;
+}
+
+// The tree's nodes as they are compiled (the root first).
+struct NodeBuilder {
+  PlanNode nodes[MAX_NODES];
+  int count = 0;
+  bool allow_equal;  // `==` may be compiled (a condition checks for -w before it runs)
+  bool compares_equal = false;
+
+  explicit NodeBuilder(bool equal) : allow_equal(equal) {}
+};
+
+// A fresh node whose operands hold no node, or null when the tree is too big.
+PlanNode* new_node(NodeBuilder& b) {
+  if (b.count >= MAX_NODES) return nullptr;
+  PlanNode* n = &b.nodes[b.count++];
+  *n = PlanNode{};
+  n->left_kind = OPERAND_VAR;
+  n->right_kind = OPERAND_VAR;
+  return n;
+}
+
+PlanNode* compile_node(NodeBuilder& b, const ARG* node);
+
+// Fills an operand of a node from an ARG operand; its kind, or -1 when it cannot be compiled.
+int compile_operand(NodeBuilder& b, const ARG* a, PlanOperand* out) {
+  if (a->type == A_STAB) {
+    out->stab = a->ptr.stab;
+    return OPERAND_VAR;
+  }
+  PlanNode* n = nullptr;
+  if (a->type == A_SINGLE) {
+    if (a->ptr.str->num_ok) {
+      out->num = a->ptr.str->u.num;
+      return OPERAND_CONST;
+    }
+    if ((n = new_node(b))) {
+      n->routine = text_number;
+      n->left.str = a->ptr.str;
+    }
+  } else if (const ARG* child = scalar_child(a)) {
+    n = compile_node(b, child);
+  }
+  out->node = n;
+  return n ? OPERAND_NODE : -1;
+}
+
+// Compiles a `length $x` or a binary numeric node; null when it cannot be.
+PlanNode* compile_node(NodeBuilder& b, const ARG* node) {
+  if (length_node(node)) {
+    PlanNode* n = new_node(b);
+    if (n) {
+      n->routine = length_number;
+      n->left.stab = node[1].ptr.stab;
+    }
+    return n;
+  }
+  if (!operator_node(node)) return nullptr;
+  uint16_t op = node[0].type;
+  if (op == O_EQ) {
+    if (!b.allow_equal) return nullptr;
+    b.compares_equal = true;
+  }
+  PlanNode* n = new_node(b);
+  if (!n) return nullptr;
+  n->op = op;
+  int left = compile_operand(b, &node[1], &n->left);
+  int right = left < 0 ? -1 : compile_operand(b, &node[2], &n->right);
+  if (right < 0) return nullptr;
+  n->routine = node_routine(op, left, right);
+  n->left_kind = static_cast<uint8_t>(left);
+  n->right_kind = static_cast<uint8_t>(right);
+  return n;
+}
+
+// A plan with room for the builder's nodes, which point into the builder: they are copied and
+// their node operands moved to the copies.
+StatementPlan* new_plan(const NodeBuilder& b) {
+  int extra = b.count > 1 ? b.count - 1 : 0;
+  auto* plan = static_cast<StatementPlan*>(mem_alloc_zeroed(
+      static_cast<uint32_t>(sizeof(StatementPlan) + extra * sizeof(PlanNode))));
+  plan->node_count = static_cast<uint16_t>(b.count);
+  plan->compares_equal = b.compares_equal;
+  const PlanNode* from = b.nodes;
+  for (int i = 0; i < b.count; i++) {
+    PlanNode& n = plan->nodes[i];
+    n = from[i];
+    if (n.left_kind == OPERAND_NODE) n.left.node = plan->nodes + (n.left.node - from);
+    if (n.right_kind == OPERAND_NODE) n.right.node = plan->nodes + (n.right.node - from);
+  }
+  if (b.count) plan->root = plan->nodes;
+  return plan;
+}
+
+// The plan of a number computed by a tree (a sub-expression operand), or null.
+StatementPlan* tree_plan(const ARG* a, bool allow_equal) {
+  const ARG* child = scalar_child(a);
+  if (!child) return nullptr;
+  NodeBuilder b(allow_equal);
+  if (!compile_node(b, child)) return nullptr;
+  return new_plan(b);
+}
+
+// A scalar assignment target without a step.
+bool plain_target(const ARG* a) {
+  return a->type == A_LVAL && !(a->flags & (PRE | POST));
+}
+
+// A leaf the general path fetches directly.
+bool leaf_operand(const ARG* a) {
+  return a->type == A_STAB || a->type == A_SINGLE;
+}
+
+// The kind of a plain statement, with its plan in cmd->plan.
+RunKind statement_kind(CMD* cmd) {
+  ARG* node = cmd->cond_expr;
+  uint16_t op = node[0].type;
+  StatementPlan* plan = nullptr;
+  RunKind kind = RUN_STATEMENT;
+  if (op == O_SASSIGN && node[0].len == 2 && plain_target(&node[1])) {
+    if (leaf_operand(&node[2])) {
+      plan = new_plan(NodeBuilder(false));
+      plan->value = &node[2];
+      kind = RUN_ASSIGN_VALUE;
+    } else if ((plan = tree_plan(&node[2], false))) {
+      kind = RUN_ASSIGN_NUMBER;
+    }
+  } else if (node_routine(op, 0, 0) && op < O_LT && node[0].len == 2 &&
+             plain_target(&node[1])) {
+    // The right side: a leaf is kept as the source operand, a tree compiled.
+    if (leaf_operand(&node[2])) {
+      plan = new_plan(NodeBuilder(false));
+      plan->value = &node[2];
+    } else {
+      plan = tree_plan(&node[2], false);
+    }
+    if (plan) kind = RUN_UPDATE_NUMBER;
+  } else if (op == O_ITEM && node[0].len == 1 && node[1].type == A_LVAL &&
+             (node[1].flags & (PRE | POST))) {
+    plan = new_plan(NodeBuilder(false));
+    plan->step_flags = node[1].flags;
+    kind = RUN_STEP;
+  }
+  if (!plan) return RUN_STATEMENT;
+  plan->node = node;
+  plan->op = op;
+  plan->target = node[1].ptr.stab;
+  cmd->plan = plan;
+  return kind;
+}
+
+// The number of a leaf source operand, as the general path fetches it.
+inline double leaf_number(const ARG* a) {
+  return num_of(a->type == A_STAB ? stab_value(a->ptr.stab) : a->ptr.str);
+}
+
+// Whether a command's condition is one quick_condition decides: tested once per run (not
+// repeated, no flip-flop), by a numeric comparison with a constant, a constant, or a compiled
+// tree. Such kinds never change once decided.
+bool guarded(const CMD* cmd) {
+  uint16_t flags = cmd->flags;
+  if (!(flags & HAS_COND) || (flags & (RETEST | FLIPFLOP | ENTERED))) return false;
+  uint16_t kind = flags & TEST_KIND_MASK;
+  return kind == TEST_NUMCMP || kind == TEST_TRUE || kind == TEST_FALSE ||
+         (kind == TEST_NONE && cmd->plan);
+}
+
+// Whether the statement's value may be read (see ValueUse), kept in its plan once the command
+// after it has its kind.
+bool value_read(CMD* cmd) {
+  const CMD* next = cmd->next;
+  if (next && next->run_kind == RUN_UNDECIDED && !(cmd->flags & LAST_VALUE)) return true;
+  bool read = (cmd->flags & LAST_VALUE) || !next ||
+              (next->run_kind <= RUN_STATEMENT && next->run_kind != RUN_GUARDED);
+  cmd->plan->value_use = read ? VALUE_READ : VALUE_UNREAD;
+  return read;
+}
+
+}  // namespace
+
+RunKind decide_run_kind(CMD* cmd) {
+  ARG* node = cmd->cond_expr;
+  bool plain = node && (cmd->flags & PLAIN_MASK) == PLAIN_STATEMENT && cmd->type == C_EXPR &&
+               !cmd->body.e.expr && !cmd->shares_parts;
+  if (plain) {
+    // ASSIGN takes its final op on its first evaluation.
+    if (node[0].type == O_ASSIGN) return RUN_STATEMENT;
+    cmd->run_kind = statement_kind(cmd);
+    return static_cast<RunKind>(cmd->run_kind);
+  }
+  // A numeric condition of any other command is computed by its compiled tree.
+  if (node && (cmd->flags & HAS_COND) && operator_node(node)) {
+    NodeBuilder b(true);
+    if (compile_node(b, node)) {
+      cmd->plan = new_plan(b);
+      cmd->plan->node = node;
+    }
+  }
+  cmd->run_kind = guarded(cmd) ? RUN_GUARDED : RUN_GENERAL;
+  return static_cast<RunKind>(cmd->run_kind);
+}
+
+STRVAL* run_planned_statement(CMD* cmd) {
+  StatementPlan* plan = cmd->plan;
+  STRVAL* target = stab_scalar(plan->target);
+  if (!target) fatal("panic: A_LVAL");
+  switch (cmd->run_kind) {
+    case RUN_ASSIGN_NUMBER: set_number(target, plan_number(plan->root)); break;
+    case RUN_ASSIGN_VALUE: {
+      const ARG* from = plan->value;
+      STRVAL* v = from->type == A_STAB ? stab_value(from->ptr.stab) : from->ptr.str;
+      if (target != v) assign_value(target, v);
+      break;
+    }
+    case RUN_UPDATE_NUMBER: {
+      // The variable is read after the right side, as the general path reads it.
+      double r = plan->root ? plan_number(plan->root) : leaf_number(plan->value);
+      set_number(target, apply_numeric(plan->op, num_of(target), r));
+      break;
+    }
+    default: {  // RUN_STEP: the statement's value is the scratch value
+      STRVAL* str = plan->node[0].ptr.str;
+      bool read = plan->value_use == VALUE_UNKNOWN ? value_read(cmd) : plan->value_use == VALUE_READ;
+      if (!read) {
+        step_target(target, plan->step_flags);
+        return str;
+      }
+      if (plan->step_flags & POST) assign_value(str, target);
+      step_target(target, plan->step_flags);
+      if (plan->step_flags & PRE) assign_value(str, target);
+      if (str->link) str_set_magic(str);
+      return str;
+    }
+  }
+  if (target->link) str_set_magic(target);
+  return target;
+}
+
+STRVAL* planned_condition_value(CMD* cmd) {
+  const StatementPlan* plan = cmd->plan;
+  if (plan->compares_equal && interp.settings.warnings) return nullptr;
+  STRVAL* str = plan->node[0].ptr.str;
+  set_number(str, plan_number(plan->root));
+  if (str->link) str_set_magic(str);
+  return str;
+}
+
+void free_statement_plan(StatementPlan* plan) {
+  mem_free(plan);
+}
+
+}  // namespace vesk

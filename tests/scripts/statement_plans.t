@@ -1,0 +1,133 @@
+# Statements and conditions the executor runs by a plan decided on their first run: numeric
+# assignments and updates over trees, copies, stepped variables, numeric conditions. They must
+# give what the general evaluation gives, in loops and out of them.
+
+=== numeric trees assigned, updated and tested in a loop
+--- script
+$i = 0; $sum = 0; $f = 0; $n = 0; $d = 0;
+while ($i < 20) {
+    $sum = ($sum + $i * 7) % 13;
+    $f = $f + $i * 0.5;
+    $d -= $i / 4;
+    $n += $i % 3 - 1;
+    $i++;
+    next if $i % 5 == 0;
+    $sum *= 2;
+}
+print "$sum $f $d $n $i\n";
+--- stdout
+4 95 -47.5 -1 20
+=== modulus of negative, fractional and large operands
+--- script
+$a = -7; $b = 3; $c = 7.9; $big = 4294967296 + 5; $half = 2.5;
+$r1 = $a % $b; $r2 = $c % $b; $r3 = $big % 7; $r4 = 17 % $half; $r5 = 10 % -3;
+print "$r1 $r2 $r3 $r4 $r5\n";
+$x = 100; $x %= 7; print "$x\n";
+--- stdout
+2 1 5 1 10
+2
+=== copies, constants with text and lengths as leaves
+--- script
+$s = "3 apples"; $t = "hello";
+$x = $s; $y = "7up"; $z = $y + 1; $w = length($t) * 2;
+$v = 0; $v += length($t); $v += "2 pears";
+print "$x|$y|$z|$w|$v\n";
+$u = $s; $u = $u; print "$u\n";
+--- stdout
+3 apples|7up|8|10|7
+3 apples
+=== the value of a stepped or assigned statement is the value of a block or a call
+--- script
+$n = 0; $m = 0; $k = 0;
+sub post { $n++ }
+sub pre { ++$m }
+sub calc { $k = $k * 2 + 1 }
+$a = &post; $b = &post; $c = &pre; $d = &calc; $e = &calc;
+print "$a $b $c $d $e\n";
+@list = (&calc); print "@list\n";
+@both = (&post, &pre); print "@both\n";
+$r = do { $q = $k * 5 }; print "$r\n";
+--- stdout
+0 1 1 1 3
+7
+2 2
+35
+=== special variables as targets and leaves keep their store-back
+--- script
+$one = 1; $two = 2;
+$, = $two * 1; print "a", "b"; $, = "";
+print "\n";
+@a = (10, 20, 30);
+$[ = $one + 0; print $a[1], "\n";
+$[ = $two - $two;
+$| = $two - 1; print "$|\n";
+$x = $[ + 5; print "$x\n";
+$, = ""; $y = $,; $y .= "-"; print "[$y]\n";
+--- stdout
+a2b
+10
+1
+5
+[-]
+=== local values are undone on each pass of a loop of planned statements
+--- script
+$v = 100;
+for ($k = 1; $k <= 3; $k++) {
+    local($v);
+    $v = $k * 10;
+    $v += 1;
+    print "$v ";
+}
+print "$v\n";
+--- stdout
+11 21 31 100
+=== division and modulus by zero in a planned statement are fatal with the statement's line
+--- script
+$zero = 0;
+$x = 1;
+eval '$x = 5 / $zero;'; print $@;
+eval '$x %= $zero;'; print $@;
+$y = 3 % $zero;
+print "not reached\n";
+--- stdout
+Illegal division by zero at (eval) line 1.
+Illegal modulus zero at (eval) line 1.
+--- stderr
+Illegal modulus zero at test.vk line 5.
+--- status
+255
+=== == in a numeric condition still warns about text under -w
+--- args
+-w
+--- script
+$s = "abc"; $z = 0; $i = 1;
+if ($s == $z) { print "equal\n"; }
+if ($i + 1 == 2) { print "two\n"; }
+--- stdout
+equal
+two
+--- stderr
+Possible use of == on string value at test.vk line 2.
+=== trees deeper and wider than a plan holds give the same numbers
+--- script
+$a = 1;
+$deep = (((((((((((((((((((((((((((((((((((((((($a + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1) + 1);
+$right = $a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - ($a - 5))))))))))))))))))))))))))))))));
+$wide = $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a;
+print "$deep $right $wide\n";
+$t = 0;
+for ($j = 0; $j < 3; $j++) { $t += $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a + $a; }
+print "$t\n";
+--- stdout
+41 -4 34
+99
+=== a loop left by last gives the value before it; a stepped value is the old one
+--- script
+sub g { while (1) { $m++; last if $m > 0; } }
+sub h { $p++ }
+sub k { $q = 0; while ($q < 3) { $q++; } }
+$m = 7; $p = 3;
+$b = &g; $c = &h; $d = &k;
+print "$b $c [$d] $m $p $q\n";
+--- stdout
+1 3 [] 8 4 3
