@@ -497,8 +497,11 @@ int run_sub_body(CMD* body, int context, int sp) {
       take_result(f, top, ctx);
       break;
     }
-    int jump = claim_jump(f);
-    if (!jump) return sp;
+    // A jump to the body's own entry (a return, or a loop control meant for it) ends here.
+    if (e.jump_op == JUMP_RESTART || e.jump_target != f.loop_entry) return sp;
+    int jump = e.jump_op;
+    e.jump_op = 0;
+    loop_pop_to(f.loop_entry);
     if (save_stack_fill() > f.pass_fill) restore_saved_state(f.pass_fill);
     f.result = &str_undef;
     f.result_pos = -2;
