@@ -762,9 +762,18 @@ inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
   uint32_t avail = static_cast<uint32_t>(stream->cnt);
   if (n > STREAM_SLACK || n > avail) {
     if (avail <= STREAM_SLACK) return false;
-    const void* hit = std::memchr(from + STREAM_SLACK, interp.values.rs_last, avail - STREAM_SLACK);
-    if (!hit) return false;
-    n = static_cast<uint32_t>(static_cast<const char*>(hit) - from) + 1;
+    // The next block starts within the buffered bytes, so it ends within their slack.
+    int c = interp.values.rs_last;
+    uint32_t second = find_in_block(from + STREAM_SLACK, c);
+    if (second < STREAM_SLACK) {
+      n = STREAM_SLACK + second + 1;
+    } else {
+      if (avail <= 2 * STREAM_SLACK) return false;
+      const void* hit = std::memchr(from + 2 * STREAM_SLACK, c, avail - 2 * STREAM_SLACK);
+      if (!hit) return false;
+      n = static_cast<uint32_t>(static_cast<const char*>(hit) - from) + 1;
+    }
+    if (n > avail) return false;
   }
   if (n >= v->capacity) return false;
   std::memcpy(v->text, from, n);
@@ -776,8 +785,8 @@ inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
 
 bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
   const ValueState& values = interp.values;
-  if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 ||
-      v->state != STATE_NORMAL || !v->text)
+  if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 || v->state != STATE_NORMAL ||
+      !v->text)
     return false;
   // The block may reach past the buffered bytes into the slack: a hit there does not count.
   uint32_t n = find_in_block(stream->ptr, values.rs_last) + 1;

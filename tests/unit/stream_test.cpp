@@ -105,6 +105,99 @@ TEST_F(StreamTest, RecordsAcrossBufferRefillsAndLongerThanTheBuffer) {
   stream_close(s);
 }
 
+TEST_F(StreamTest, LinesAroundTheBlockSizeIntoValuesOfEveryCapacity) {
+  set_separator("\n");
+  const size_t lengths[] = {1, 2, 15, 16, 17, 62, 63, 64, 65, 66, 127, 128, 129, 300};
+  // Values too small for a line, just big enough, with room for the whole block, and large.
+  const uint32_t rooms[] = {0, 8, 63, 64, 65, 400};
+  for (size_t length : lengths) {
+    std::string line(length - 1, 'q');
+    line += '\n';
+    for (uint32_t room : rooms) {
+      STREAM* s = file_with(line + line + "end");
+      STRVAL* v = str_new(room);
+      EXPECT_STREQ(str_read_record(v, s, 0), line.c_str()) << length << " bytes, room " << room;
+      EXPECT_EQ(v->length, length);
+      EXPECT_STREQ(str_read_record(v, s, 0), line.c_str()) << length << " bytes, room " << room;
+      EXPECT_STREQ(str_read_record(v, s, 0), "end");
+      EXPECT_EQ(str_read_record(v, s, 0), nullptr);
+      str_release(v);
+      stream_close(s);
+      std::remove(path.c_str());
+    }
+  }
+}
+
+TEST_F(StreamTest, BufferedLinesEndAtTheDataNotInOlderBytesAfterIt) {
+  // The first refill fills the buffer, with a newline at old_newline. The second brings a short
+  // line and a last line without newline, shorter than the first refill: after it the buffer
+  // still holds the old newline, in the first block scanned for the last line or in the next.
+  set_separator("\n");
+  struct Case {
+    size_t old_newline;
+    size_t tail;
+  } cases[] = {{12, 4}, {3 + 100, 80}, {3 + 60, 50}, {3 + 130, 120}};
+  for (const Case& c : cases) {
+    std::string input(STREAM_BUFFER_SIZE, 'x');
+    input[c.old_newline] = '\n';
+    input.back() = '\n';
+    input += "ab\n" + std::string(c.tail, 't');
+    STREAM* s = file_with(input);
+    STRVAL* v = str_new(400);
+    std::vector<std::string> got;
+    while (str_read_record(v, s, 0)) got.push_back(text_of(v));
+    ASSERT_EQ(got.size(), 4u) << "old newline at " << c.old_newline;
+    EXPECT_EQ(got[2], "ab\n");
+    EXPECT_EQ(got[3], std::string(c.tail, 't')) << "old newline at " << c.old_newline;
+    str_release(v);
+    stream_close(s);
+    std::remove(path.c_str());
+  }
+}
+
+TEST_F(StreamTest, LinesAfterPushedBackBytes) {
+  set_separator("\n");
+  STREAM* s = file_with("bc\nde\n");
+  STRVAL* v = str_new(100);
+  EXPECT_EQ(stream_getc(s), 'b');
+  EXPECT_EQ(stream_ungetc('a', s), 'a');
+  EXPECT_STREQ(str_read_record(v, s, 0), "ac\n");
+  EXPECT_EQ(stream_ungetc('\n', s), '\n');
+  EXPECT_STREQ(str_read_record(v, s, 0), "\n") << "a pushed-back separator ends a line";
+  EXPECT_STREQ(str_read_record(v, s, 0), "de\n");
+  EXPECT_EQ(stream_tell(s), 6);
+  str_release(v);
+  stream_close(s);
+}
+
+TEST_F(StreamTest, AppendedTextsOfEveryLengthReachTheFile) {
+  char name[] = "/tmp/vesk_stream_XXXXXX";
+  int fd = mkstemp(name);
+  close(fd);
+  path = name;
+  STREAM* out = stream_open(name, "w");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(stream_write(out, "", 0), 0) << "the first write probes the stream";
+  std::string expected;
+  for (uint32_t n = 0; n < 200; n++) {
+    // Texts in a buffer of exactly their size and a NUL, or in one with room to read ahead.
+    std::string text(n, static_cast<char>('a' + n % 26));
+    std::vector<char> own(text.begin(), text.end());
+    own.resize(n % 2 ? n + 1 : n + 1 + STREAM_SLACK, '\0');
+    uint32_t readable = static_cast<uint32_t>(own.size());
+    if (!stream_append(out, own.data(), n, readable)) {
+      EXPECT_EQ(stream_write(out, own.data(), n), n);
+    }
+    expected += text;
+  }
+  EXPECT_EQ(stream_close(out), 0);
+  STREAM* in = stream_open(name, "r");
+  std::string got;
+  for (int c; (c = stream_getc(in)) >= 0;) got += static_cast<char>(c);
+  EXPECT_EQ(got, expected);
+  stream_close(in);
+}
+
 TEST_F(StreamTest, ReadRecordKeepsLeadingBytes) {
   STREAM* s = file_with("one\ntwo\n");
   STRVAL* v = str_make("kept:dropped", 0);
