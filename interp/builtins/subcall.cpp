@@ -120,6 +120,7 @@ bool keep_last_temp(STRVAL* result, int32_t floor) {
   ValueState& values = interp.values;
   if (values.temps_top <= floor || values.temps[values.temps_top] != result) return false;
   if (result->link || result->state != STATE_NORMAL) return false;
+  if (values.temps_top == floor + 1) return true;  // nothing below it to release
   values.temps[values.temps_top--] = nullptr;
   temps_free_to(floor);
   temps_push(result);

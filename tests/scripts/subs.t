@@ -487,3 +487,22 @@ print &both(3, ""), "\n";
 60
 610 1,1,55
 321|32|3|
+=== a return from inside loops, blocks and an eval gives its value and every local back
+--- script
+sub deep { local($x) = "in"; for $i (1 .. 2) { local($y) = "loop"; { local($x) = "block"; return "$x$y" if $i == 2; } } }
+$x = "X"; $y = "Y"; print &deep(), " $x $y [$i]\n";
+sub r { local($x) = "inner"; return $x; }
+print &r(), " $x\n";
+sub sep { local($,) = "-"; print "a", "b"; print "\n"; return 1; }
+$s = &sep(); print "a", "b"; print "\n";
+sub twice { local($x) = $_[0]; return &r() . $x; }
+print &twice("T"), " $x\n";
+sub inner_eval { local($x) = "e"; eval { return "from eval"; }; return "after $x"; }
+print &inner_eval(), " $x\n";
+--- stdout
+blockloop X Y []
+inner X
+a-b
+ab
+innerT X
+from eval X
