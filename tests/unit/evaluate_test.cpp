@@ -43,6 +43,30 @@ ARG* deep_sum(STAB* x, int depth) {
   return node;
 }
 
+// A left-deep chain of comparisons (quick nodes that are no numeric tree), depth nodes deep.
+ARG* deep_comparison(STAB* x, int depth) {
+  ARG* node = symbol_operand(A_STAB, x);
+  for (int i = 0; i < depth; i++) node = new_node(O_EQ, 2, node, symbol_operand(A_STAB, x));
+  return node;
+}
+
+TEST_F(ExecTest, DeeplyNestedQuickNodesEndInAFatalErrorInsteadOfACrash) {
+  STAB* x = stab_lookup("x", 1);
+  str_set_num(stab_scalar(x), 1);
+  interp.settings.warnings = false;
+  ARG* shallow = deep_comparison(x, 3);
+  int sp = evaluate(shallow, SCALAR_CONTEXT, -1);
+  EXPECT_EQ(str_num(stack_base()[sp]), 1);  // ((1 == 1) == 1) == 1
+  ARG* deep = deep_comparison(x, 400000);
+  // The second run finds the nodes its first run already knew to be no numeric trees.
+  for (int run = 0; run < 2; run++) {
+    std::string message = fatal_message([&] { evaluate(deep, SCALAR_CONTEXT, -1); });
+    EXPECT_EQ(message, "Recursion too deep.\n");
+  }
+  free_node(shallow);
+  keep_deep_tree(deep);
+}
+
 TEST_F(ExecTest, ADeepTreeEndsInAFatalErrorInsteadOfACrash) {
   STAB* x = stab_lookup("x", 1);
   str_set_num(stab_scalar(x), 1);
