@@ -588,10 +588,12 @@ bool is_sub_block(const CMD* cmd) {
 }
 
 // The end of the block's pass: its locals undone (its results kept), the pattern back, its
-// loop entry popped; the list's value goes above the frame's position.
-int end_sub_block(ExecFrame& f, uint16_t flags) {
+// loop entry popped; the list's value goes above the frame's position. After a scalar return
+// the value is the return's own copy, which no restore reaches: the locals are left to the
+// call's unwinding, which follows at once.
+int end_sub_block(ExecFrame& f, uint16_t flags, bool returned_copy) {
   interp.pattern.cur_spat = f.pass_pattern;
-  unwind_scope(f, flags, f.pass_fill);
+  if (!returned_copy) unwind_scope(f, flags, f.pass_fill);
   loop_pop_to(f.loop_entry - 1);
   return list_end(f);
 }
@@ -625,16 +627,24 @@ int run_sub_body(CMD* body, int context, int sp) {
       take_result(f, top, ctx);
       break;
     }
-    int jump = claim_jump(f);
-    if (!jump) return sp;
-    if (save_stack_fill() > f.pass_fill) restore_saved_state(f.pass_fill);
+    // A jump to the body's own entry (a return, or a loop control meant for it) ends here.
+    if (e.jump_op == JUMP_RESTART || e.jump_target != f.loop_entry) return sp;
+    int jump = e.jump_op;
+    e.jump_op = 0;
+    loop_pop_to(f.loop_entry);
     f.result = &str_undef;
     f.result_pos = -2;
+    if (jump == JUMP_LAST && e.return_copy && e.last_result == e.return_copy) {
+      e.return_copy = nullptr;
+      take_last_result(f);
+      return end_sub_block(f, flags, true);
+    }
+    if (save_stack_fill() > f.pass_fill) restore_saved_state(f.pass_fill);
     if (jump == JUMP_REDO) continue;
     if (jump == JUMP_LAST) take_last_result(f);
     break;
   }
-  return end_sub_block(f, flags);
+  return end_sub_block(f, flags, false);
 }
 
 int loop_push(const char* label, int sp) {
@@ -674,6 +684,7 @@ int loop_find_sub() {
 
 void loop_jump(int entry, int op) {
   ExecState& e = interp.exec;
+  e.return_copy = nullptr;  // a scalar return names its copy after this
   if (op == JUMP_LAST && !e.last_result && e.last_result_count > 0) {
     int to = e.loops[entry].sp;
     int count = e.last_result_count;
