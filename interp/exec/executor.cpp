@@ -122,20 +122,40 @@ int list_end(ExecFrame& f) {
   return stack_push(f.sp, f.result);
 }
 
+// loop_pop_to, inline for the executor's own loops.
+inline void pop_loops_to(int top) {
+  ExecState& e = interp.exec;
+  if (top < -1) top = -1;
+  if (top < e.loop_top) e.loop_top = top;
+  if (e.deferred_count) release_deferred_above(top);
+}
+
+// loop_push for an unlabelled loop while the loop stack has room (the common case), inline.
+inline int push_unlabelled_loop(int sp) {
+  ExecState& e = interp.exec;
+  LoopEntry& entry = e.loops[++e.loop_top];
+  entry.label = nullptr;
+  entry.sp = sp;
+  entry.is_eval = false;
+  entry.is_sub = false;
+  entry.foreach_var = nullptr;
+  return e.loop_top;
+}
+
 // A loop jump that targets this frame's loop entry is taken here; anything else passes on.
 int claim_jump(ExecFrame& f) {
   ExecState& e = interp.exec;
   if (e.jump_op == JUMP_RESTART || f.loop_entry < 0 || e.jump_target != f.loop_entry) return 0;
   int op = e.jump_op;
   e.jump_op = 0;
-  loop_pop_to(f.loop_entry);
+  pop_loops_to(f.loop_entry);
   return op;
 }
 
 // Pops the frame's loop entry (ENTERED) when its command ends.
 void leave_loop(ExecFrame& f, uint16_t flags) {
   if (!(flags & ENTERED)) return;
-  loop_pop_to(f.loop_entry - 1);
+  pop_loops_to(f.loop_entry - 1);
   f.loop_entry = -1;
   if ((flags & TEST_KIND_MASK) == TEST_FOREACH) restore_saved_state(f.foreach_mark);
 }
@@ -420,7 +440,8 @@ int run_commands(CMD* cmd, int context, int sp) {
 
   loop_body:
     if (!(flags & ENTERED)) {
-      f.loop_entry = loop_push(cmd->label, sp);
+      bool plain = !cmd->label && e.loop_top + 1 < e.loop_max;
+      f.loop_entry = plain ? push_unlabelled_loop(sp) : loop_push(cmd->label, sp);
       if ((flags & TEST_KIND_MASK) == TEST_FOREACH) e.loops[f.loop_entry].foreach_var = cmd->stab;
       flags |= ENTERED;
     }
@@ -654,10 +675,7 @@ int loop_push(const char* label, int sp) {
 }
 
 void loop_pop_to(int top) {
-  ExecState& e = interp.exec;
-  if (top < -1) top = -1;
-  if (top < e.loop_top) e.loop_top = top;
-  if (e.deferred_count) release_deferred_above(top);
+  pop_loops_to(top);
 }
 
 int loop_find(const char* label) {
