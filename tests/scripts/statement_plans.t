@@ -218,3 +218,9 @@ print "$a$b$c\n";
 Possible use of == on string value at test.vk line 1.
 Possible use of == on string value at test.vk line 1.
 Possible use of == on string value at test.vk line 1.
+=== loops entered hundreds of calls deep grow the loop stack
+--- script
+sub r { local($d) = @_; $c = 0; while (1) { $c++; if ($d > 0) { &r($d - 1); } last if $c > 0; } $m++; }
+&r(300); print "$m\n";
+--- stdout
+301
