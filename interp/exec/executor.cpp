@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "builtins/listops.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "exec/evaluate.h"
@@ -82,6 +83,21 @@ inline uint16_t loop_control_op(const CMD* cmd) {
   if (!expr || expr[0].len != 0) return 0;
   uint16_t op = expr[0].type;
   return op == O_LAST || op == O_NEXT || op == O_REDO ? op : 0;
+}
+
+// Whether a guarded command's body is a plain `return LIST` (`return $n if $n < 2`).
+inline bool guarded_return(const CMD* cmd) {
+  const ARG* expr = cmd->type == C_EXPR ? cmd->body.e.expr : nullptr;
+  return expr && expr[0].type == O_RETURN && is_direct_return(expr);
+}
+
+// A statement of kind RUN_SUB_STATEMENT at sp: its direct routine, or the evaluator for a
+// return whose value has since become magic.
+inline int run_sub_statement(ARG* node, int context, int sp) {
+  if (node[0].type == O_AASSIGN) return assign_local_scalars(node, context, sp);
+  if (!is_direct_return(node)) return evaluate(node, context, sp);
+  stack_extend(sp, 2);
+  return return_direct(node, sp);
 }
 
 // Takes the value of a body run or evaluation that returned top.
@@ -332,6 +348,14 @@ int run_commands(CMD* cmd, int context, int sp) {
         if (answer > 0) {
           // `last if ...`, `next if ...` (to a loop outside this list): the jump starts here.
           uint16_t op = loop_control_op(cmd);
+          if (!op && guarded_return(cmd)) {
+            statement_boundary(f);
+            stack_extend(sp, 2);
+            top = return_direct(cmd->body.e.expr, sp);
+            ON_JUMP();
+            take_result(f, top, context_for(f, flags));
+            goto next_command;  // not reached: a return's jump is pending
+          }
           if (!op) goto run_body;
           statement_boundary(f);
           start_loop_jump(nullptr, op);
@@ -342,7 +366,7 @@ int run_commands(CMD* cmd, int context, int sp) {
         cmd = cmd->next;
         continue;
       }
-      if (kind >= RUN_STATEMENT) {
+      if (kind >= RUN_SUB_STATEMENT) {
         if (kind > RUN_STATEMENT && planned_context(f, cmd)) {
           cmd = run_planned_statements(f, cmd);
           continue;
@@ -351,7 +375,8 @@ int run_commands(CMD* cmd, int context, int sp) {
         poll_signals();
         statement_boundary(f);
         int ctx = context_for(f, cmd->flags);
-        top = evaluate(cmd->cond_expr, ctx, sp);
+        top = kind == RUN_SUB_STATEMENT ? run_sub_statement(cmd->cond_expr, ctx, sp)
+                                        : evaluate(cmd->cond_expr, ctx, sp);
         flags = cmd->flags;
         ON_JUMP();
         take_result(f, top, ctx);
