@@ -72,3 +72,42 @@ passed
 Can't return outside a subroutine at test.vk line 4.
 --- status
 255
+=== named calls as operands of numeric operators and of a scalar assignment
+--- script
+sub two { return (5, 2); }
+sub none { return (); }
+sub args { return scalar(@_); }
+sub outer { return &args + &args(7) * 10; }
+for $i (1, 2) { $x = &two + &two(9) * 3; $y = &none + 1; print "$x $y ", &outer(1, 2, 3), "\n"; }
+sub down { local($n) = @_; return $n <= 0 ? 0 : 1 + &down($n - 1); }
+$d = &down(120); print "$d\n";
+$s = &two; print "$s\n";
+--- stdout
+8 1 13
+8 1 13
+120
+2
+=== a deep recursion through an operand warns at depth 100, and an endless one stops
+--- args
+-w
+--- script
+sub down { local($n) = @_; return 0 if $n <= 0; return 1 + &down($n - 1); }
+print &down(150), "\n";
+sub forever { return 1 + &forever(1); }
+&forever;
+--- stdout
+150
+--- stderr
+Deep recursion on subroutine "down" at test.vk line 1.
+Deep recursion on subroutine "forever" at test.vk line 3.
+Recursion too deep in subroutine "forever" at test.vk line 3.
+--- status
+255
+=== an undefined subroutine called as an operand
+--- script
+$x = 1;
+$y = $x + &nosuch(1);
+--- stderr
+Undefined subroutine "main'nosuch" called at test.vk line 2.
+--- status
+255
