@@ -81,11 +81,8 @@ int read_assigned(CMD* cmd, STAB* handle, STRVAL** value) {
   return 0;
 }
 
-}  // namespace
-
-int read_line_test(CMD* cmd, bool indirect, STRVAL** value) {
-  STAB* handle = indirect ? named_handle(cmd) : cmd->stab;
-  if (cmd->const_len != READ_INTO_UNDERSCORE) return read_assigned(cmd, handle, value);
+// `<HANDLE>`: the line goes into $_.
+inline int read_into_underscore(STAB* handle, STRVAL** value) {
   STRVAL* line = stab_scalar(interp.sym.underscore);
   if (!next_line(handle, line)) {
     *value = &str_undef;
@@ -94,6 +91,21 @@ int read_line_test(CMD* cmd, bool indirect, STRVAL** value) {
   *value = line;
   // A last line that is exactly "0" (no newline) is false, as its value would be.
   return line->length == 1 && line->text[0] == '0' ? 0 : 1;
+}
+
+// The forms beside `<HANDLE>` into $_, out of its way.
+[[gnu::noinline]] int read_other_forms(CMD* cmd, bool indirect, STRVAL** value) {
+  STAB* handle = indirect ? named_handle(cmd) : cmd->stab;
+  if (cmd->const_len != READ_INTO_UNDERSCORE) return read_assigned(cmd, handle, value);
+  return read_into_underscore(handle, value);
+}
+
+}  // namespace
+
+int read_line_test(CMD* cmd, bool indirect, STRVAL** value) {
+  if (indirect || cmd->const_len != READ_INTO_UNDERSCORE)
+    return read_other_forms(cmd, indirect, value);
+  return read_into_underscore(cmd->stab, value);
 }
 
 HandleCache* new_handle_cache() {
