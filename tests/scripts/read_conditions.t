@@ -117,3 +117,19 @@ print "done\n";
 --- stdout
 got x
 done
+=== @a = <F> keeps every line whole: short, long, NUL bytes, a last line without newline
+--- script
+open(O, ">data"); print O "a\n", "b\0c\n", "x" x 200, "\n", "0"; close(O);
+open(F, "data"); @a = <F>; print scalar(@a), " $.\n";
+for (@a) { $s = $_; $s =~ s/\0/0/g; print length($_), " ", substr($s, 0, 3), "\n"; }
+$a[0] .= "y" x 100; print length($a[0]), "\n";
+$/ = "x"; open(F, "data"); @b = <F>; print scalar(@b), " ", length($b[0]), " ", length($b[$#b]), "\n";
+--- stdout
+4 4
+2 a
+
+4 b0c
+201 xxx
+1 0
+102
+201 7 2
