@@ -207,10 +207,6 @@ STRVAL* aliasable(STRVAL* v) {
   return v;
 }
 
-namespace {
-
-// copy_literals for the values of an operand that is no constant nor a list of them: only the
-// shared values and the empty slots are copied.
 void copy_shared_values(STRVAL** slots, int n) {
   for (int j = 0; j < n; j++) {
     STRVAL* v = slots[j];
@@ -218,14 +214,7 @@ void copy_shared_values(STRVAL** slots, int n) {
   }
 }
 
-}  // namespace
-
-void copy_literals(const ARG* operand, STRVAL** slots, int n) {
-  if (operand && (operand->type & A_KIND_MASK) == A_EXPR && arg_op(operand->ptr.arg) != O_LIST &&
-      arg_op(operand->ptr.arg) != O_ITEM) {
-    copy_shared_values(slots, n);
-    return;
-  }
+void copy_constants(const ARG* operand, STRVAL** slots, int n) {
   // The constants are marked for the scan and unmarked after it; nothing runs in between.
   STRVAL* marked[16];
   int count = 0;

@@ -124,6 +124,18 @@ STRVAL* aliasable(STRVAL* v);
 // Replaces, among the n values at slots, every constant that the operand (the one the values
 // came from: a constant, or a list node whose operands are constants; may be null) holds, every
 // shared read-only value and every empty slot by a temporary copy.
-void copy_literals(const ARG* operand, STRVAL** slots, int n);
+void copy_constants(const ARG* operand, STRVAL** slots, int n);
+// copy_constants for the values of an operand that is no constant nor a list of them: only the
+// shared values and the empty slots are copied.
+void copy_shared_values(STRVAL** slots, int n);
+// copy_constants, or copy_shared_values when the operand holds no constants of its own.
+inline void copy_literals(const ARG* operand, STRVAL** slots, int n) {
+  if (operand && (operand->type & A_KIND_MASK) == A_EXPR && arg_op(operand->ptr.arg) != O_LIST &&
+      arg_op(operand->ptr.arg) != O_ITEM) {
+    copy_shared_values(slots, n);
+  } else {
+    copy_constants(operand, slots, n);
+  }
+}
 
 }  // namespace vesk

@@ -87,11 +87,17 @@ SUBR* debugger_hook_sub(STAB* target) {
 }
 
 // A native routine: its frame is removed as soon as it returns. The scratch value is placed
-// just below the arguments (at first - 1).
+// just below the arguments (at first - 1). A result left in the scratch value is copied out of
+// it, so that the value holds nothing of the caller's when a recursive call evaluates the same
+// node again (the recursion saves leave call nodes out).
 int call_native(SUBR* sub, STRVAL* scratch, int first, int count, bool has_args, int fill) {
   int at = first - 1;
   stack_base()[at] = scratch;
   int top = sub->native_sub(sub->native_index, at, has_args ? count : 0);
+  STRVAL** base = stack_base();
+  for (int i = at; i <= top; i++) {
+    if (base[i] == scratch) base[i] = str_temp_copy(scratch);
+  }
   restore_saved_state(fill);
   return top;
 }
@@ -114,6 +120,7 @@ bool keep_last_temp(STRVAL* result, int32_t floor) {
   ValueState& values = interp.values;
   if (values.temps_top <= floor || values.temps[values.temps_top] != result) return false;
   if (result->link || result->state != STATE_NORMAL) return false;
+  if (values.temps_top == floor + 1) return true;  // nothing below it to release
   values.temps[values.temps_top--] = nullptr;
   temps_free_to(floor);
   temps_push(result);

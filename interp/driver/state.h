@@ -117,6 +117,7 @@ struct ExecState {
   STRVAL* last_result;        // value of the last statement (scalar), or null (list: see below)
   int32_t last_result_base;   // list: the statement's values start after this position
   int32_t last_result_count;  // list: how many
+  STRVAL* return_copy;        // the copy a scalar return made for the pending jump, or null
   STRVAL* chop_result;        // receives the character removed by the chop fast test
   const char*
       match_hint;  // where a fast scan found a pattern's constant (the matcher starts there)

@@ -196,10 +196,12 @@ inline bool quick_operand(const ARG* a) {
   return a->type == A_STAB || a->type == A_SINGLE || (a->type == A_EXPR && !(a->flags & LIST_OK));
 }
 
-// The value of a quick operand fetched at sp; none when a jump is pending.
+// The value of a quick operand fetched at sp; none when a jump is pending. A sub-expression is
+// where quick nodes nest, so the native stack is checked here (evaluate itself does not).
 inline STRVAL* quick_fetch(const ARG* a, int sp) {
   if (a->type == A_STAB) return stab_value(a->ptr.stab);
   if (a->type == A_SINGLE) return a->ptr.str;
+  check_native_stack();
   int top = evaluate(a->ptr.arg, SCALAR_CONTEXT, sp);
   if (jump_pending()) return nullptr;
   return top > sp ? stack_base()[sp + 1] : &str_undef;
@@ -400,6 +402,17 @@ int quick_loop_control(ARG* node, uint16_t op, int sp) {
   return sp + 1;
 }
 
+// Calls: a named subroutine, a plain return, `local(scalars) = @_` go to their direct routines
+// (subcall, listops). Out of line, so that the numeric quick paths stay as compact as they were.
+[[gnu::noinline]] int quick_call_op(ARG* node, uint16_t op, int context, int sp) {
+  // Their operands are evaluated from here, so evaluations nest through these routines too.
+  check_native_stack();
+  if (op == O_SUBR && is_direct_call(node)) return call_direct(node, context, sp);
+  if (op == O_RETURN && is_direct_return(node)) return return_direct(node, sp);
+  if (op == O_AASSIGN && is_local_scalars(node)) return assign_local_scalars(node, context, sp);
+  return NOT_QUICK;
+}
+
 // The quick path for node, or NOT_QUICK.
 inline int evaluate_quick(ARG* node, int context, int sp) {
   uint16_t op = node[0].type;
@@ -420,6 +433,9 @@ inline int evaluate_quick(ARG* node, int context, int sp) {
     case O_LAST:
     case O_NEXT:
     case O_REDO: return quick_loop_control(node, op, sp);
+    case O_SUBR:
+    case O_RETURN:
+    case O_AASSIGN: return quick_call_op(node, op, context, sp);
     default: return NOT_QUICK;
   }
 }
@@ -448,14 +464,7 @@ static bool changes_its_target(uint16_t op) {
 }
 
 [[gnu::noinline]] static int evaluate_general(ARG* node, int context, int sp) {
-  // Calls: a named subroutine, a plain return, `local(scalars) = @_` (subcall, listops). They
-  // are handed over here, not among the quick paths, so that those stay as compact as they were.
-  uint16_t call_op = node[0].type;
-  if (call_op == O_SUBR && is_direct_call(node)) return call_direct(node, context, sp);
-  if (call_op == O_RETURN && is_direct_return(node)) return return_direct(node, sp);
-  if (call_op == O_AASSIGN && is_local_scalars(node)) {
-    return assign_local_scalars(node, context, sp);
-  }
+  check_native_stack();
   int ends[OPERAND_ENDS];
   ARG chosen[3];
   OpFrame f;
@@ -881,7 +890,8 @@ refetch:
 
 int evaluate(ARG* node, int context, int sp) {
   if (!node) return stack_push(sp, &str_undef);
-  check_native_stack();
+  // The native stack is checked where evaluations nest (the general path and the sub-expression
+  // of a quick node), not on every quick node.
   stack_extend(sp, 2);
   int quick = evaluate_quick(node, context, sp);
   if (quick != NOT_QUICK) return quick;

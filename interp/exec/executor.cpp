@@ -11,6 +11,7 @@
 #include "driver/memory.h"
 #include "exec/evaluate.h"
 #include "exec/fast_test.h"
+#include "exec/op_routines.h"
 #include "exec/savestack.h"
 #include "exec/statement_plan.h"
 #include "front/arg.h"
@@ -41,18 +42,40 @@ inline bool planned_context(const ExecFrame& f, const CMD* cmd) {
 }
 
 // Runs cmd and the planned statements right after it (a loop body often is a row of them);
-// returns the first command that is not one, for the command loop to take on.
-CMD* run_planned_statements(ExecFrame& f, CMD* cmd) {
+// returns the first command that is not one, for the command loop to take on. Only the first
+// statement boundary of the row has work: a planned statement makes no temporaries, and the
+// value each later boundary would record is replaced before anything can read it (the
+// boundary after the row records the row's value).
+[[gnu::always_inline]] inline CMD* run_planned_statements(ExecFrame& f, CMD* cmd) {
   ExecState& e = interp.exec;
-  do {
+  e.cur_cmd = cmd;
+  poll_signals();
+  statement_boundary(f);
+  f.result_pos = -2;
+  for (;;) {
+    f.result = run_planned_statement(cmd);
+    cmd = cmd->next;
+    if (!cmd || cmd->run_kind <= RUN_STATEMENT || !planned_context(f, cmd)) return cmd;
     e.cur_cmd = cmd;
     poll_signals();
-    statement_boundary(f);
-    f.result = run_planned_statement(cmd);
-    f.result_pos = -2;
-    cmd = cmd->next;
-  } while (cmd && cmd->run_kind > RUN_STATEMENT && planned_context(f, cmd));
-  return cmd;
+  }
+}
+
+// Whether the list is a row of statements already decided to be planned (none: false).
+bool planned_row(const CMD* c) {
+  if (!c) return false;
+  for (; c; c = c->next) {
+    if (c->run_kind <= RUN_STATEMENT) return false;
+  }
+  return true;
+}
+
+// The op of an unlabelled last, next or redo that is a command's whole expression, or 0.
+inline uint16_t loop_control_op(const CMD* cmd) {
+  const ARG* expr = cmd->type == C_EXPR ? cmd->body.e.expr : nullptr;
+  if (!expr || expr[0].len != 0) return 0;
+  uint16_t op = expr[0].type;
+  return op == O_LAST || op == O_NEXT || op == O_REDO ? op : 0;
 }
 
 // Takes the value of a body run or evaluation that returned top.
@@ -145,6 +168,85 @@ void start_ring_pass(ExecFrame& f) {
   if (save_stack_fill() > f.entry_mark) restore_saved_state(f.entry_mark);
 }
 
+// The most commands a simple ring is searched for (a longer body runs as a list of its own).
+constexpr int MAX_SIMPLE_RING = 256;
+
+// A command a simple ring may hold: a planned statement, or a guarded `next` (turned into a
+// jump within the ring) or unlabelled `last` (the loop's exit test among them).
+bool simple_ring_command(const CMD* c) {
+  if (c->run_kind > RUN_STATEMENT) return true;
+  if (c->run_kind != RUN_GUARDED) return false;
+  return c->type == C_NEXT || loop_control_op(c) == O_LAST;
+}
+
+// Whether a while loop's body is a simple ring (decided once every command of it has run).
+// Such a body makes no temporaries, saves nothing, enters no loop and calls nothing, so it runs
+// without a command list of its own, and its `last` needs no search of the loop stack.
+bool simple_ring(CMD* loop) {
+  if (loop->body_kind) return loop->body_kind == BODY_SIMPLE_RING;
+  if (loop->type != C_WHILE || (loop->flags & TEST_KIND_MASK) == TEST_FOREACH) {
+    loop->body_kind = BODY_GENERAL;
+    return false;
+  }
+  CMD* body = loop->body.c.then_cmd;
+  const CMD* c = body;
+  int left = MAX_SIMPLE_RING;
+  do {
+    if (c->run_kind == RUN_UNDECIDED) return false;
+    if (!simple_ring_command(c) || --left < 0) {
+      loop->body_kind = BODY_GENERAL;
+      return false;
+    }
+    c = c->next;
+  } while (c && c != body);
+  loop->body_kind = c ? BODY_SIMPLE_RING : BODY_GENERAL;
+  return c != nullptr;
+}
+
+// Runs a simple ring (in scalar context at sp) as run_commands would run it, until its `last`
+// is taken: true, with the value it carries recorded as `last result`. False when a jump is
+// pending (one a condition's evaluation started), for the caller to take on.
+bool run_simple_ring(CMD* body, int sp) {
+  ExecState& e = interp.exec;
+  ExecFrame g;
+  g.context = SCALAR_CONTEXT;
+  g.sp = sp;
+  g.entry_mark = save_stack_fill();
+  g.entry_pattern = interp.pattern.cur_spat;
+  g.result = &str_undef;
+  g.result_pos = -2;
+  g.goto_copy = nullptr;
+  g.loop_entry = -1;
+  g.pass_fill = g.entry_mark;
+  g.pass_pattern = g.entry_pattern;
+  g.foreach_mark = g.entry_mark;
+  e.last_result_count = 0;
+  CMD* cmd = body;
+  for (;;) {
+    if (cmd->run_kind > RUN_STATEMENT) {
+      cmd = run_planned_statements(g, cmd);
+      continue;
+    }
+    e.cur_cmd = cmd;
+    poll_signals();
+    if (cmd->shares_parts) start_ring_pass(g);
+    int answer = quick_condition(g, cmd);
+    if (answer < 0) {
+      uint16_t flags = cmd->flags;
+      answer = decide_condition(g, cmd, flags);
+      if (jump_pending()) return false;
+    }
+    if (!answer) {
+      cmd = cmd->next;
+    } else if (cmd->type == C_NEXT) {
+      cmd = cmd->body.c.else_cmd;
+    } else {
+      statement_boundary(g);  // the `last` records the value it carries
+      return true;
+    }
+  }
+}
+
 // Whether the label is "_SUB_", compared byte by byte (each test stops at a shorter label's NUL).
 bool is_sub_label(const char* label) {
   return label && label[0] == '_' && label[1] == 'S' && label[2] == 'U' && label[3] == 'B' &&
@@ -203,7 +305,15 @@ int run_commands(CMD* cmd, int context, int sp) {
         poll_signals();
         if (cmd->shares_parts) start_ring_pass(f);
         int answer = quick_condition(f, cmd);
-        if (answer > 0) goto run_body;
+        if (answer > 0) {
+          // `last if ...`, `next if ...` (to a loop outside this list): the jump starts here.
+          uint16_t op = loop_control_op(cmd);
+          if (!op) goto run_body;
+          statement_boundary(f);
+          start_loop_jump(nullptr, op);
+          ON_JUMP();
+          goto run_body;  // not reached: a loop jump is pending
+        }
         if (answer < 0) goto decide;
         cmd = cmd->next;
         continue;
@@ -262,7 +372,11 @@ int run_commands(CMD* cmd, int context, int sp) {
         int fill = save_stack_fill();
         f.result = cmd->type == C_IF ? &str_yes : &str_undef;
         f.result_pos = -2;
-        if (cmd->body.c.then_cmd) {
+        if (f.context == SCALAR_CONTEXT && planned_row(cmd->body.c.then_cmd)) {
+          // A block of planned statements runs here, without a command list of its own: it
+          // makes no temporaries, saves nothing and jumps nowhere, and leaves its value.
+          run_planned_statements(f, cmd->body.c.then_cmd);
+        } else if (cmd->body.c.then_cmd) {
           int ctx = context_for(f, flags);
           top = run_commands(cmd->body.c.then_cmd, ctx, sp);
           ON_JUMP();
@@ -312,6 +426,13 @@ int run_commands(CMD* cmd, int context, int sp) {
   redo_point:
     if (cmd->body.c.then_cmd) {
       int ctx = context_for(f, flags);
+      if (ctx == SCALAR_CONTEXT && simple_ring(cmd)) {
+        // The body's own `last` ends it as a jump to this loop would.
+        if (!run_simple_ring(cmd->body.c.then_cmd, sp)) ON_JUMP();
+        if (e.loop_top > f.loop_entry || e.deferred_count) loop_pop_to(f.loop_entry);
+        jump = JUMP_LAST;
+        goto take_jump;
+      }
       top = run_commands(cmd->body.c.then_cmd, ctx, sp);
       ON_JUMP();
       take_result(f, top, ctx);
@@ -460,10 +581,12 @@ bool is_sub_block(const CMD* cmd) {
 }
 
 // The end of the block's pass: its locals undone (its results kept), the pattern back, its
-// loop entry popped; the list's value goes above the frame's position.
-int end_sub_block(ExecFrame& f, uint16_t flags) {
+// loop entry popped; the list's value goes above the frame's position. After a scalar return
+// the value is the return's own copy, which no restore reaches: the locals are left to the
+// call's unwinding, which follows at once.
+int end_sub_block(ExecFrame& f, uint16_t flags, bool returned_copy) {
   interp.pattern.cur_spat = f.pass_pattern;
-  unwind_scope(f, flags, f.pass_fill);
+  if (!returned_copy) unwind_scope(f, flags, f.pass_fill);
   loop_pop_to(f.loop_entry - 1);
   return list_end(f);
 }
@@ -497,16 +620,24 @@ int run_sub_body(CMD* body, int context, int sp) {
       take_result(f, top, ctx);
       break;
     }
-    int jump = claim_jump(f);
-    if (!jump) return sp;
-    if (save_stack_fill() > f.pass_fill) restore_saved_state(f.pass_fill);
+    // A jump to the body's own entry (a return, or a loop control meant for it) ends here.
+    if (e.jump_op == JUMP_RESTART || e.jump_target != f.loop_entry) return sp;
+    int jump = e.jump_op;
+    e.jump_op = 0;
+    loop_pop_to(f.loop_entry);
     f.result = &str_undef;
     f.result_pos = -2;
+    if (jump == JUMP_LAST && e.return_copy && e.last_result == e.return_copy) {
+      e.return_copy = nullptr;
+      take_last_result(f);
+      return end_sub_block(f, flags, true);
+    }
+    if (save_stack_fill() > f.pass_fill) restore_saved_state(f.pass_fill);
     if (jump == JUMP_REDO) continue;
     if (jump == JUMP_LAST) take_last_result(f);
     break;
   }
-  return end_sub_block(f, flags);
+  return end_sub_block(f, flags, false);
 }
 
 int loop_push(const char* label, int sp) {
@@ -546,6 +677,7 @@ int loop_find_sub() {
 
 void loop_jump(int entry, int op) {
   ExecState& e = interp.exec;
+  e.return_copy = nullptr;  // a scalar return names its copy after this
   if (op == JUMP_LAST && !e.last_result && e.last_result_count > 0) {
     int to = e.loops[entry].sp;
     int count = e.last_result_count;

@@ -24,7 +24,8 @@ int run_commands(CMD* first, int context, int sp);
 
 // Runs a subroutine's body as run_commands does; a body that is only the block labelled
 // "_SUB_" (where `return` goes) runs its commands with the block's loop entry and scope, without
-// a command list of its own around them.
+// a command list of its own around them. After a scalar return the body's locals are still on
+// the save stack: the caller unwinds them (call_sub does, right away).
 int run_sub_body(CMD* body, int context, int sp);
 
 // Runs the main program (interp.exec.main_root) in scalar context at stack position -1, and

@@ -42,7 +42,7 @@ void release_statement_temps(ExecFrame& f);
 
 // A statement boundary: records the previous statement's value as `last result` and releases
 // the temporaries above the floor (keeping that value alive when it is one).
-inline void statement_boundary(ExecFrame& f) {
+[[gnu::always_inline]] inline void statement_boundary(ExecFrame& f) {
   ExecState& e = interp.exec;
   if (f.context == LIST_CONTEXT) {
     e.last_result = nullptr;

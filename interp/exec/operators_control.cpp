@@ -89,6 +89,7 @@ int return_values(int entry, int first, int count) {
   int target = loop_find_sub();
   if (target < 0) fatal("Can't return outside a subroutine");
   loop_jump(target, JUMP_LAST);
+  e.return_copy = e.last_result;  // null for a list return
   // The returned values may already lie just above the entry position: nothing is pushed.
   return entry;
 }

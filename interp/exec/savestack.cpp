@@ -39,8 +39,10 @@ int free_argument_count = 0;
 
 void release_argument_array(ARRAY* a) {
   // The values the call stored into its @_ go now; the array itself waits for the next call.
-  array_free(a->kept);
-  a->kept = nullptr;
+  if (a->kept) {
+    array_free(a->kept);
+    a->kept = nullptr;
+  }
   if (free_argument_count < KEPT_ARGUMENT_ARRAYS) {
     free_argument_arrays[free_argument_count++] = a;
   } else {
@@ -153,10 +155,10 @@ void restore_frame(STRVAL* r) {
   }
 }
 
-// Puts back what the record r, just popped from the save stack s, saved.
-void restore_one(ARRAY* s, STRVAL* r) {
+// Puts back what the record r, just popped from the save stack s, saved: the kinds other than
+// the scalar and the frame, which a call's unwinding restores without this frame.
+[[gnu::noinline]] void restore_other(ARRAY* s, STRVAL* r) {
   switch (r->state) {
-    case SAVE_SCALAR:
     case SAVE_SCALAR_ALT: restore_scalar_record(s, r); return;
     case SAVE_ARRAY: {
       STAB* s = static_cast<STAB*>(r->u.parts);
@@ -178,7 +180,6 @@ void restore_one(ARRAY* s, STRVAL* r) {
     case SAVE_POINTER:
     case SAVE_PACKAGE: *reinterpret_cast<void**>(r->text) = r->link; break;
     case SAVE_CLEAR_SYMBOL: stab_clear(r->link); break;
-    case SAVE_FRAME: restore_frame(r); return;
     default: fatal("panic: restorelist inconsistency");
   }
   drop_record(r);
@@ -373,7 +374,13 @@ void restore_saved_state(int base) {
     // A pop clears the slot, so pushes above the fill always find it empty.
     STRVAL* r = s->items[s->fill];
     s->items[s->fill--] = nullptr;
-    if (r) restore_one(s, r);
+    if (!r) continue;
+    if (r->state == SAVE_SCALAR)
+      restore_scalar_record(s, r);
+    else if (r->state == SAVE_FRAME)
+      restore_frame(r);
+    else
+      restore_other(s, r);
   }
 }
 

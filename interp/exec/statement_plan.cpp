@@ -70,10 +70,10 @@ double length_number(const PlanNode* n) {
 // The routines of one operator, by left kind * 3 + right kind.
 template <uint16_t OP>
 constexpr NodeRoutine OPERATOR_ROUTINES[9] = {
-    node_number<OP, OPERAND_VAR, OPERAND_VAR>,    node_number<OP, OPERAND_VAR, OPERAND_CONST>,
-    node_number<OP, OPERAND_VAR, OPERAND_NODE>,   node_number<OP, OPERAND_CONST, OPERAND_VAR>,
+    node_number<OP, OPERAND_VAR, OPERAND_VAR>,     node_number<OP, OPERAND_VAR, OPERAND_CONST>,
+    node_number<OP, OPERAND_VAR, OPERAND_NODE>,    node_number<OP, OPERAND_CONST, OPERAND_VAR>,
     node_number<OP, OPERAND_CONST, OPERAND_CONST>, node_number<OP, OPERAND_CONST, OPERAND_NODE>,
-    node_number<OP, OPERAND_NODE, OPERAND_VAR>,   node_number<OP, OPERAND_NODE, OPERAND_CONST>,
+    node_number<OP, OPERAND_NODE, OPERAND_VAR>,    node_number<OP, OPERAND_NODE, OPERAND_CONST>,
     node_number<OP, OPERAND_NODE, OPERAND_NODE>,
 };
 
@@ -188,8 +188,8 @@ PlanNode* compile_node(NodeBuilder& b, const ARG* node) {
 // their node operands moved to the copies.
 StatementPlan* new_plan(const NodeBuilder& b) {
   int extra = b.count > 1 ? b.count - 1 : 0;
-  auto* plan = static_cast<StatementPlan*>(mem_alloc_zeroed(
-      static_cast<uint32_t>(sizeof(StatementPlan) + extra * sizeof(PlanNode))));
+  auto* plan = static_cast<StatementPlan*>(
+      mem_alloc_zeroed(static_cast<uint32_t>(sizeof(StatementPlan) + extra * sizeof(PlanNode))));
   plan->node_count = static_cast<uint16_t>(b.count);
   plan->compares_equal = b.compares_equal;
   const PlanNode* from = b.nodes;
@@ -236,8 +236,7 @@ RunKind statement_kind(CMD* cmd) {
     } else if ((plan = tree_plan(&node[2], false))) {
       kind = RUN_ASSIGN_NUMBER;
     }
-  } else if (node_routine(op, 0, 0) && op < O_LT && node[0].len == 2 &&
-             plain_target(&node[1])) {
+  } else if (node_routine(op, 0, 0) && op < O_LT && node[0].len == 2 && plain_target(&node[1])) {
     // The right side: a leaf is kept as the source operand, a tree compiled.
     if (leaf_operand(&node[2])) {
       plan = new_plan(NodeBuilder(false));
@@ -260,11 +259,6 @@ RunKind statement_kind(CMD* cmd) {
   return kind;
 }
 
-// The number of a leaf source operand, as the general path fetches it.
-inline double leaf_number(const ARG* a) {
-  return num_of(a->type == A_STAB ? stab_value(a->ptr.stab) : a->ptr.str);
-}
-
 // Whether a command's condition is one quick_condition decides: tested once per run (not
 // repeated, no flip-flop), by a numeric comparison with a constant, a constant, or a compiled
 // tree. Such kinds never change once decided.
@@ -274,17 +268,6 @@ bool guarded(const CMD* cmd) {
   uint16_t kind = flags & TEST_KIND_MASK;
   return kind == TEST_NUMCMP || kind == TEST_TRUE || kind == TEST_FALSE ||
          (kind == TEST_NONE && cmd->plan);
-}
-
-// Whether the statement's value may be read (see ValueUse), kept in its plan once the command
-// after it has its kind.
-bool value_read(CMD* cmd) {
-  const CMD* next = cmd->next;
-  if (next && next->run_kind == RUN_UNDECIDED && !(cmd->flags & LAST_VALUE)) return true;
-  bool read = (cmd->flags & LAST_VALUE) || !next ||
-              (next->run_kind <= RUN_STATEMENT && next->run_kind != RUN_GUARDED);
-  cmd->plan->value_use = read ? VALUE_READ : VALUE_UNREAD;
-  return read;
 }
 
 }  // namespace
@@ -311,40 +294,15 @@ RunKind decide_run_kind(CMD* cmd) {
   return static_cast<RunKind>(cmd->run_kind);
 }
 
-STRVAL* run_planned_statement(CMD* cmd) {
-  StatementPlan* plan = cmd->plan;
-  STRVAL* target = stab_scalar(plan->target);
-  if (!target) fatal("panic: A_LVAL");
-  switch (cmd->run_kind) {
-    case RUN_ASSIGN_NUMBER: set_number(target, plan_number(plan->root)); break;
-    case RUN_ASSIGN_VALUE: {
-      const ARG* from = plan->value;
-      STRVAL* v = from->type == A_STAB ? stab_value(from->ptr.stab) : from->ptr.str;
-      if (target != v) assign_value(target, v);
-      break;
-    }
-    case RUN_UPDATE_NUMBER: {
-      // The variable is read after the right side, as the general path reads it.
-      double r = plan->root ? plan_number(plan->root) : leaf_number(plan->value);
-      set_number(target, apply_numeric(plan->op, num_of(target), r));
-      break;
-    }
-    default: {  // RUN_STEP: the statement's value is the scratch value
-      STRVAL* str = plan->node[0].ptr.str;
-      bool read = plan->value_use == VALUE_UNKNOWN ? value_read(cmd) : plan->value_use == VALUE_READ;
-      if (!read) {
-        step_target(target, plan->step_flags);
-        return str;
-      }
-      if (plan->step_flags & POST) assign_value(str, target);
-      step_target(target, plan->step_flags);
-      if (plan->step_flags & PRE) assign_value(str, target);
-      if (str->link) str_set_magic(str);
-      return str;
-    }
-  }
-  if (target->link) str_set_magic(target);
-  return target;
+// Whether the statement's value may be read (see ValueUse), kept in its plan once the command
+// after it has its kind. The last statement of a list gives the list its value; the last one
+// of a loop's body (a ring) is followed by the loop's exit test.
+bool statement_value_read(CMD* cmd) {
+  const CMD* next = cmd->next;
+  if (next && next->run_kind == RUN_UNDECIDED) return true;
+  bool read = !next || (next->run_kind <= RUN_STATEMENT && next->run_kind != RUN_GUARDED);
+  cmd->plan->value_use = read ? VALUE_READ : VALUE_UNREAD;
+  return read;
 }
 
 STRVAL* planned_condition_value(CMD* cmd) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "driver/diag.h"
+#include "exec/op_routines.h"
 #include "front/cmd.h"
 
 namespace vesk {
@@ -27,6 +29,13 @@ enum RunKind : uint8_t {
   RUN_STEP,           // `$x++`, `++$x`, `$x--`, `--$x`
 };
 
+// How the executor runs a loop's body (CMD::body_kind).
+enum BodyKind : uint8_t {
+  BODY_UNKNOWN = 0,  // not decided yet (some command of the body has not run)
+  BODY_GENERAL,      // a command list of its own (run_commands)
+  BODY_SIMPLE_RING,  // a ring of planned statements and guarded `next` and `last` commands
+};
+
 // A numeric tree compiled once into nodes, each computed by a routine chosen for its operator
 // and the kinds of its two operands (a variable, a cached constant, or another node), so that
 // no node tests its shape when it runs. A constant converted on each use and `length $x` are
@@ -45,28 +54,28 @@ struct PlanNode {
   NodeRoutine routine;
   PlanOperand left;
   PlanOperand right;
-  uint16_t op;          // the operator's op code
-  uint8_t left_kind;    // what the operands hold: a variable, a constant or a node
+  uint16_t op;        // the operator's op code
+  uint8_t left_kind;  // what the operands hold: a variable, a constant or a node
   uint8_t right_kind;
 };
 
 // Whether something may read a planned statement's value (StatementPlan::value_use): the value
-// of its list, or a `last` in the command after it. A planned statement or a guarded condition
-// that comes next replaces the value before anyone can read it.
+// of its list (it ends the list), or a `last` in the command after it. A planned statement or
+// a guarded condition that comes next replaces the value before anyone can read it.
 enum ValueUse : uint8_t { VALUE_UNKNOWN = 0, VALUE_READ, VALUE_UNREAD };
 
 // A command's plan: what its kind needs, owned by the command (CMD::plan).
 struct StatementPlan {
-  STAB* target;           // the assigned, updated or stepped variable
-  ARG* node;              // the statement's (or condition's) root node
-  const ARG* value;       // RUN_ASSIGN_VALUE: the source operand
-  const PlanNode* root;   // the compiled number: the source, the right side or the condition
-  uint16_t op;            // RUN_UPDATE_NUMBER: the arithmetic op
-  uint16_t step_flags;    // RUN_STEP: the operand's PRE, POST and UP flags
-  bool compares_equal;    // the tree has an `==` (it must warn about text under -w)
-  uint8_t value_use;      // RUN_STEP: VALUE_UNKNOWN, VALUE_READ or VALUE_UNREAD
-  uint16_t node_count;
-  PlanNode nodes[1];      // node_count entries (at least one), the root first
+  STAB* target;          // the assigned, updated or stepped variable
+  ARG* node;             // the statement's (or condition's) root node
+  const ARG* value;      // the source operand of a copy, or a leaf right side of an update
+  const PlanNode* root;  // the compiled number: the source, the right side or the condition
+  uint16_t op;           // RUN_UPDATE_NUMBER: the arithmetic op
+  uint16_t step_flags;   // RUN_STEP: the operand's PRE, POST and UP flags
+  bool compares_equal;   // the tree has an `==` (it must warn about text under -w)
+  uint8_t value_use;     // RUN_STEP: VALUE_UNKNOWN, VALUE_READ or VALUE_UNREAD
+  uint16_t node_count;   // nodes of the compiled tree (0: none)
+  PlanNode nodes[1];     // node_count entries (room for one at least), the root first
 };
 
 // Decides how cmd runs (sets cmd->run_kind, and cmd->plan when it has one). A statement whose
@@ -79,10 +88,55 @@ inline double plan_number(const PlanNode* root) {
   return root->routine(root);
 }
 
+// Whether the value of the planned statement cmd may be read (see ValueUse); keeps the answer
+// in its plan once the command after it has its kind.
+[[gnu::noinline]] bool statement_value_read(CMD* cmd);
+
 // Runs a planned statement of kind RUN_ASSIGN_NUMBER .. RUN_STEP as evaluate would in scalar
 // context; returns the statement's value (the variable, or the stepped value's scratch value,
-// which is left as it was when nothing can read the value).
-STRVAL* run_planned_statement(CMD* cmd);
+// which is left as it was when nothing can read the value). Inline in the executor's loops.
+[[gnu::always_inline]] inline STRVAL* run_planned_statement(CMD* cmd) {
+  StatementPlan* plan = cmd->plan;
+  STRVAL* target = stab_scalar(plan->target);
+  if (!target) fatal("panic: A_LVAL");
+  switch (cmd->run_kind) {
+    case RUN_ASSIGN_NUMBER: set_number(target, plan_number(plan->root)); break;
+    case RUN_ASSIGN_VALUE: {
+      const ARG* from = plan->value;
+      STRVAL* v = from->type == A_STAB ? stab_value(from->ptr.stab) : from->ptr.str;
+      if (target != v) assign_value(target, v);
+      break;
+    }
+    case RUN_UPDATE_NUMBER: {
+      // The variable is read after the right side, as the general path reads it.
+      const ARG* from = plan->value;
+      double r = plan->root             ? plan_number(plan->root)
+                 : from->type == A_STAB ? num_of(stab_value(from->ptr.stab))
+                                        : num_of(from->ptr.str);
+      set_number(target, apply_numeric(plan->op, num_of(target), r));
+      break;
+    }
+    default: {  // RUN_STEP: the statement's value is the scratch value
+      STRVAL* str = plan->node[0].ptr.str;
+      bool read = plan->value_use == VALUE_UNKNOWN ? statement_value_read(cmd)
+                                                   : plan->value_use == VALUE_READ;
+      if (!read && target->num_ok && target->state == STATE_NORMAL && target != &str_undef &&
+          !target->link) {
+        // The common case of step_target, without its call.
+        set_number(target, target->u.num + ((plan->step_flags & UP) ? 1.0 : -1.0));
+        return str;
+      }
+      if (read && (plan->step_flags & POST)) assign_value(str, target);
+      step_target(target, plan->step_flags);
+      if (!read) return str;
+      if (plan->step_flags & PRE) assign_value(str, target);
+      if (str->link) str_set_magic(str);
+      return str;
+    }
+  }
+  if (target->link) str_set_magic(target);
+  return target;
+}
 
 // The value of a planned numeric condition (cmd->plan with a tree and a scalar condition),
 // left in its node's scratch value; null when it must be evaluated (`==` under -w).

@@ -165,7 +165,12 @@ bool scan_expression(ARG* node, bool will_save) {
       break;
     default: break;
   }
-  if (will_save && interp.front.save_list) push_unowned(interp.front.save_list, node[0].ptr.str);
+  // A call's own scratch value carries nothing of its caller's from one evaluation to the next
+  // (a native routine's results are copied out of it), so a recursive call need not save it.
+  bool is_call = arg_op(node) == O_SUBR || arg_op(node) == O_DBSUBR;
+  if (will_save && !is_call && interp.front.save_list) {
+    push_unowned(interp.front.save_list, node[0].ptr.str);
+  }
   return should;
 }
 

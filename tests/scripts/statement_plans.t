@@ -131,3 +131,77 @@ $b = &g; $c = &h; $d = &k;
 print "$b $c [$d] $m $p $q\n";
 --- stdout
 1 3 [] 8 4 3
+=== guarded last, next and redo jump to the innermost loop; labelled ones to theirs
+--- script
+$n = 0; $tries = 0;
+while ($n < 3) { $n++; $tries++; redo if $tries == 2; print "$n "; }
+print "$tries\n";
+$t = 0;
+OUTER: for ($i = 0; $i < 4; $i++) {
+    $j = 0;
+    while (1) {
+        $j++;
+        next OUTER if $j > $i;
+        last if $j > 5;
+        $t += $j;
+    }
+    $t += 100;
+}
+print "$t\n";
+foreach $x (1, 2, 3, 4) { next if $x % 2 == 0; last if $x > 2; print "x$x "; }
+print "\n";
+$c = 0;
+{ $c++; last if $c > 0; $c = 50; }
+print "$c\n";
+--- stdout
+1 3 3
+10
+x1 
+1
+=== blocks of planned statements under if, elsif and else give their values
+--- script
+$v = 3;
+sub pick { if ($v > 1) { $r = $v * 2; $s = $r + 1; } else { $r = 0; $s = $r - 1; } }
+$a = &pick; $v = 0; $b = &pick; @c = &pick;
+print "$a $b @c $r $s\n";
+$t = 0;
+for ($i = 0; $i < 10; $i++) {
+    if ($i % 3 == 0) { $t += $i; $t *= 2; } elsif ($i % 3 == 1) { $t -= 1; } else { $t++; }
+}
+print "$t\n";
+--- stdout
+7 -1 -1 0 -1
+66
+=== loops whose bodies are only planned statements and guarded next and last
+--- script
+sub ring { $k = 0; while (1) { $k++; next if $k % 2; last if $k > 6; $e += $k; } }
+$e = 0; $v = &ring; print "$v $k $e\n";
+@l = &ring; print "$k $e\n";
+$c = 0; $i = 0; while ($i < 5) { $c += $i; } continue { $i++; } print "$c\n";
+$j = 0; $w = 0;
+while ($j < 3) { $j++; $m = 0; while (1) { $m++; last if $m >= $j; } $w += $m; }
+print "$w\n";
+$z = 0;
+eval '$n = 0; while (1) { $n++; $q = 1 / $z; }'; print $@;
+$n = 0; while (1) { $n++; last if $n > 2; } print "$n\n";
+--- stdout
+1 8 12
+8 24
+10
+6
+Illegal division by zero at (eval) line 1.
+3
+=== planned statements on foreach aliases, $_ and variables made local in the loop
+--- script
+@a = (1, 2, 3);
+foreach $x (@a) { $x = $x * 2; $x += 1; $x++; }
+print "@a\n";
+for $y (@a) { $t = $y; $s += $t; }
+print "$s\n";
+$_ = "abc"; $n = length($_) * 2; $_ = 5; $_ += 1; print "$n $_\n";
+$i = 0; while ($i < 3) { local($l) = $i; $l = $l * 10; $i++; $g += $i + $l; } print "$g [$l]\n";
+--- stdout
+4 6 8
+18
+6 6
+36 []

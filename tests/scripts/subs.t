@@ -471,3 +471,38 @@ print "end\n";
 
 3
 end
+=== results of calls wait in an expression while the same calls recurse
+--- script
+sub id { return $_[0]; }
+sub chain { local($n) = @_; return $n <= 0 ? "." : &id($n) . &chain($n - 1) . &id($n); }
+print &chain(4), "\n";
+sub sum { local($n) = @_; return 0 if $n <= 0; return &id($n) * 10 + &sum($n - 1); }
+print &sum(3), "\n";
+sub fib { local($n) = @_; return $n if $n < 2; return &fib($n - 1) + &fib($n - 2); }
+print &fib(15), " ", join(",", &fib(1), &fib(2), &fib(10)), "\n";
+sub both { local($a, $b) = @_; return $a <= 0 ? $b : &both($a - 1, $b . $a) . "|" . $b; }
+print &both(3, ""), "\n";
+--- stdout
+4321.1234
+60
+610 1,1,55
+321|32|3|
+=== a return from inside loops, blocks and an eval gives its value and every local back
+--- script
+sub deep { local($x) = "in"; for $i (1 .. 2) { local($y) = "loop"; { local($x) = "block"; return "$x$y" if $i == 2; } } }
+$x = "X"; $y = "Y"; print &deep(), " $x $y [$i]\n";
+sub r { local($x) = "inner"; return $x; }
+print &r(), " $x\n";
+sub sep { local($,) = "-"; print "a", "b"; print "\n"; return 1; }
+$s = &sep(); print "a", "b"; print "\n";
+sub twice { local($x) = $_[0]; return &r() . $x; }
+print &twice("T"), " $x\n";
+sub inner_eval { local($x) = "e"; eval { return "from eval"; }; return "after $x"; }
+print &inner_eval(), " $x\n";
+--- stdout
+blockloop X Y []
+inner X
+a-b
+ab
+innerT X
+from eval X

@@ -1,6 +1,6 @@
 // The evaluator and executor internals no script reaches in this build: the native-stack
-// limit on deep trees, loop-stack searches and jumps, and the weighing of a bracketed part
-// after a variable in a pattern.
+// limit on deep trees, loop-stack searches and jumps, the results of native routines, and the
+// weighing of a bracketed part after a variable in a pattern.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +41,30 @@ ARG* deep_sum(STAB* x, int depth) {
   ARG* node = symbol_operand(A_STAB, x);
   for (int i = 0; i < depth; i++) node = new_node(O_ADD, 2, node, symbol_operand(A_STAB, x));
   return node;
+}
+
+// A left-deep chain of comparisons (quick nodes that are no numeric tree), depth nodes deep.
+ARG* deep_comparison(STAB* x, int depth) {
+  ARG* node = symbol_operand(A_STAB, x);
+  for (int i = 0; i < depth; i++) node = new_node(O_EQ, 2, node, symbol_operand(A_STAB, x));
+  return node;
+}
+
+TEST_F(ExecTest, DeeplyNestedQuickNodesEndInAFatalErrorInsteadOfACrash) {
+  STAB* x = stab_lookup("x", 1);
+  str_set_num(stab_scalar(x), 1);
+  interp.settings.warnings = false;
+  ARG* shallow = deep_comparison(x, 3);
+  int sp = evaluate(shallow, SCALAR_CONTEXT, -1);
+  EXPECT_EQ(str_num(stack_base()[sp]), 1);  // ((1 == 1) == 1) == 1
+  ARG* deep = deep_comparison(x, 400000);
+  // The second run finds the nodes its first run already knew to be no numeric trees.
+  for (int run = 0; run < 2; run++) {
+    std::string message = fatal_message([&] { evaluate(deep, SCALAR_CONTEXT, -1); });
+    EXPECT_EQ(message, "Recursion too deep.\n");
+  }
+  free_node(shallow);
+  keep_deep_tree(deep);
 }
 
 TEST_F(ExecTest, ADeepTreeEndsInAFatalErrorInsteadOfACrash) {
@@ -153,6 +177,31 @@ TEST_F(ExecTest, ALastWithAListMovesTheValuesDownToTheLoop) {
   loop_pop_to(-1);
   str_release(a);
   str_release(b);
+}
+
+// A native routine that leaves the number of its calls in the value it was given.
+int native_calls = 0;
+int count_calls(int, int sp, int) {
+  str_set_num(stack_base()[sp], ++native_calls);
+  return sp;
+}
+
+TEST_F(ExecTest, ANativeRoutinesResultIsACopyOutOfTheCallsScratchValue) {
+  interp.front.all_symbols = true;
+  bind_native_sub("counted", 1, count_calls, "ext.c");
+  interp.front.all_symbols = false;
+  ARG* node =
+      new_node(O_SUBR, 2, symbol_operand(A_WORD, stab_lookup("counted", 0)), make_list(nullptr));
+  int sp = evaluate(node, SCALAR_CONTEXT, -1);
+  ASSERT_EQ(sp, 0);
+  STRVAL* first = stack_base()[0];
+  EXPECT_NE(first, node[0].ptr.str);
+  // The same node run again (as a recursive call would) leaves the first result alone.
+  sp = evaluate(node, SCALAR_CONTEXT, 0);
+  ASSERT_EQ(sp, 1);
+  EXPECT_EQ(str_num(first), 1);
+  EXPECT_EQ(str_num(stack_base()[1]), 2);
+  free_node(node);
 }
 
 TEST(BracketWeighing, ClassesAndSubscripts) {
