@@ -360,6 +360,13 @@ bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
   return (flags & INVERTED) ? !yes : yes;
 }
 
+bool decide_line_read(ExecFrame& f, CMD* cmd, uint16_t& flags) {
+  int read = read_line_test(cmd, false, &f.result);
+  if (read < 0) return decide_condition(f, cmd, flags);
+  f.result_pos = -2;
+  return (flags & INVERTED) ? read == 0 : read > 0;
+}
+
 void release_statement_temps(ExecFrame& f) {
   ExecState& e = interp.exec;
   ValueState& v = interp.values;
