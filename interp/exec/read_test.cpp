@@ -1,8 +1,6 @@
 // The fast tests of line-reading loop conditions: the line goes straight into its variable.
 #include "exec/read_test.h"
 
-#include <cstring>
-
 #include "driver/memory.h"
 #include "exec/evaluate.h"
 #include "exec/op_routines.h"
@@ -27,16 +25,22 @@ inline bool next_line(STAB* handle, STRVAL* target) {
   return read_handle_line(handle, target);
 }
 
+// Handle names are short: a loop compares them sooner than a call would.
 bool same_text(const STRVAL* a, const STRVAL* b) {
   uint32_t n = b->length;
-  return a->length == n && (n == 0 || std::memcmp(a->text, b->text, n) == 0);
+  if (a->length != n) return false;
+  for (uint32_t i = 0; i < n; i++) {
+    if (a->text[i] != b->text[i]) return false;
+  }
+  return true;
 }
 
 // TEST_INDREAD's handle: the entry the value names, found again by name only when the name,
 // the package or the symbol tables changed since the last lookup.
 STAB* named_handle(CMD* cmd) {
   STRVAL* name = stab_value(cmd->stab);
-  if (STAB* entry = entry_of(name)) {
+  // Only a value with a magic key can stand for an entry.
+  if (STAB* entry = name->link ? entry_of(name) : nullptr) {
     handle_fileio(entry);
     return entry;
   }
