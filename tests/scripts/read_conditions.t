@@ -133,3 +133,27 @@ $/ = "x"; open(F, "data"); @b = <F>; print scalar(@b), " ", length($b[0]), " ", 
 1 0
 102
 201 7 2
+=== the assigned read under until, into a local variable and into a foreach alias, and after a close
+--- file z nonl
+0
+--- file ab
+a
+b
+--- script
+open(F, "z"); until ($l = <F>) { print "got [$l]\n"; last; }
+sub f { local($l); while ($l = <F>) { print "in $l"; } }
+open(F, "ab"); $l = "outer"; &f(); print "$l\n";
+@x = ("p", "q"); open(F, "ab"); for $l (@x) { while ($l = <F>) { print "alias $l"; last; } }
+print @x;
+open(F, "ab"); while ($l = <F>) { print "once $l"; close(F); } print defined($l) ? "def\n" : "undef\n";
+--- stdout
+got [0]
+in a
+in b
+outer
+alias a
+alias b
+a
+b
+once a
+undef
