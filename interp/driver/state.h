@@ -103,9 +103,9 @@ struct ExecState {
   ARRAY* save_stack;
   int32_t saved_scalars;  // scalar records on the save stack (a release then looks for its value)
   uint64_t saved_mask;    // a bit for each value those records restore (saved_value_bit)
-  char* goto_target;     // pending goto label (points into goto_label), or null
-  int wantarray;         // context of the current subroutine call (1: list)
-  CallFrame* cur_frame;  // the innermost subroutine call frame (save stack), or null
+  char* goto_target;      // pending goto label (points into goto_label), or null
+  int wantarray;          // context of the current subroutine call (1: list)
+  CallFrame* cur_frame;   // the innermost subroutine call frame (save stack), or null
 
   LoopEntry* loops;     // the loop stack (grows by 128 entries)
   int32_t loop_max;     // entries allocated

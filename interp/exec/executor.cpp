@@ -61,6 +61,12 @@ inline bool planned_context(const ExecFrame& f, const CMD* cmd) {
   }
 }
 
+// run_planned_statements for an if block's list (kept out of run_commands, whose own loops
+// inline the row).
+[[gnu::noinline]] void run_planned_block(ExecFrame& f, CMD* first) {
+  run_planned_statements(f, first);
+}
+
 // Whether the list is a row of statements already decided to be planned (none: false).
 bool planned_row(const CMD* c) {
   if (!c) return false;
@@ -116,20 +122,40 @@ int list_end(ExecFrame& f) {
   return stack_push(f.sp, f.result);
 }
 
+// loop_pop_to, inline for the executor's own loops.
+inline void pop_loops_to(int top) {
+  ExecState& e = interp.exec;
+  if (top < -1) top = -1;
+  if (top < e.loop_top) e.loop_top = top;
+  if (e.deferred_count) release_deferred_above(top);
+}
+
+// loop_push for an unlabelled loop while the loop stack has room (the common case), inline.
+inline int push_unlabelled_loop(int sp) {
+  ExecState& e = interp.exec;
+  LoopEntry& entry = e.loops[++e.loop_top];
+  entry.label = nullptr;
+  entry.sp = sp;
+  entry.is_eval = false;
+  entry.is_sub = false;
+  entry.foreach_var = nullptr;
+  return e.loop_top;
+}
+
 // A loop jump that targets this frame's loop entry is taken here; anything else passes on.
 int claim_jump(ExecFrame& f) {
   ExecState& e = interp.exec;
   if (e.jump_op == JUMP_RESTART || f.loop_entry < 0 || e.jump_target != f.loop_entry) return 0;
   int op = e.jump_op;
   e.jump_op = 0;
-  loop_pop_to(f.loop_entry);
+  pop_loops_to(f.loop_entry);
   return op;
 }
 
 // Pops the frame's loop entry (ENTERED) when its command ends.
 void leave_loop(ExecFrame& f, uint16_t flags) {
   if (!(flags & ENTERED)) return;
-  loop_pop_to(f.loop_entry - 1);
+  pop_loops_to(f.loop_entry - 1);
   f.loop_entry = -1;
   if ((flags & TEST_KIND_MASK) == TEST_FOREACH) restore_saved_state(f.foreach_mark);
 }
@@ -204,9 +230,11 @@ bool simple_ring(CMD* loop) {
 }
 
 // Runs a simple ring (in scalar context at sp) as run_commands would run it, until its `last`
-// is taken: true, with the value it carries recorded as `last result`. False when a jump is
-// pending (one a condition's evaluation started), for the caller to take on.
-bool run_simple_ring(CMD* body, int sp) {
+// is taken: null, with the value it carries recorded as `last result`. A condition its quick
+// test cannot decide (a comparison that must warn under -w) hands the ring over: the command
+// is returned, for a command list of its own to go on from it (the ring has saved nothing and
+// kept the pattern, so that list starts as the ring did).
+CMD* run_simple_ring(CMD* body, int sp) {
   ExecState& e = interp.exec;
   ExecFrame g;
   g.context = SCALAR_CONTEXT;
@@ -231,18 +259,14 @@ bool run_simple_ring(CMD* body, int sp) {
     poll_signals();
     if (cmd->shares_parts) start_ring_pass(g);
     int answer = quick_condition(g, cmd);
-    if (answer < 0) {
-      uint16_t flags = cmd->flags;
-      answer = decide_condition(g, cmd, flags);
-      if (jump_pending()) return false;
-    }
+    if (answer < 0) return cmd;
     if (!answer) {
       cmd = cmd->next;
     } else if (cmd->type == C_NEXT) {
       cmd = cmd->body.c.else_cmd;
     } else {
       statement_boundary(g);  // the `last` records the value it carries
-      return true;
+      return nullptr;
     }
   }
 }
@@ -378,7 +402,7 @@ int run_commands(CMD* cmd, int context, int sp) {
         if (f.context == SCALAR_CONTEXT && planned_row(cmd->body.c.then_cmd)) {
           // A block of planned statements runs here, without a command list of its own: it
           // makes no temporaries, saves nothing and jumps nowhere, and leaves its value.
-          run_planned_statements(f, cmd->body.c.then_cmd);
+          run_planned_block(f, cmd->body.c.then_cmd);
         } else if (cmd->body.c.then_cmd) {
           int ctx = context_for(f, flags);
           top = run_commands(cmd->body.c.then_cmd, ctx, sp);
@@ -419,7 +443,8 @@ int run_commands(CMD* cmd, int context, int sp) {
 
   loop_body:
     if (!(flags & ENTERED)) {
-      f.loop_entry = loop_push(cmd->label, sp);
+      bool plain = !cmd->label && e.loop_top + 1 < e.loop_max;
+      f.loop_entry = plain ? push_unlabelled_loop(sp) : loop_push(cmd->label, sp);
       if ((flags & TEST_KIND_MASK) == TEST_FOREACH) e.loops[f.loop_entry].foreach_var = cmd->stab;
       flags |= ENTERED;
     }
@@ -429,14 +454,17 @@ int run_commands(CMD* cmd, int context, int sp) {
   redo_point:
     if (cmd->body.c.then_cmd) {
       int ctx = context_for(f, flags);
+      CMD* first = cmd->body.c.then_cmd;
       if (ctx == SCALAR_CONTEXT && simple_ring(cmd)) {
-        // The body's own `last` ends it as a jump to this loop would.
-        if (!run_simple_ring(cmd->body.c.then_cmd, sp)) ON_JUMP();
-        if (e.loop_top > f.loop_entry || e.deferred_count) loop_pop_to(f.loop_entry);
-        jump = JUMP_LAST;
-        goto take_jump;
+        first = run_simple_ring(first, sp);
+        if (!first) {
+          // The body's own `last` ends it as a jump to this loop would.
+          if (e.loop_top > f.loop_entry || e.deferred_count) loop_pop_to(f.loop_entry);
+          jump = JUMP_LAST;
+          goto take_jump;
+        }
       }
-      top = run_commands(cmd->body.c.then_cmd, ctx, sp);
+      top = run_commands(first, ctx, sp);
       ON_JUMP();
       take_result(f, top, ctx);
     }
@@ -650,10 +678,7 @@ int loop_push(const char* label, int sp) {
 }
 
 void loop_pop_to(int top) {
-  ExecState& e = interp.exec;
-  if (top < -1) top = -1;
-  if (top < e.loop_top) e.loop_top = top;
-  if (e.deferred_count) release_deferred_above(top);
+  pop_loops_to(top);
 }
 
 int loop_find(const char* label) {

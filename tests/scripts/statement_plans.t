@@ -205,3 +205,22 @@ $i = 0; while ($i < 3) { local($l) = $i; $l = $l * 10; $i++; $g += $i + $l; } pr
 18
 6 6
 36 []
+=== a loop's comparison that must warn under -w still warns on later entries of the loop
+--- args
+-w
+--- script
+sub f { $s = "abc"; $n = 0; while (1) { $n++; last if $s == 0; } $n; }
+$a = &f; $b = &f; $c = &f;
+print "$a$b$c\n";
+--- stdout
+111
+--- stderr
+Possible use of == on string value at test.vk line 1.
+Possible use of == on string value at test.vk line 1.
+Possible use of == on string value at test.vk line 1.
+=== loops entered hundreds of calls deep grow the loop stack
+--- script
+sub r { local($d) = @_; $c = 0; while (1) { $c++; if ($d > 0) { &r($d - 1); } last if $c > 0; } $m++; }
+&r(300); print "$m\n";
+--- stdout
+301

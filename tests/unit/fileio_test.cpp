@@ -18,6 +18,7 @@
 #include "io/dirio.h"
 #include "io/fileio.h"
 #include "io/stream.h"
+#include "temp_name.h"
 #include "values/array.h"
 #include "values/stab.h"
 #include "values/strval.h"
@@ -29,8 +30,8 @@ namespace {
 class FileioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/vesk_fileio_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
+    std::string templ = test_files::temp_template("vesk_fileio_");
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
     dir_ = templ;
     // Messages name no script position here (other tests may leave a command behind).
     saved_cmd_ = interp.exec.cur_cmd;

@@ -15,6 +15,7 @@ extern "C" {
 #include <vector>
 
 #include "driver/memory.h"
+#include "temp_name.h"
 #include "values_fixture.h"
 
 namespace vesk {
@@ -227,8 +228,8 @@ class BoundHashTest : public HashTest {
  protected:
   void SetUp() override {
     HashTest::SetUp();
-    char dir_template[] = "/tmp/vesk_dbm_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    std::string dir_template = test_files::temp_template("vesk_dbm_");
+    ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
     dir = dir_template;
     file = dbm_open(const_cast<char*>((dir + "/db").c_str()), O_RDWR | O_CREAT, 0600);
     ASSERT_NE(file, nullptr);

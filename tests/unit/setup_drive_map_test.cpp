@@ -8,6 +8,7 @@
 #include <string>
 
 #include "setup/drive_map.h"
+#include "temp_name.h"
 
 using namespace setup;
 
@@ -41,11 +42,11 @@ TEST(SetupDriveMap, ComparisonsIgnoreCaseAndDotNames) {
 }
 
 TEST(SetupDriveMap, DrivesMapToHostFolders) {
-  char folder[] = "/tmp/setup-drive-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string folder = test_files::temp_template("setup-drive-");
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
   std::string root = folder;
   ASSERT_EQ(mkdir((root + "/TAVREL").c_str(), 0755), 0);
-  setenv("SETUP_DRIVE_C", folder, 1);
+  setenv("SETUP_DRIVE_C", folder.c_str(), 1);
   unsetenv("SETUP_DRIVE_Q");
   EXPECT_EQ(host_path("C:\\tavrel\\Bin\\vesk.exe"), root + "/TAVREL/Bin/vesk.exe")
       << "existing names are matched without regard to case";
@@ -59,7 +60,7 @@ TEST(SetupDriveMap, DrivesMapToHostFolders) {
   EXPECT_EQ(windows_path_of("/srv/medium"), "Z:\\srv\\medium");
   EXPECT_EQ(windows_path_of("/"), "Z:\\");
   rmdir((root + "/TAVREL").c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "setup/file_util.h"
 #include "setup/profile.h"
+#include "temp_name.h"
 
 using namespace setup;
 
@@ -68,8 +69,8 @@ TEST(SetupProfile, ReadsTrimmedValues) {
 }
 
 TEST(SetupProfile, FileWritesReplaceTheFileWhole) {
-  char folder[] = "/tmp/setup-profile-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string folder = test_files::temp_template("setup-profile-");
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
   std::string path = std::string(folder) + "/odbc.inf";
   std::string error;
   ASSERT_TRUE(replace_file(path, ODBC_INF, 0640, FileMode::FORCE, error)) << error;
@@ -89,7 +90,7 @@ TEST(SetupProfile, FileWritesReplaceTheFileWhole) {
   EXPECT_EQ(WritePrivateProfileStringA("A", "k", "v", "relative.ini"), FALSE_);
   EXPECT_EQ(WritePrivateProfileStringA(nullptr, "k", "v", "C:\\x.ini"), FALSE_);
   unlink(path.c_str());
-  EXPECT_EQ(rmdir(folder), 0) << "nothing else was left in the folder";
+  EXPECT_EQ(rmdir(folder.c_str()), 0) << "nothing else was left in the folder";
 }
 
 }  // namespace

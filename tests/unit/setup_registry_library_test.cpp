@@ -14,6 +14,7 @@
 #include "setup/module_abi.h"
 #include "setup/registry_store.h"
 #include "setup/win_types.h"
+#include "temp_name.h"
 
 using namespace setup;
 
@@ -22,8 +23,8 @@ namespace {
 class SetupRegistryLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/setup-reglib-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = test_files::temp_template("setup-reglib-");
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     folder_ = folder;
     file_ = folder_ + "/system.reg";
     setenv("SETUP_REGISTRY", file_.c_str(), 1);

@@ -9,6 +9,7 @@
 
 #include "setup/file_util.h"
 #include "setup/registry_store.h"
+#include "temp_name.h"
 
 using namespace setup;
 
@@ -175,8 +176,8 @@ TEST(SetupRegistryStore, MalformedTextIsRefusedAndTheStoreKept) {
 }
 
 TEST(SetupRegistryStore, TheFileIsForItsOwnerOnly) {
-  char folder[] = "/tmp/setup-store-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string folder = test_files::temp_template("setup-store-");
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
   std::string path = std::string(folder) + "/sub/system.reg";
   RegistryStore empty;
   std::string error;
@@ -195,7 +196,7 @@ TEST(SetupRegistryStore, TheFileIsForItsOwnerOnly) {
   EXPECT_NE(error.find(path + ": line 2"), std::string::npos) << error;
   unlink(path.c_str());
   rmdir((std::string(folder) + "/sub").c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
 }
 
 }  // namespace

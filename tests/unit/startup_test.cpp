@@ -20,6 +20,7 @@
 #include "io/fileio.h"
 #include "io/stream.h"
 #include "symbols_fixture.h"
+#include "temp_name.h"
 
 namespace vesk {
 namespace {
@@ -147,9 +148,9 @@ TEST_F(StartupTest, FlagSwitchesAndInPlaceExtension) {
 }
 
 TEST_F(StartupTest, ESwitchWritesAnExclusiveTemporaryScript) {
-  char scratch[] = "/tmp/vkstartupXXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
-  set_environment("TMP", scratch);
+  std::string scratch = test_files::temp_template("vkstartup");
+  ASSERT_NE(mkdtemp(scratch.data()), nullptr);
+  set_environment("TMP", scratch.c_str());
   CommandLine line({"vesk", "-e", "print 1", "-we", "print 2", "a", "b"});
   int script_arg = start(line);
   locate_script(script_arg);
@@ -173,7 +174,7 @@ TEST_F(StartupTest, ESwitchWritesAnExclusiveTemporaryScript) {
   EXPECT_EQ(array_texts(stab_array(stab_lookup("ARGV", 0))), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(text_of(stab_scalar(stab_lookup("0", 0))), path);
   set_environment("TMP", nullptr);
-  rmdir(scratch);
+  rmdir(scratch.c_str());
 }
 
 TEST_F(StartupTest, ALoneEMakesOneEmptyLine) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "temp_name.h"
 #include "values_fixture.h"
 
 namespace vesk {
@@ -26,13 +27,13 @@ class StreamTest : public ValuesTest {
   }
   // A temporary file holding data, opened for reading.
   STREAM* file_with(const std::string& data) {
-    char name[] = "/tmp/vesk_stream_XXXXXX";
-    int fd = mkstemp(name);
+    std::string name = test_files::temp_template("vesk_stream_");
+    int fd = mkstemp(name.data());
     EXPECT_GE(fd, 0);
     path = name;
     EXPECT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
     close(fd);
-    return stream_open(name, "r");
+    return stream_open(name.c_str(), "r");
   }
   // A pipe whose writing end sends data from another thread, in small pieces.
   STREAM* pipe_with(const std::string& data) {
@@ -171,11 +172,11 @@ TEST_F(StreamTest, LinesAfterPushedBackBytes) {
 }
 
 TEST_F(StreamTest, AppendedTextsOfEveryLengthReachTheFile) {
-  char name[] = "/tmp/vesk_stream_XXXXXX";
-  int fd = mkstemp(name);
+  std::string name = test_files::temp_template("vesk_stream_");
+  int fd = mkstemp(name.data());
   close(fd);
   path = name;
-  STREAM* out = stream_open(name, "w");
+  STREAM* out = stream_open(name.c_str(), "w");
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(stream_write(out, "", 0), 0) << "the first write probes the stream";
   std::string expected;
@@ -191,7 +192,7 @@ TEST_F(StreamTest, AppendedTextsOfEveryLengthReachTheFile) {
     expected += text;
   }
   EXPECT_EQ(stream_close(out), 0);
-  STREAM* in = stream_open(name, "r");
+  STREAM* in = stream_open(name.c_str(), "r");
   std::string got;
   for (int c; (c = stream_getc(in)) >= 0;) got += static_cast<char>(c);
   EXPECT_EQ(got, expected);
@@ -240,14 +241,14 @@ TEST_F(StreamTest, PushBackBeforeAnyRead) {
 }
 
 TEST_F(StreamTest, WritesAreBufferedUntilFlushOrClose) {
-  char name[] = "/tmp/vesk_stream_XXXXXX";
-  int fd = mkstemp(name);
+  std::string name = test_files::temp_template("vesk_stream_");
+  int fd = mkstemp(name.data());
   close(fd);
   path = name;
-  STREAM* out = stream_open(name, "w");
+  STREAM* out = stream_open(name.c_str(), "w");
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(stream_write(out, "abc", 3), 3);
-  STREAM* in = stream_open(name, "r");
+  STREAM* in = stream_open(name.c_str(), "r");
   EXPECT_EQ(stream_getc(in), -1) << "still in the buffer";
   EXPECT_EQ(stream_flush(out), 0);
   stream_seek(in, 0, SEEK_SET);
@@ -257,15 +258,15 @@ TEST_F(StreamTest, WritesAreBufferedUntilFlushOrClose) {
   EXPECT_EQ(stream_tell(out), 10003);
   EXPECT_EQ(stream_close(out), 0);
   stream_close(in);
-  STREAM* append = stream_open(name, "a");
+  STREAM* append = stream_open(name.c_str(), "a");
   stream_write(append, "!", 1);
   stream_close(append);
-  STREAM* check = stream_open(name, "r");
+  STREAM* check = stream_open(name.c_str(), "r");
   stream_seek(check, -1, SEEK_END);
   EXPECT_EQ(stream_getc(check), '!');
   stream_close(check);
   EXPECT_EQ(stream_open("/nonexistent/dir/file", "r"), nullptr);
-  EXPECT_EQ(stream_open(name, "q"), nullptr);
+  EXPECT_EQ(stream_open(name.c_str(), "q"), nullptr);
 }
 
 TEST_F(StreamTest, ReadingAWriteOnlyStreamFails) {
