@@ -75,6 +75,8 @@ struct ValueState {
   HASH* cur_package;    // the current package while compiling
   long gen_count;       // generated-name counter
   bool saw_match_vars;  // $&, $` or $' exist
+
+  uint32_t entries_dropped;  // removals from symbol tables (handles found by name are stale)
 };
 
 // One loop-stack entry: a loop command, a bare block, a "_SUB_" body or an "_EVAL_" mark.

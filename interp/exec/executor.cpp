@@ -408,7 +408,10 @@ int run_commands(CMD* cmd, int context, int sp) {
     if (flags & HAS_COND) {
       if (cmd->shares_parts && cmd->type == C_EXPR) start_ring_pass(f);
     decide:
-      bool answer = decide_condition(f, cmd, flags);
+      // A line-read loop's condition has a shorter way.
+      bool answer = (flags & (TEST_KIND_MASK | FLIPFLOP)) == TEST_READ
+                        ? decide_line_read(f, cmd, flags)
+                        : decide_condition(f, cmd, flags);
       ON_JUMP();
       if (!answer) goto next_command;
     }

@@ -335,9 +335,9 @@ bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
   if (kind == TEST_TRUE || kind == TEST_FALSE) {
     yes = kind == TEST_TRUE;
     value = cmd->const_str ? cmd->const_str : yes ? &str_yes : &str_no;
-  } else if (kind == TEST_READ) {
+  } else if (kind == TEST_READ || kind == TEST_INDREAD) {
     // `while (<HANDLE>)`: the line goes into $_ and its truth answers, as the fast test says.
-    int read = read_line_test(cmd, false, &f.result);
+    int read = read_line_test(cmd, kind == TEST_INDREAD, &f.result);
     if (read < 0) return decide_with_test(f, cmd, flags);
     f.result_pos = -2;
     return (flags & INVERTED) ? read == 0 : read > 0;
@@ -358,6 +358,13 @@ bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
     f.result_pos = -2;
   }
   return (flags & INVERTED) ? !yes : yes;
+}
+
+bool decide_line_read(ExecFrame& f, CMD* cmd, uint16_t& flags) {
+  int read = read_line_test(cmd, false, &f.result);
+  if (read < 0) return decide_condition(f, cmd, flags);
+  f.result_pos = -2;
+  return (flags & INVERTED) ? read == 0 : read > 0;
 }
 
 void release_statement_temps(ExecFrame& f) {

@@ -35,6 +35,9 @@ struct ExecFrame {
 // (a flip-flop may swap in the other half's test). Sets f.result. Returns the answer, inversion
 // included; false with a jump pending when the evaluation started one.
 bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags);
+// decide_condition for a TEST_READ condition without flip-flop (the loops `while (<HANDLE>)`
+// and `while ($l = <HANDLE>)`), by a shorter way.
+bool decide_line_read(ExecFrame& f, CMD* cmd, uint16_t& flags);
 
 // The release half of statement_boundary, once `last result` is recorded and temporaries
 // exist above the floor.

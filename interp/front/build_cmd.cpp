@@ -5,6 +5,7 @@
 
 #include "driver/memory.h"
 #include "driver/state.h"
+#include "exec/read_test.h"
 #include "front/build_expr.h"
 #include "front/spat.h"
 #include "values/stab.h"
@@ -171,6 +172,8 @@ void rewrite_handle_read(CMD* cmd) {
     case A_INDREAD:
       set_kind(cmd, TEST_INDREAD);
       cmd->stab = cond[1].ptr.stab;
+      // Made now, so that the loop's exit command shares it.
+      if (!cmd->handle_cache) cmd->handle_cache = new_handle_cache();
       free_node(cond);
       cmd->cond_expr = nullptr;
       break;

@@ -12,6 +12,7 @@ struct SPAT;
 struct HASH;
 struct ARRAY;
 struct StatementPlan;
+struct HandleCache;
 
 // Command types.
 enum CmdType : uint8_t {
@@ -87,6 +88,7 @@ struct CMD {
   } body;
   uint16_t const_len;  // length for the fast test; for TEST_NUMCMP the comparison's op code
   uint16_t flags;      // fast-test kind and the bits above
+  // For TEST_READ, const_len holds the form of the condition (ReadForm).
   HASH* symtab;        // the package in which the command was compiled
   STAB* file_sym;      // the source file's symbol
   uint16_t line;
@@ -97,6 +99,9 @@ struct CMD {
   uint8_t run_kind;     // how the executor runs it (RunKind), decided on its first run
   uint8_t body_kind;    // a loop: how the executor runs its body (BodyKind), 0 not yet known
   StatementPlan* plan;  // owned: what its run kind needs, or its condition's numeric program
+
+  HandleCache* handle_cache;  // TEST_INDREAD's last lookup of a handle by name (owned unless
+                              // shares_parts)
 };
 
 inline uint16_t cmd_test_kind(const CMD* c) {

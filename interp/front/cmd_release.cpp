@@ -1,5 +1,6 @@
 // Releasing command lists: each command with what it owns, loops' rings followed once.
 #include "driver/memory.h"
+#include "exec/read_test.h"
 #include "exec/statement_plan.h"
 #include "front/build_cmd.h"
 #include "front/build_expr.h"
@@ -14,6 +15,7 @@ void free_command(CMD* c) {
     free_node(c->cond_expr);
     str_release(c->const_str);
     mem_free(c->label);
+    free_handle_cache(c->handle_cache);
   }
   free_statement_plan(c->plan);
   // c->spat belongs to the pattern node of the condition.

@@ -7,6 +7,7 @@
 #include "driver/model.h"
 #include "driver/search.h"
 #include "driver/state.h"
+#include "exec/read_test.h"
 #include "front/build_cmd.h"
 #include "front/build_expr.h"
 #include "front/spat.h"
@@ -176,18 +177,35 @@ uint16_t number_compare_test(CMD* cmd, ARG* arg, int context) {
   return TEST_NUMCMP;
 }
 
-// `while (($_ = <FH>))`: the READ operand may sit in slot 2 directly or in a child ITEM.
+// The handle an assignment's right side reads a line of: the READ operand may sit in slot 2
+// directly or in a child ITEM. Null for any other right side.
+STAB* read_operand_handle(ARG* arg) {
+  if (arg_count(arg) < 2) return nullptr;
+  if (arg_kind(arg, 2) == A_READ) return arg[2].ptr.stab;
+  if (arg_kind(arg, 2) != A_EXPR) return nullptr;
+  ARG* right = arg[2].ptr.arg;
+  if (arg_op(right) == O_ITEM && arg_kind(right, 1) == A_READ) return right[1].ptr.stab;
+  return nullptr;
+}
+
+// `while ($l = <FH>)`: the line goes into the plain variable $l; the assignment stays as the
+// condition, for the cases the fast test leaves to evaluation.
+uint16_t read_into_variable_test(CMD* cmd, ARG* arg, uint16_t form) {
+  STAB* handle = read_operand_handle(arg);
+  if (!handle || cmd->type != C_WHILE) return TEST_NONE;
+  cmd->stab = handle;
+  cmd->const_len = form;
+  return TEST_READ;
+}
+
+// `while (($_ = <FH>))`, and the assignment to another variable.
 uint16_t read_assignment_test(CMD* cmd, ARG* arg, int context) {
-  if (context || !is_variable(arg, 1) || arg[1].ptr.stab != interp.sym.underscore ||
-      arg_count(arg) < 2)
-    return TEST_NONE;
-  STAB* handle = nullptr;
-  if (arg_kind(arg, 2) == A_READ) {
-    handle = arg[2].ptr.stab;
-  } else if (arg_kind(arg, 2) == A_EXPR) {
-    ARG* right = arg[2].ptr.arg;
-    if (arg_op(right) == O_ITEM && arg_kind(right, 1) == A_READ) handle = right[1].ptr.stab;
+  if (context || arg_count(arg) < 2 || !is_variable(arg, 1)) return TEST_NONE;
+  if (arg[1].ptr.stab != interp.sym.underscore) {
+    if (arg_kind(arg, 1) != A_LVAL || (arg[1].flags & LIST_OK)) return TEST_NONE;
+    return read_into_variable_test(cmd, arg, READ_ASSIGNED);
   }
+  STAB* handle = read_operand_handle(arg);
   if (!handle) return TEST_NONE;
   cmd->stab = handle;
   if (handle != interp.io.argv_stab) {
@@ -195,6 +213,17 @@ uint16_t read_assignment_test(CMD* cmd, ARG* arg, int context) {
     cmd->cond_expr = nullptr;
   }
   return TEST_READ;
+}
+
+// `while (defined($l = <FH>))`.
+uint16_t defined_read_test(CMD* cmd, ARG* arg, int context) {
+  if (context || arg_count(arg) < 1 || arg_kind(arg, 1) != A_LEXPR || (arg[1].type & DONT_EVAL))
+    return TEST_NONE;
+  ARG* assign = arg[1].ptr.arg;
+  if (arg_op(assign) != O_ASSIGN || arg_count(assign) < 2 || arg_kind(assign, 1) != A_LVAL ||
+      (assign[1].flags & (PRE | POST | LIST_OK)))
+    return TEST_NONE;
+  return read_into_variable_test(cmd, assign, READ_DEFINED);
 }
 
 uint16_t chop_test(CMD* cmd, ARG* arg, int context) {
@@ -225,6 +254,7 @@ uint16_t choose_test(CMD* cmd, ARG* arg, int half, int context) {
     case O_LE:
     case O_GE: return number_compare_test(cmd, arg, context);
     case O_ASSIGN: return read_assignment_test(cmd, arg, context);
+    case O_DEFINED: return defined_read_test(cmd, arg, context);
     case O_CHOP: return chop_test(cmd, arg, context);
     default: return TEST_NONE;
   }

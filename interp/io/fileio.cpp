@@ -620,11 +620,16 @@ STRVAL* variable_value(STAB* s) {
   return v;
 }
 
-// The buffer of a line kept in a list is shrunk when it wastes much.
-void shrink(STRVAL* v) {
-  if (v->state != STATE_NORMAL || v->capacity <= v->length + 21u) return;
-  v->text = static_cast<char*>(mem_realloc(v->text, v->length + 1u));
-  v->capacity = static_cast<uint16_t>(v->length + 1);
+// A line kept in a list: a new value of just the line's size, so that no buffer is shrunk
+// after the reading (the line itself was read into a scratch value, used again for the next).
+STRVAL* kept_line(STRVAL* line) {
+  uint32_t n = line->length;
+  STRVAL* v = str_new(n);
+  std::memcpy(v->text, line->text, n);
+  v->text[n] = '\0';
+  v->length = static_cast<uint16_t>(n);
+  v->flags = TEXT_OK;
+  return v;
 }
 
 int push(int sp, STRVAL* v) {
@@ -689,9 +694,7 @@ int read_line(STRVAL* str, ARG* node, int k, int context, int sp) {
   for (;;) {
     if (io->input && read_record(line, io->input, 0)) {
       io->line_number++;
-      shrink(line);
-      sp = push(sp, str_make_temp(line));
-      line = str_new(80);
+      sp = push(sp, str_make_temp(kept_line(line)));
       continue;
     }
     if (!io->input || !continue_after_end(handle, io, glob)) break;

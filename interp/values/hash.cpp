@@ -10,6 +10,7 @@
 #include "dbm/dbmfile.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
+#include "driver/state.h"
 #include "values/strval.h"
 
 namespace vesk {
@@ -45,6 +46,11 @@ void free_entry(HASHENT* e) {
 
 // Doubles the bucket vector; entries that move are pushed on the head of their new chain, so
 // they land there in reverse order, while those that stay keep theirs.
+// A symbol table losing or replacing an entry makes every handle found by name earlier suspect.
+void note_entry_dropped(const HASH* h) {
+  if (h->coeff_len == 0) interp.values.entries_dropped++;
+}
+
 void split(HASH* h) {
   uint32_t old_size = static_cast<uint32_t>(h->max) + 1;
   h->buckets = resize_slots<HASHENT>(h->buckets, old_size * 2);
@@ -155,7 +161,10 @@ bool hash_store(HASH* h, const char* key, uint32_t len, STRVAL* value, int16_t h
   HASHENT** head = &h->buckets[hv & h->max];
   for (HASHENT* e = *head; e; e = e->next) {
     if (!same_key(e, hv, key, len)) continue;
-    if (e->value != value) str_release(e->value);
+    if (e->value != value) {
+      note_entry_dropped(h);
+      str_release(e->value);
+    }
     e->value = value;
     return true;
   }
@@ -195,6 +204,7 @@ STRVAL* hash_delete(HASH* h, const char* key, uint32_t len) {
   }
   int16_t hv = hash_key(h, key, len);
   STRVAL* result = nullptr;
+  note_entry_dropped(h);
   HASHENT** link = &h->buckets[hv & h->max];
   for (HASHENT* e = *link; e; link = &e->next, e = e->next) {
     if (!same_key(e, hv, key, len)) continue;
@@ -261,6 +271,7 @@ void hash_clear(HASH* h, bool with_file) {
   if (!h) return;
   if (h->dbm && with_file) clear_file(h);
   if (!h->buckets) return;
+  note_entry_dropped(h);
   hash_iter_reset(h);
   for (int i = 0; i <= h->max; i++) {
     HASHENT* e = h->buckets[i];

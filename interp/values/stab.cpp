@@ -47,13 +47,15 @@ HASH* main_table() {
   return interp.values.main_table;
 }
 
-// The package unqualified names go to: the current package while compiling, the package of the
-// command being executed at run time.
+}  // namespace
+
 HASH* lookup_package() {
   CMD* cmd = interp.exec.cur_cmd;
   if (cmd && cmd != interp.settings.compile_cmd && cmd->symtab) return cmd->symtab;
   return interp.values.cur_package ? interp.values.cur_package : main_table();
 }
+
+namespace {
 
 // Whether the value is a symbol entry holding a record (its own "*" key).
 bool is_entry(STRVAL* v) {

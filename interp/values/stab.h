@@ -66,6 +66,9 @@ void refuse_entry_edit(STRVAL* v);
 // current package. Start-up calls it first; a lookup before it creates the table itself.
 void create_main_table();
 
+// The package unqualified names go to: the current package while compiling, the package of the
+// command being executed at run time.
+HASH* lookup_package();
 // Finds the entry of name by the package rules; create bit 1 creates it, bit 2 also marks MULTI.
 // Null when absent and not created.
 STAB* stab_lookup(const char* name, int create);

@@ -111,6 +111,24 @@ void (*saved_value_release)(STRVAL* v) = nullptr;
 
 // ---- allocation ----
 
+namespace {
+
+// Values are never given back to the allocator, so they are made a batch at a time: one zeroed
+// block whose values but the first go on the free list, marked free.
+constexpr uint32_t VALUE_BATCH = 32;
+
+[[gnu::noinline]] STRVAL* new_value_batch() {
+  auto* batch = static_cast<STRVAL*>(mem_alloc_zeroed(VALUE_BATCH * sizeof(STRVAL)));
+  for (uint32_t i = VALUE_BATCH - 1; i > 0; i--) {
+    batch[i].state = STATE_FREE;
+    batch[i].link = interp.values.free_list;
+    interp.values.free_list = &batch[i];
+  }
+  return &batch[0];
+}
+
+}  // namespace
+
 STRVAL* str_new(uint32_t n) {
   STRVAL* v = interp.values.free_list;
   if (v) {
@@ -125,7 +143,7 @@ STRVAL* str_new(uint32_t n) {
     v->kind = 0;
     v->rare_offset = v->range_offset = v->range_length = 0;
   } else {
-    v = new_record<STRVAL>();
+    v = new_value_batch();
   }
   if (n > 0) str_grow(v, n + 1);
   return v;
@@ -368,7 +386,15 @@ void str_take_over(STRVAL* dest, STRVAL* src) {
   dest->num_ok = src->num_ok;
   dest->u = src->u;
   if (str_owns_link(src)) str_release(src->link);
-  mem_free(src);
+  // The emptied record goes back to the free list (records come in batches, never freed).
+  src->text = nullptr;
+  src->capacity = 0;
+  src->length = 0;
+  src->flags = 0;
+  src->num_ok = 0;
+  src->state = STATE_FREE;
+  src->link = interp.values.free_list;
+  interp.values.free_list = src;
 }
 
 // ---- appending and changing ranges ----

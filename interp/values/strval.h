@@ -102,7 +102,7 @@ const char* str_append_until(STRVAL* v, const char* from, const char* end, int d
 void str_chop_front(STRVAL* v, char* p);
 // Replaces the n bytes at offset by the m bytes at p; runs the magic setter when v is magic.
 void str_replace_range(STRVAL* v, uint32_t offset, uint32_t n, const char* p, uint32_t m);
-// dest takes src's buffer and fields; src's shell goes back to the allocator.
+// dest takes src's buffer and fields; src's emptied record goes back to the free list.
 void str_take_over(STRVAL* dest, STRVAL* src);
 // Moves an advanced text (state 1) back to its buffer's start.
 void str_normalise(STRVAL* v);

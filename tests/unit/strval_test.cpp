@@ -476,5 +476,53 @@ TEST_F(StrvalTest, GrowBeyondTheBlockLimitEndsTheProcess) {
   str_release(v);
 }
 
+TEST_F(StrvalTest, ValuesMadeWithAnEmptyFreeListComeFreshAndTheRestWaitOnTheList) {
+  // Take every value off the free list, so that the next one starts a new batch.
+  STRVAL* held = nullptr;
+  while (interp.values.free_list) {
+    STRVAL* v = str_new(0);
+    v->link = held;
+    held = v;
+  }
+  STRVAL* first = str_new(0);
+  ASSERT_NE(interp.values.free_list, nullptr);
+  int waiting = 0;
+  for (STRVAL* v = interp.values.free_list; v; v = v->link) {
+    EXPECT_EQ(v->state, STATE_FREE);
+    EXPECT_EQ(v->text, nullptr);
+    waiting++;
+  }
+  EXPECT_GT(waiting, 0);
+  EXPECT_EQ(first->state, STATE_NORMAL);
+  EXPECT_FALSE(str_defined(first));
+  STRVAL* second = str_make("abc", 3);
+  EXPECT_EQ(text_of(second), "abc");
+  str_release(second);
+  str_release(first);
+  while (held) {
+    STRVAL* next = held->link;
+    held->link = nullptr;
+    str_release(held);
+    held = next;
+  }
+}
+
+TEST_F(StrvalTest, TakeOverMovesTheBufferAndPutsTheEmptiedRecordOnTheFreeList) {
+  STRVAL* dest = str_make("old", 3);
+  STRVAL* src = str_make("new text", 8);
+  char* buffer = src->text;
+  str_take_over(dest, src);
+  EXPECT_EQ(dest->text, buffer);
+  EXPECT_EQ(text_of(dest), "new text");
+  EXPECT_EQ(interp.values.free_list, src);
+  EXPECT_EQ(src->state, STATE_FREE);
+  EXPECT_EQ(src->text, nullptr);
+  STRVAL* again = str_new(0);
+  EXPECT_EQ(again, src);
+  EXPECT_FALSE(str_defined(again));
+  str_release(again);
+  str_release(dest);
+}
+
 }  // namespace
 }  // namespace vesk
