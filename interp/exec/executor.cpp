@@ -628,6 +628,24 @@ int push_loop_entry(const char* label, int sp) {
   return e.loop_top;
 }
 
+// The loop-stack entry of a subroutine body's block, the target of its returns (no eval's
+// mark): the index.
+int push_sub_entry(const char* label, int sp) {
+  ExecState& e = interp.exec;
+  if (e.loop_top + 1 >= e.loop_max) {
+    int grown = push_loop_entry(label, sp);
+    e.loops[grown].is_sub = true;
+    return grown;
+  }
+  LoopEntry& entry = e.loops[++e.loop_top];
+  entry.label = label;
+  entry.sp = sp;
+  entry.is_eval = false;
+  entry.is_sub = true;
+  entry.foreach_var = nullptr;
+  return e.loop_top;
+}
+
 // Whether the body is the one block labelled "_SUB_" that a subroutine with `return` is
 // wrapped in, with nothing else to do (no condition, no goto label searched for).
 bool is_sub_block(const CMD* cmd) {
@@ -637,12 +655,10 @@ bool is_sub_block(const CMD* cmd) {
 }
 
 // The end of the block's pass: its locals undone (its results kept), the pattern back, its
-// loop entry popped; the list's value goes above the frame's position. After a scalar return
-// the value is the return's own copy, which no restore reaches: the locals are left to the
-// call's unwinding, which follows at once.
-int end_sub_block(ExecFrame& f, uint16_t flags, bool returned_copy) {
+// loop entry popped; the list's value goes above the frame's position.
+int end_sub_block(ExecFrame& f, uint16_t flags) {
   interp.pattern.cur_spat = f.pass_pattern;
-  if (!returned_copy) unwind_scope(f, flags, f.pass_fill);
+  unwind_scope(f, flags, f.pass_fill);
   loop_pop_to(f.loop_entry - 1);
   return list_end(f);
 }
@@ -667,8 +683,7 @@ int run_sub_body(CMD* body, int context, int sp) {
   f.foreach_mark = f.entry_mark;
   e.last_result_count = 0;
   uint16_t flags = static_cast<uint16_t>(body->flags | ENTERED);
-  f.loop_entry = push_loop_entry(body->label, sp);
-  e.loops[f.loop_entry].is_sub = true;
+  f.loop_entry = push_sub_entry(body->label, sp);
   int ctx = context_for(f, flags);
   for (;;) {
     int top = run_commands(body->body.c.then_cmd, ctx, sp);
@@ -678,22 +693,26 @@ int run_sub_body(CMD* body, int context, int sp) {
     }
     // A jump to the body's own entry (a return, or a loop control meant for it) ends here.
     if (e.jump_op == JUMP_RESTART || e.jump_target != f.loop_entry) return sp;
+    if (e.jump_op == JUMP_LAST && e.return_copy && e.last_result == e.return_copy) {
+      // A scalar return: the value is the return's own copy, which no restore reaches, so
+      // the locals are left to the call's unwinding, which follows at once.
+      e.jump_op = 0;
+      e.return_copy = nullptr;
+      interp.pattern.cur_spat = f.pass_pattern;
+      pop_loops_to(f.loop_entry - 1);
+      return stack_push(sp, e.last_result);
+    }
     int jump = e.jump_op;
     e.jump_op = 0;
     loop_pop_to(f.loop_entry);
     f.result = &str_undef;
     f.result_pos = -2;
-    if (jump == JUMP_LAST && e.return_copy && e.last_result == e.return_copy) {
-      e.return_copy = nullptr;
-      take_last_result(f);
-      return end_sub_block(f, flags, true);
-    }
     if (save_stack_fill() > f.pass_fill) restore_saved_state(f.pass_fill);
     if (jump == JUMP_REDO) continue;
     if (jump == JUMP_LAST) take_last_result(f);
     break;
   }
-  return end_sub_block(f, flags, false);
+  return end_sub_block(f, flags);
 }
 
 int loop_push(const char* label, int sp) {
