@@ -906,4 +906,10 @@ int evaluate(ARG* node, int context, int sp) {
   return evaluate_general(node, context, sp);
 }
 
+int evaluate_arguments(ARG* node, int context, int sp) {
+  if (!numeric_tree(node)) return evaluate(node, context, sp);
+  stack_extend(sp, 1);
+  return quick_number(node[0].ptr.str, tree_number(node), sp);
+}
+
 }  // namespace vesk

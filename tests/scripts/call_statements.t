@@ -111,3 +111,18 @@ $y = $x + &nosuch(1);
 Undefined subroutine "main'nosuch" called at test.vk line 2.
 --- status
 255
+=== an argument computed by arithmetic alone: its value, a write to it, and its errors
+--- script
+sub id { return $_[0]; }
+sub set { $_[0] = 9; return $_[0]; }
+sub pair { return "$_[0],$_[1]"; }
+$n = 1;
+for $i (1, 2) { print &id(7 % 3), " ", &id($n * 2 + 1), " ", &id(length($n) - 3), " ", &set($n + 1), " $n ", &pair($n + 1, $n - 1), "\n"; }
+print &id(10 / ($n - 1)), "\n";
+--- stdout
+1 3 -2 9 1 2,0
+1 3 -2 9 1 2,0
+--- stderr
+Illegal division by zero at test.vk line 6.
+--- status
+255
