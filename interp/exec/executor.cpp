@@ -325,11 +325,12 @@ int run_commands(CMD* cmd, int context, int sp) {
   int top;
   int jump;
 
-// A pending jump: taken when it targets this frame's loop, else the frame returns at once.
-#define ON_JUMP()                           \
-  if (jump_pending()) {                     \
-    if (!(jump = claim_jump(f))) return sp; \
-    goto take_jump;                         \
+// A pending jump: taken when it targets this frame's loop, else the frame returns at once (a
+// list with no loop of its own, as a subroutine body's, at once).
+#define ON_JUMP()                                               \
+  if (jump_pending()) {                                         \
+    if (f.loop_entry < 0 || !(jump = claim_jump(f))) return sp; \
+    goto take_jump;                                             \
   }
 
   for (;;) {
