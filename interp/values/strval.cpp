@@ -802,7 +802,11 @@ inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
     if (n > avail) return false;
   }
   if (n >= v->capacity) return false;
-  std::memcpy(v->text, from, n);
+  // A line ending in the second block goes as two fixed-size blocks when the value holds them.
+  if (n <= 2 * STREAM_SLACK && v->capacity > 2 * STREAM_SLACK && avail > STREAM_SLACK)
+    std::memcpy(v->text, from, 2 * STREAM_SLACK);
+  else
+    std::memcpy(v->text, from, n);
   take_line(v, stream, n);
   return true;
 }
@@ -811,8 +815,8 @@ inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
 
 bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
   const ValueState& values = interp.values;
-  if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 || v->state != STATE_NORMAL ||
-      !v->text)
+  // A value without a buffer has no capacity, which both ways below refuse.
+  if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 || v->state != STATE_NORMAL)
     return false;
   // The block may reach past the buffered bytes into the slack: a hit there does not count.
   uint32_t n = find_in_block(stream->ptr, values.rs_last) + 1;
