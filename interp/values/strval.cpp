@@ -90,7 +90,14 @@ bool is_symbol_entry(STRVAL* v) {
 
 // The destination of a copied symbol entry gets its own copy of the entry's key, of kind "X".
 void copy_entry_key(STRVAL* dest, STRVAL* src) {
-  if (dest->link || !src->link) return;
+  if (!src->link) return;
+  if (dest->link) {
+    // A key of its own (a special variable's, a bound hash value's) stays; the key of an
+    // earlier copy names the entry copied then, and gives way to the new one.
+    if (dest->link->kind != 'X') return;
+    str_release(dest->link);
+    dest->link = nullptr;
+  }
   STRVAL* key = str_dup(src->link);
   if (!key) return;
   key->kind = 'X';
