@@ -328,21 +328,45 @@ int do_assign(ARG* node, int context, int* ends) {
 
 namespace {
 
+// Whether the target is a plain scalar (no magic, no symbol entry, no marker).
+inline bool plain_target(const STRVAL* t) {
+  return !t->link && t->state < 0x80 && t->state != STATE_ARRAY_MARK && t->state != STATE_HASH_MARK;
+}
+
 // Whether the targets at base[first..first+n-1] are plain scalars (no magic, no symbol entry,
 // no marker) that no element of the array is: each is saved and assigned in turn with no
 // copies first.
 bool plain_targets(STRVAL** base, int first, int n, const ARRAY* a) {
   for (int i = first; i < first + n; i++) {
     STRVAL* t = base[i];
-    if (t->link || t->state >= 0x80 || t->state == STATE_ARRAY_MARK ||
-        t->state == STATE_HASH_MARK) {
-      return false;
-    }
+    if (!plain_target(t)) return false;
     if (n == 1) continue;  // a lone target takes its value before anything is stored
     for (int j = 0; j <= a->fill; j++) {
       if (a->items[j] == t) return false;
     }
   }
+  return true;
+}
+
+// `local($x) = @array` in scalar context with a plain target, the usual first statement of a
+// subroutine: saved and assigned without the loops of the general case; false when the target
+// is not plain.
+bool assign_one_local(ARG* node, int sp) {
+  STRVAL* target = stab_scalar(node[1].ptr.arg[1].ptr.stab);
+  if (!target) fatal("panic: A_LVAL");
+  if (!plain_target(target)) return false;
+  STAB* source = node[2].ptr.arg[1].ptr.stab;
+  ARRAY* a = stab_rec(source)->array ? stab_rec(source)->array : stab_array(source);
+  save_scalar(target);
+  if (a->fill < 0) {
+    make_undefined(target);
+  } else {
+    STRVAL* v = a->items[0] ? a->items[0] : &str_undef;
+    if (v != target) assign_value(target, v);
+  }
+  STRVAL* result = node[0].ptr.str;
+  set_number(result, a->fill + 1);
+  stack_base()[sp + 1] = result;
   return true;
 }
 
@@ -364,6 +388,7 @@ int assign_local_scalars(ARG* node, int context, int sp) {
   const ARG* list = node[1].ptr.arg;
   int n = arg_count(list);
   stack_extend(sp, n + 1);
+  if (n == 1 && context != LIST_CONTEXT && assign_one_local(node, sp)) return sp + 1;
   STRVAL** base = stack_base();
   for (int i = 1; i <= n; i++) {
     STRVAL* target = stab_scalar(list[i].ptr.stab);

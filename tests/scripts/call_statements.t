@@ -25,10 +25,18 @@ A after last
 --- script
 sub bump { local($v) = @_; $v += 1; $_[0] .= "!"; return $v; }
 $x = 5; for $i (1 .. 3) { print &bump($x), " $x\n"; }
+sub one { local($v) = @_; }
+$v = "V"; for $i (1, 2) { $c = &one(); $d = &one(5, 6); print "$c $d $v\n"; }
+sub own { local($v) = @_; return $v; }
+for $i (1, 2) { print &own($v), &own(), "|\n"; }
 --- stdout
 6 5!
 6 5!!
 6 5!!!
+0 2 V
+0 2 V
+V|
+V|
 === a guarded return in both contexts, with unless, and the statements after it
 --- script
 sub pick { local($n) = @_; return ($n, $n) if $n < 2; return "big" unless $n < 10; return $n * 2 if $n > 5; "mid"; }
