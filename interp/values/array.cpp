@@ -108,9 +108,11 @@ void array_keep(ARRAY* a, STRVAL* v) {
 
 void array_refill_over(ARRAY* a, int n, STRVAL** vector) {
   if (n < 0) n = 0;
-  array_free(a->kept);
-  a->kept = nullptr;
-  if (a->base) reclaim_front(a);
+  if (a->kept) {
+    array_free(a->kept);
+    a->kept = nullptr;
+  }
+  if (a->items != a->base) reclaim_front(a);
   if (!a->base || a->max + 1 < n) {
     mem_free(a->base);
     a->base = new_slots<STRVAL>(static_cast<uint32_t>(n) + 1);
