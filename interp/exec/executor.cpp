@@ -648,11 +648,18 @@ int push_sub_entry(const char* label, int sp) {
 }
 
 // Whether the body is the one block labelled "_SUB_" that a subroutine with `return` is
-// wrapped in, with nothing else to do (no condition, no goto label searched for).
-bool is_sub_block(const CMD* cmd) {
-  return cmd->type == C_BLOCK && !cmd->next && is_sub_label(cmd->label) &&
-         !(cmd->flags & (HAS_COND | RETEST | ENTERED)) && !cmd->body.c.else_cmd &&
-         cmd->body.c.then_cmd && !interp.exec.goto_target;
+// wrapped in, with nothing else to do (no condition, no goto label searched for). The shape is
+// kept in the block's body kind once seen.
+bool is_sub_block(CMD* cmd) {
+  if (cmd->body_kind != BODY_SUB_BLOCK) {
+    if (cmd->type != C_BLOCK || cmd->next || !is_sub_label(cmd->label) ||
+        (cmd->flags & (HAS_COND | RETEST | ENTERED)) || cmd->body.c.else_cmd ||
+        !cmd->body.c.then_cmd) {
+      return false;
+    }
+    cmd->body_kind = BODY_SUB_BLOCK;
+  }
+  return !interp.exec.goto_target;
 }
 
 // The end of the block's pass: its locals undone (its results kept), the pattern back, its

@@ -35,6 +35,7 @@ enum BodyKind : uint8_t {
   BODY_UNKNOWN = 0,  // not decided yet (some command of the body has not run)
   BODY_GENERAL,      // a command list of its own (run_commands)
   BODY_SIMPLE_RING,  // a ring of planned statements and guarded `next` and `last` commands
+  BODY_SUB_BLOCK,    // not a loop: the "_SUB_" block a subroutine's body is (run_sub_body)
 };
 
 // A numeric tree compiled once into nodes, each computed by a routine chosen for its operator
