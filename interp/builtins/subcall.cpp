@@ -106,7 +106,10 @@ int call_native(SUBR* sub, STRVAL* scratch, int first, int count, bool has_args,
 // copied first, so the callee cannot change them for later runs).
 void alias_arguments(CallFrame* frame, const ARG* literals, int first, int count) {
   STRVAL** args = stack_base() + first;
-  copy_literals(literals, args, count);
+  // A lone argument that is its expression's own result value is neither a constant nor shared.
+  bool own =
+      count == 1 && literals && literals->type == A_EXPR && args[0] == literals->ptr.arg[0].ptr.str;
+  if (!own) copy_literals(literals, args, count);
   StabRecord* rec = stab_rec(interp.sym.underscore);
   frame->saved_args = rec->array;
   frame->args = frame_argument_array(interp.sym.underscore, count, args);
