@@ -909,7 +909,14 @@ int evaluate(ARG* node, int context, int sp) {
 int evaluate_arguments(ARG* node, int context, int sp) {
   if (!numeric_tree(node)) return evaluate(node, context, sp);
   stack_extend(sp, 1);
-  return quick_number(node[0].ptr.str, tree_number(node), sp);
+  double x;
+  if (node[1].type == A_STAB && node[2].type == A_SINGLE && node[2].ptr.str->num_ok) {
+    // A variable and a number (`$n - 1`), the commonest argument a recursion computes.
+    x = apply_numeric(node[0].type, num_of(stab_value(node[1].ptr.stab)), node[2].ptr.str->u.num);
+  } else {
+    x = tree_number(node);
+  }
+  return quick_number(node[0].ptr.str, x, sp);
 }
 
 }  // namespace vesk

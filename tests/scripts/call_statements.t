@@ -128,13 +128,15 @@ $n = 1;
 for $i (1, 2) { print &id(7 % 3), " ", &id($n * 2 + 1), " ", &id(length($n) - 3), " ", &set($n + 1), " $n ", &pair($n + 1, $n - 1), "\n"; }
 sub app { $_[0] .= "!"; return $_[0]; }
 for $i (1, 2) { print &app("x" . $i), &app($i * 10), &app("c"), &app(), "\n"; }
-print &id(10 / ($n - 1)), "\n";
+"a5" =~ /(\d)/; print &id($1 + 1), &id($1 - "2"), &id($n - 1), "\n";
+print &id($n / 0), "\n";
 --- stdout
 1 3 -2 9 1 2,0
 1 3 -2 9 1 2,0
 x1!10!c!!
 x2!20!c!!
+630
 --- stderr
-Illegal division by zero at test.vk line 8.
+Illegal division by zero at test.vk line 9.
 --- status
 255
