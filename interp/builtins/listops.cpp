@@ -259,6 +259,69 @@ void copy_constants(const ARG* operand, STRVAL** slots, int n) {
   }
 }
 
+namespace {
+
+int copy_tree_results(const ARG* node, STRVAL** slots, int n);
+
+// copy_tree_results for the expressions of a command list (a `do` block's value is one of its
+// nodes' result values).
+int copy_command_results(const CMD* list, STRVAL** slots, int n) {
+  int copied = 0;
+  for (const CMD* c = list; c;) {
+    if (c->cond_expr && !c->shares_parts) copied += copy_tree_results(c->cond_expr, slots, n);
+    switch (c->type) {
+      case C_WHILE:
+      case C_IF:
+      case C_ELSE:
+      case C_BLOCK: copied += copy_command_results(c->body.c.then_cmd, slots, n); break;
+      case C_EXPR:
+        if (c->body.e.expr) copied += copy_tree_results(c->body.e.expr, slots, n);
+        break;
+      default: break;
+    }
+    c = c->next;
+    if (c == list) break;  // back at the start of a loop's ring
+  }
+  return copied;
+}
+
+// A call's result is already a copy of its own (and its arguments stay inside it): its
+// subtree is skipped.
+int copy_tree_results(const ARG* node, STRVAL** slots, int n) {
+  int copied = 0;
+  STRVAL* own = node[0].ptr.str;
+  for (int j = 0; j < n; j++) {
+    if (slots[j] == own) {
+      slots[j] = str_temp_copy(own);
+      copied++;
+    }
+  }
+  for (int i = arg_count(node); i >= 1; i--) {
+    switch (arg_kind(node, i)) {
+      case A_EXPR:
+      case A_LEXPR: {
+        const ARG* child = node[i].ptr.arg;
+        if (arg_op(child) != O_SUBR && arg_op(child) != O_DBSUBR) {
+          copied += copy_tree_results(child, slots, n);
+        }
+        break;
+      }
+      case A_CMD: copied += copy_command_results(node[i].ptr.cmd, slots, n); break;
+      default: break;
+    }
+  }
+  return copied;
+}
+
+}  // namespace
+
+int copy_node_results(const ARG* operand, STRVAL** slots, int n) {
+  int kind = operand ? operand->type & A_KIND_MASK : A_NULL;
+  if (kind == A_EXPR || kind == A_LEXPR) return copy_tree_results(operand->ptr.arg, slots, n);
+  if (kind == A_CMD) return copy_command_results(operand->ptr.cmd, slots, n);
+  return 0;
+}
+
 // ---- list assignment --------------------------------------------------------------------------
 
 int do_assign(ARG* node, int context, int* ends) {
@@ -569,7 +632,9 @@ int do_grep(STRVAL* result, ARG* node, int context, int* ends) {
   int fill = save_stack_fill();
   StabRecord* underscore = stab_rec(interp.sym.underscore);
   save_pointer(&underscore->scalar);
+  // The test may run this grep again (through a call): the list's values are the caller's.
   copy_literals(&node[2], stack_base() + first, last - first + 1);
+  copy_node_results(&node[2], stack_base() + first, last - first + 1);
   SPAT* pattern = interp.pattern.cur_spat;
   int32_t floor = interp.values.temps_floor;
   interp.values.temps_floor = interp.values.temps_top;

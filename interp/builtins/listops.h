@@ -138,4 +138,9 @@ inline void copy_literals(const ARG* operand, STRVAL** slots, int n) {
   }
 }
 
+// Replaces, among the n values at slots, every result value of a node of the operand (an
+// expression or a command list; may be null) by a temporary copy: such a value belongs to its
+// node, which a nested evaluation of the same code overwrites. Returns the number replaced.
+int copy_node_results(const ARG* operand, STRVAL** slots, int n);
+
 }  // namespace vesk

@@ -295,6 +295,19 @@ int default_compare(STRVAL* a, STRVAL* b) {
   return a->length == b->length ? 0 : a->length < b->length ? -1 : 1;
 }
 
+namespace {
+
+// The values get a valid text and lose their temporary flag (they appear in the result list).
+void keep_values(STRVAL** values, int n) {
+  for (int i = 0; i < n; i++) {
+    STRVAL* v = values[i];
+    str_text(v);
+    v->flags = static_cast<uint8_t>(v->flags & ~TEMP);
+  }
+}
+
+}  // namespace
+
 int do_sort(STRVAL* result, ARG* node, int context, int* ends) {
   if (context != LIST_CONTEXT) {
     str_assign(result, &str_undef);
@@ -307,11 +320,7 @@ int do_sort(STRVAL* result, ARG* node, int context, int* ends) {
     if (base[i]) base[first + n++] = base[i];
   }
   copy_literals(&node[2], base + first, n);
-  for (int i = 0; i < n; i++) {
-    STRVAL* v = base[first + i];
-    str_text(v);
-    v->flags = static_cast<uint8_t>(v->flags & ~TEMP);
-  }
+  keep_values(base + first, n);
   Comparison c{COMPARE_DEFAULT, false, false, nullptr, nullptr, nullptr};
   SUBR* sub = nullptr;
   if (n >= 2) choose_comparison(c, node, ends, &sub);
@@ -328,6 +337,9 @@ int do_sort(STRVAL* result, ARG* node, int context, int* ends) {
     if (c.kind == COMPARE_NUMBERS && sort_by_numbers(base + first, n, c.reversed)) {
       return move_down(base, ends[0], first, n);
     }
+    // The comparison may run this sort again (through a call): $a and $b alias values of the
+    // caller's own, not the list's node results.
+    if (copy_node_results(&node[2], base + first, n)) keep_values(base + first, n);
     // A sort inside a comparison may move the level table: only what this level holds is kept.
     SortLevel& level = level_at(sort_depth);
     STRVAL** tmp = scratch_for(level, static_cast<uint32_t>(n));

@@ -102,14 +102,23 @@ int call_native(SUBR* sub, STRVAL* scratch, int first, int count, bool has_args,
   return top;
 }
 
-// @_ becomes an array over the argument values themselves (constants and shared values are
-// copied first, so the callee cannot change them for later runs).
+// @_ becomes an array over the argument values themselves. Constants and shared values are
+// copied first, so the callee cannot change them for later runs; so are the result values of
+// the argument's nodes, so that each call keeps the values it was given.
 void alias_arguments(CallFrame* frame, const ARG* literals, int first, int count) {
   STRVAL** args = stack_base() + first;
-  // A lone argument that is its expression's own result value is neither a constant nor shared.
-  bool own =
-      count == 1 && literals && literals->type == A_EXPR && args[0] == literals->ptr.arg[0].ptr.str;
-  if (!own) copy_literals(literals, args, count);
+  bool tree = literals && literals->type == A_EXPR;
+  if (tree && count == 1 && args[0] == literals->ptr.arg[0].ptr.str) {
+    // A lone argument that is its expression's own result value (`$n - 1`): the frame owns
+    // its copy, which goes when the frame is unwound.
+    STRVAL* copy = str_new(0);
+    assign_value(copy, args[0]);
+    frame->own_copy = copy;
+    args[0] = copy;
+  } else {
+    copy_literals(literals, args, count);
+    copy_node_results(literals, args, count);
+  }
   StabRecord* rec = stab_rec(interp.sym.underscore);
   frame->saved_args = rec->array;
   frame->args = frame_argument_array(interp.sym.underscore, count, args);

@@ -149,6 +149,10 @@ void restore_frame(STRVAL* r) {
       release_argument_array(frame->args);
       rec->array = frame->saved_args;
     }
+    if (frame->own_copy) {
+      str_release(frame->own_copy);
+      frame->own_copy = nullptr;
+    }
     // The record lives in the frame: it goes back to the kept frames with it.
     frame->prev = free_frames;
     free_frames = frame;
@@ -345,6 +349,7 @@ CallFrame* save_call_frame() {
     frame->depth = 0;
     frame->context = 0;
     frame->has_args = 0;
+    frame->own_copy = nullptr;
   } else {
     frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
   }

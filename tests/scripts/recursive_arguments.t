@@ -1,0 +1,101 @@
+# Values computed for an inner run of the same code: each call keeps the @_ it was given, grep
+# keeps its $_ and its list, sort keeps $a, $b and its list, while variables, elements and
+# hash values passed as arguments still alias.
+
+=== a computed lone argument keeps its value while a recursive call computes the next one
+--- script
+sub g { local($d) = @_; return $d <= 0 ? "" : &g($d - 1) . $_[0]; }
+print &g(3), "\n";
+sub h { local($d) = @_; return $d <= 0 ? "" : do h($d - 1) . $_[0]; }
+print do h(3), "\n";
+sub w { local($d) = @_; return "" if $d <= 0; local($r) = &w($d - 1); $_[0] .= "!"; "$r$_[0]"; }
+print &w(2), "\n";
+sub fib { local($n) = @_; return $n if $n < 2; return &fib($n - 1) + &fib($n - 2); }
+print &fib(15), "\n";
+--- stdout
+123
+123
+1!2!
+610
+=== computed arguments in lists, conditionals, calls of other routines and blocks
+--- script
+sub two { local($d) = @_; return "" if $d <= 0; &two($d - 1, $d * 10) . "$_[0]/$_[1] "; }
+print &two(3), "|\n";
+sub cond { local($d) = @_; return $d <= 0 ? "" : &cond($d > 0 ? $d - 1 : 0) . $_[0]; }
+print &cond(3), "\n";
+sub joined { local($d) = @_; return $d <= 0 ? "" : &joined(join("", $d - 1)) . $_[0]; }
+print &joined(3), "\n";
+sub block { local($d) = @_; return $d <= 0 ? "" : &block(do { $d - 1 }) . $_[0]; }
+print &block(3), "\n";
+sub ping { local($d) = @_; return $d <= 0 ? "" : &pong($d - 1) . "i$_[0]"; }
+sub pong { local($d) = @_; return $d <= 0 ? "" : &ping($d - 1) . "o$_[0]"; }
+print &ping(4), "\n";
+sub many { local($d, $s) = @_; return "" if $d <= 0; &many($d - 1, $s . $d) . "$_[1] "; }
+print &many(3, "s"), "|\n";
+--- stdout
+1/20 2/30 3/ |
+123
+123
+123
+o1i2o3i4
+s32 s3 s |
+=== variables, elements and hash values passed as arguments still alias
+--- script
+sub set { $_[0] = 9; }
+sub set2 { $_[0] = 9; $_[1] = 8; }
+$x = 1; &set($x); print "$x\n";
+@a = (1, 2, 3); &set($a[1]); print "@a\n";
+%h = ('k', 1); &set($h{'k'}); print "$h{'k'}\n";
+$x = 1; &set($x, $x + 1); print "$x\n";
+$x = 1; $y = 2; &set2($x, $y); print "$x $y\n";
+@a = (1, 2, 3); &set2(@a[1, 2]); print "@a\n";
+$c = 1; $x = 1; $y = 2; &set($c ? $x : $y); print "$x $y\n";
+$x = 1; &set($x = 5); print "$x\n";
+sub up { local($d) = @_; $_[1]++; &up($d - 1, $_[1]) if $d > 0; }
+$n = 0; &up(3, $n); print "$n\n";
+--- stdout
+9
+1 9 3
+9
+9
+9 8
+1 9 8
+9 2
+9
+4
+=== grep keeps its $_ and its computed list while its test runs the same grep again
+--- script
+sub t { &r($_[0] - 1); 1; }
+sub r { local($d) = @_; return "" if $d <= 0; local(@x) = grep(&t($d), $d * 10, $d * 10 + 1); "[@x]" . &r($d - 1); }
+print &r(2), "\n";
+sub t2 { local($v) = $_; &r2($_[0] - 1); $v eq $_ ? "same" : "changed"; }
+sub r2 { local($d) = @_; return "" if $d <= 0; grep(print(&t2($d), " "), $d * 10); ""; }
+&r2(2); print "|\n";
+@v = (1, 2, 3); grep($_ *= 2, @v); print "@v\n";
+--- stdout
+[20 21][10 11]
+same same |
+2 4 6
+=== sort keeps $a, $b and its computed list while its comparison runs the same sort again
+--- script
+sub s1 {
+    local($d) = @_; return () if $d <= 0;
+    local(@x) = sort { &s1($d - 1); $a <=> $b } ($d * 10 + 1, $d * 10);
+    ("[@x]", &s1($d - 1));
+}
+print &s1(2), "\n";
+sub bynum { &s2($depth - 1) if $depth > 0; $a <=> $b; }
+sub s2 { local($depth) = @_; return () if $depth <= 0; local(@x) = sort bynum ($depth + 5, $depth); "[@x]"; }
+print &s2(2), "\n";
+--- stdout
+[20 21][10 11]
+[2 7]
+=== foreach over a computed list keeps its values while the body runs the loop again
+--- script
+sub f1 { local($d) = @_; local($out) = ""; return "" if $d <= 0; foreach $v ($d * 10, $d * 10 + 1) { &f1($d - 1); $out .= "$v "; } $out; }
+print &f1(2), "|\n";
+sub f2 { local($d) = @_; local($out) = ""; return "" if $d <= 0; foreach ($d * 10, $d . "x") { &f2($d - 1); $out .= "$_ "; } $out; }
+print &f2(2), "|\n";
+--- stdout
+20 21 |
+20 2x |
