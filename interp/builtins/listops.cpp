@@ -285,12 +285,10 @@ int copy_command_results(const CMD* list, STRVAL** slots, int n) {
   return copied;
 }
 
-// A call's result is already a copy of its own (and its arguments stay inside it): its
-// subtree is skipped.
 int copy_tree_results(const ARG* node, STRVAL** slots, int n) {
   int copied = 0;
   STRVAL* own = node[0].ptr.str;
-  for (int j = 0; j < n; j++) {
+  for (int j = 0; own && j < n; j++) {
     if (slots[j] == own) {
       slots[j] = str_temp_copy(own);
       copied++;
@@ -299,13 +297,7 @@ int copy_tree_results(const ARG* node, STRVAL** slots, int n) {
   for (int i = arg_count(node); i >= 1; i--) {
     switch (arg_kind(node, i)) {
       case A_EXPR:
-      case A_LEXPR: {
-        const ARG* child = node[i].ptr.arg;
-        if (arg_op(child) != O_SUBR && arg_op(child) != O_DBSUBR) {
-          copied += copy_tree_results(child, slots, n);
-        }
-        break;
-      }
+      case A_LEXPR: copied += copy_tree_results(node[i].ptr.arg, slots, n); break;
       case A_CMD: copied += copy_command_results(node[i].ptr.cmd, slots, n); break;
       default: break;
     }

@@ -27,6 +27,13 @@ sub joined { local($d) = @_; return $d <= 0 ? "" : &joined(join("", $d - 1)) . $
 print &joined(3), "\n";
 sub block { local($d) = @_; return $d <= 0 ? "" : &block(do { $d - 1 }) . $_[0]; }
 print &block(3), "\n";
+sub tried { local($d) = @_; return $d <= 0 ? "" : &tried(eval { $d - 1 }) . $_[0]; }
+print &tried(3), "\n";
+sub sliced { local($d) = @_; return $d <= 0 ? "" : &sliced(($d - 1, $d)[0]) . $_[0]; }
+print &sliced(3), "\n";
+sub id { $_[0]; }
+sub nest { local($d) = @_; return "" if $d <= 0; &nest(&id($d - 1), $d + 1) . "$_[0]$_[1] "; }
+print &nest(3), "|\n";
 sub ping { local($d) = @_; return $d <= 0 ? "" : &pong($d - 1) . "i$_[0]"; }
 sub pong { local($d) = @_; return $d <= 0 ? "" : &ping($d - 1) . "o$_[0]"; }
 print &ping(4), "\n";
@@ -37,6 +44,9 @@ print &many(3, "s"), "|\n";
 123
 123
 123
+123
+123
+13 24 3 |
 o1i2o3i4
 s32 s3 s |
 === variables, elements and hash values passed as arguments still alias
