@@ -1,6 +1,7 @@
 #!/bin/sh
-# Times line counting, line copying and printf of a million records in vesk and in other tools
-# doing the same work with the same output, with wc -l and cat as the physical limit.
+# Times line counting (also by vesk's other line-read loops), line copying and printf of a million
+# records in vesk and in other tools doing the same work with the same output, with wc -l and cat
+# as the physical limit.
 # Usage: bench/io_compare.sh path/to/vesk   (needs gawk, mawk, lua5.4, python3)
 set -e
 VESK=${1:-build/interp/vesk}
@@ -21,6 +22,15 @@ F="$WORK/data.txt"
 echo "data: $(wc -c < "$F") bytes, $(wc -l < "$F") lines"
 cat > "$WORK/count.vk" <<'VK'
 while (<>) { $n++; $b += length($_); } print "$n $b\n";
+VK
+cat > "$WORK/count_assign.vk" <<'VK'
+while ($l = <>) { $n++; $b += length($l); } print "$n $b\n";
+VK
+cat > "$WORK/count_defined.vk" <<'VK'
+while (defined($l = <>)) { $n++; $b += length($l); } print "$n $b\n";
+VK
+cat > "$WORK/count_named.vk" <<'VK'
+open(F, $ARGV[0]) || die; $h = "F"; while (<$h>) { $n++; $b += length($_); } print "$n $b\n";
 VK
 cat > "$WORK/copy.vk" <<'VK'
 while (<>) { print; }
@@ -86,6 +96,11 @@ t "mawk" mawk '{ n++; b += length($0) + 1 } END { print n, b }' "$F"
 t "lua5.4" lua5.4 "$WORK/count.lua" "$F"
 t "python3" python3 "$WORK/count.py" "$F"
 CHECK=no; t "wc -l" wc -l "$F"
+group "the other line-read loops of vesk, same count" ""
+t "while (<>)" "$VESK" "$WORK/count.vk" "$F"
+t "\$l = <>" "$VESK" "$WORK/count_assign.vk" "$F"
+t "defined(\$l = <>)" "$VESK" "$WORK/count_defined.vk" "$F"
+t "<\$h>" "$VESK" "$WORK/count_named.vk" "$F"
 group "copy line by line" "$F"
 t "vesk" "$VESK" "$WORK/copy.vk" "$F"
 t "gawk" gawk '{ print }' "$F"

@@ -223,7 +223,8 @@ int call_direct(ARG* node, int context, int sp) {
   int top;
   const ARG& args = node[2];
   if (args.type == A_EXPR) {
-    top = evaluate(args.ptr.arg, (args.flags & LIST_OK) ? LIST_CONTEXT : SCALAR_CONTEXT, sp + 1);
+    top = evaluate_arguments(args.ptr.arg, (args.flags & LIST_OK) ? LIST_CONTEXT : SCALAR_CONTEXT,
+                             sp + 1);
     if (jump_pending()) return top;
   } else {
     stack_base()[sp + 2] = &str_undef;

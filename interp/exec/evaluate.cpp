@@ -202,7 +202,15 @@ inline STRVAL* quick_fetch(const ARG* a, int sp) {
   if (a->type == A_STAB) return stab_value(a->ptr.stab);
   if (a->type == A_SINGLE) return a->ptr.str;
   check_native_stack();
-  int top = evaluate(a->ptr.arg, SCALAR_CONTEXT, sp);
+  ARG* child = a->ptr.arg;
+  int top;
+  if (child[0].type == O_SUBR && is_direct_call(child)) {
+    // A named call (an operand of `&f($n - 1) + &f($n - 2)`) needs no dispatch of its own.
+    stack_extend(sp, 2);
+    top = call_direct(child, SCALAR_CONTEXT, sp);
+  } else {
+    top = evaluate(child, SCALAR_CONTEXT, sp);
+  }
   if (jump_pending()) return nullptr;
   return top > sp ? stack_base()[sp + 1] : &str_undef;
 }
@@ -896,6 +904,12 @@ int evaluate(ARG* node, int context, int sp) {
   int quick = evaluate_quick(node, context, sp);
   if (quick != NOT_QUICK) return quick;
   return evaluate_general(node, context, sp);
+}
+
+int evaluate_arguments(ARG* node, int context, int sp) {
+  if (!numeric_tree(node)) return evaluate(node, context, sp);
+  stack_extend(sp, 1);
+  return quick_number(node[0].ptr.str, tree_number(node), sp);
 }
 
 }  // namespace vesk

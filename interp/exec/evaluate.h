@@ -26,6 +26,10 @@ constexpr int OPERAND_ENDS = 8;
 // must return at once.
 int evaluate(ARG* node, int context, int sp);
 
+// evaluate for the arguments of a call: a numeric tree (the `$n - 1` of `&f($n - 1)`)
+// is computed straight into its root's scratch value, without the dispatch.
+int evaluate_arguments(ARG* node, int context, int sp);
+
 // The value stack's slots (re-read after anything that can grow the stack).
 inline STRVAL** stack_base() {
   return interp.exec.stack->items;

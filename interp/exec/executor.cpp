@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "builtins/listops.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "exec/evaluate.h"
@@ -82,6 +83,21 @@ inline uint16_t loop_control_op(const CMD* cmd) {
   if (!expr || expr[0].len != 0) return 0;
   uint16_t op = expr[0].type;
   return op == O_LAST || op == O_NEXT || op == O_REDO ? op : 0;
+}
+
+// Whether a guarded command's body is a plain `return LIST` (`return $n if $n < 2`).
+inline bool guarded_return(const CMD* cmd) {
+  const ARG* expr = cmd->type == C_EXPR ? cmd->body.e.expr : nullptr;
+  return expr && expr[0].type == O_RETURN && is_direct_return(expr);
+}
+
+// A statement of kind RUN_SUB_STATEMENT at sp: its direct routine, or the evaluator for a
+// return whose value has since become magic.
+inline int run_sub_statement(ARG* node, int context, int sp) {
+  if (node[0].type == O_AASSIGN) return assign_local_scalars(node, context, sp);
+  if (!is_direct_return(node)) return evaluate(node, context, sp);
+  stack_extend(sp, 2);
+  return return_direct(node, sp);
 }
 
 // Takes the value of a body run or evaluation that returned top.
@@ -347,11 +363,12 @@ int run_commands(CMD* cmd, int context, int sp) {
   int top;
   int jump;
 
-// A pending jump: taken when it targets this frame's loop, else the frame returns at once.
-#define ON_JUMP()                           \
-  if (jump_pending()) {                     \
-    if (!(jump = claim_jump(f))) return sp; \
-    goto take_jump;                         \
+// A pending jump: taken when it targets this frame's loop, else the frame returns at once (a
+// list with no loop of its own, as a subroutine body's, at once).
+#define ON_JUMP()                                               \
+  if (jump_pending()) {                                         \
+    if (f.loop_entry < 0 || !(jump = claim_jump(f))) return sp; \
+    goto take_jump;                                             \
   }
 
   for (;;) {
@@ -373,6 +390,14 @@ int run_commands(CMD* cmd, int context, int sp) {
         if (answer > 0) {
           // `last if ...`, `next if ...` (to a loop outside this list): the jump starts here.
           uint16_t op = loop_control_op(cmd);
+          if (!op && guarded_return(cmd)) {
+            statement_boundary(f);
+            stack_extend(sp, 2);
+            top = return_direct(cmd->body.e.expr, sp);
+            ON_JUMP();
+            take_result(f, top, context_for(f, flags));
+            goto next_command;  // not reached: a return's jump is pending
+          }
           if (!op) goto run_body;
           statement_boundary(f);
           start_loop_jump(nullptr, op);
@@ -383,7 +408,7 @@ int run_commands(CMD* cmd, int context, int sp) {
         cmd = cmd->next;
         continue;
       }
-      if (kind >= RUN_STATEMENT) {
+      if (kind >= RUN_SUB_STATEMENT) {
         if (kind > RUN_STATEMENT && planned_context(f, cmd)) {
           cmd = run_planned_statements(f, cmd);
           continue;
@@ -392,7 +417,8 @@ int run_commands(CMD* cmd, int context, int sp) {
         poll_signals();
         statement_boundary(f);
         int ctx = context_for(f, cmd->flags);
-        top = evaluate(cmd->cond_expr, ctx, sp);
+        top = kind == RUN_SUB_STATEMENT ? run_sub_statement(cmd->cond_expr, ctx, sp)
+                                        : evaluate(cmd->cond_expr, ctx, sp);
         flags = cmd->flags;
         ON_JUMP();
         take_result(f, top, ctx);
@@ -656,6 +682,24 @@ int push_loop_entry(const char* label, int sp) {
   return e.loop_top;
 }
 
+// The loop-stack entry of a subroutine body's block, the target of its returns (no eval's
+// mark): the index.
+int push_sub_entry(const char* label, int sp) {
+  ExecState& e = interp.exec;
+  if (e.loop_top + 1 >= e.loop_max) {
+    int grown = push_loop_entry(label, sp);
+    e.loops[grown].is_sub = true;
+    return grown;
+  }
+  LoopEntry& entry = e.loops[++e.loop_top];
+  entry.label = label;
+  entry.sp = sp;
+  entry.is_eval = false;
+  entry.is_sub = true;
+  entry.foreach_var = nullptr;
+  return e.loop_top;
+}
+
 // Whether the body is the one block labelled "_SUB_" that a subroutine with `return` is
 // wrapped in, with nothing else to do (no condition, no goto label searched for).
 bool is_sub_block(const CMD* cmd) {
@@ -665,12 +709,10 @@ bool is_sub_block(const CMD* cmd) {
 }
 
 // The end of the block's pass: its locals undone (its results kept), the pattern back, its
-// loop entry popped; the list's value goes above the frame's position. After a scalar return
-// the value is the return's own copy, which no restore reaches: the locals are left to the
-// call's unwinding, which follows at once.
-int end_sub_block(ExecFrame& f, uint16_t flags, bool returned_copy) {
+// loop entry popped; the list's value goes above the frame's position.
+int end_sub_block(ExecFrame& f, uint16_t flags) {
   interp.pattern.cur_spat = f.pass_pattern;
-  if (!returned_copy) unwind_scope(f, flags, f.pass_fill);
+  unwind_scope(f, flags, f.pass_fill);
   loop_pop_to(f.loop_entry - 1);
   return list_end(f);
 }
@@ -695,8 +737,7 @@ int run_sub_body(CMD* body, int context, int sp) {
   f.foreach_mark = f.entry_mark;
   e.last_result_count = 0;
   uint16_t flags = static_cast<uint16_t>(body->flags | ENTERED);
-  f.loop_entry = push_loop_entry(body->label, sp);
-  e.loops[f.loop_entry].is_sub = true;
+  f.loop_entry = push_sub_entry(body->label, sp);
   int ctx = context_for(f, flags);
   for (;;) {
     int top = run_commands(body->body.c.then_cmd, ctx, sp);
@@ -706,22 +747,26 @@ int run_sub_body(CMD* body, int context, int sp) {
     }
     // A jump to the body's own entry (a return, or a loop control meant for it) ends here.
     if (e.jump_op == JUMP_RESTART || e.jump_target != f.loop_entry) return sp;
+    if (e.jump_op == JUMP_LAST && e.return_copy && e.last_result == e.return_copy) {
+      // A scalar return: the value is the return's own copy, which no restore reaches, so
+      // the locals are left to the call's unwinding, which follows at once.
+      e.jump_op = 0;
+      e.return_copy = nullptr;
+      interp.pattern.cur_spat = f.pass_pattern;
+      pop_loops_to(f.loop_entry - 1);
+      return stack_push(sp, e.last_result);
+    }
     int jump = e.jump_op;
     e.jump_op = 0;
     loop_pop_to(f.loop_entry);
     f.result = &str_undef;
     f.result_pos = -2;
-    if (jump == JUMP_LAST && e.return_copy && e.last_result == e.return_copy) {
-      e.return_copy = nullptr;
-      take_last_result(f);
-      return end_sub_block(f, flags, true);
-    }
     if (save_stack_fill() > f.pass_fill) restore_saved_state(f.pass_fill);
     if (jump == JUMP_REDO) continue;
     if (jump == JUMP_LAST) take_last_result(f);
     break;
   }
-  return end_sub_block(f, flags, false);
+  return end_sub_block(f, flags);
 }
 
 int loop_push(const char* label, int sp) {

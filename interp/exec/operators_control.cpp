@@ -88,8 +88,14 @@ int return_values(int entry, int first, int count) {
   }
   int target = loop_find_sub();
   if (target < 0) fatal("Can't return outside a subroutine");
-  loop_jump(target, JUMP_LAST);
-  e.return_copy = e.last_result;  // null for a list return
+  if (e.last_result) {
+    // A scalar return: the jump starts as loop_jump starts it, naming its copy.
+    e.jump_op = JUMP_LAST;
+    e.jump_target = target;
+    e.return_copy = e.last_result;
+  } else {
+    loop_jump(target, JUMP_LAST);
+  }
   // The returned values may already lie just above the entry position: nothing is pushed.
   return entry;
 }

@@ -2,6 +2,7 @@
 // routines are chosen by operator and operand kinds.
 #include "exec/statement_plan.h"
 
+#include "builtins/listops.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "exec/evaluate.h"
@@ -222,10 +223,18 @@ bool leaf_operand(const ARG* a) {
   return a->type == A_STAB || a->type == A_SINGLE;
 }
 
+// A statement of a subroutine's entry or exit that goes straight to its direct routine.
+bool sub_statement(const ARG* node) {
+  uint16_t op = node[0].type;
+  return (op == O_AASSIGN && is_local_scalars(node)) ||
+         (op == O_RETURN && node[0].len == 2 && (node[1].type & A_KIND_MASK) == A_WORD);
+}
+
 // The kind of a plain statement, with its plan in cmd->plan.
 RunKind statement_kind(CMD* cmd) {
   ARG* node = cmd->cond_expr;
   uint16_t op = node[0].type;
+  if (sub_statement(node)) return RUN_SUB_STATEMENT;
   StatementPlan* plan = nullptr;
   RunKind kind = RUN_STATEMENT;
   if (op == O_SASSIGN && node[0].len == 2 && plain_target(&node[1])) {

@@ -22,6 +22,7 @@ enum RunKind : uint8_t {
   RUN_UNDECIDED = 0,
   RUN_GENERAL,        // the full command loop: conditions, blocks, loops, switches
   RUN_GUARDED,        // the full loop, after a condition decided by quick_condition
+  RUN_SUB_STATEMENT,  // `local(scalars) = @_` or a plain `return LIST`, run by its direct routine
   RUN_STATEMENT,      // a plain statement evaluated by evaluate
   RUN_ASSIGN_NUMBER,  // `$x = tree`: the tree's number stored in the variable
   RUN_ASSIGN_VALUE,   // `$x = $y` or `$x = constant`

@@ -46,7 +46,7 @@ void free_entry(HASHENT* e) {
 
 // Doubles the bucket vector; entries that move are pushed on the head of their new chain, so
 // they land there in reverse order, while those that stay keep theirs.
-// A symbol table losing or replacing an entry makes every handle found by name earlier suspect.
+// A symbol table losing or replacing an entry makes every handle found by name earlier stale.
 void note_entry_dropped(const HASH* h) {
   if (h->coeff_len == 0) interp.values.entries_dropped++;
 }

@@ -90,7 +90,14 @@ bool is_symbol_entry(STRVAL* v) {
 
 // The destination of a copied symbol entry gets its own copy of the entry's key, of kind "X".
 void copy_entry_key(STRVAL* dest, STRVAL* src) {
-  if (dest->link || !src->link) return;
+  if (!src->link) return;
+  if (dest->link) {
+    // A key of its own (a special variable's, a bound hash value's) stays; the key of an
+    // earlier copy names the entry copied then, and gives way to the new one.
+    if (dest->link->kind != 'X') return;
+    str_release(dest->link);
+    dest->link = nullptr;
+  }
   STRVAL* key = str_dup(src->link);
   if (!key) return;
   key->kind = 'X';
@@ -802,7 +809,11 @@ inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
     if (n > avail) return false;
   }
   if (n >= v->capacity) return false;
-  std::memcpy(v->text, from, n);
+  // A line ending in the second block goes as two fixed-size blocks when the value holds them.
+  if (n <= 2 * STREAM_SLACK && v->capacity > 2 * STREAM_SLACK && avail > STREAM_SLACK)
+    std::memcpy(v->text, from, 2 * STREAM_SLACK);
+  else
+    std::memcpy(v->text, from, n);
   take_line(v, stream, n);
   return true;
 }
@@ -811,8 +822,8 @@ inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
 
 bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
   const ValueState& values = interp.values;
-  if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 || v->state != STATE_NORMAL ||
-      !v->text)
+  // A value without a buffer has no capacity, which both ways below refuse.
+  if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 || v->state != STATE_NORMAL)
     return false;
   // The block may reach past the buffered bytes into the slack: a hit there does not count.
   uint32_t n = find_in_block(stream->ptr, values.rs_last) + 1;

@@ -52,6 +52,21 @@ $s = *y = *x; $s = &f(1); sub f { "ab"; } print "$s\n";
 5|5
 abc|abc
 ab
+=== a variable given one symbol entry after another names the last one, for printing and reading
+--- file b.txt
+b1
+--- file c.txt
+c1
+--- script
+open(B, "b.txt"); open(C, "c.txt");
+$h = *B; $h = *C;
+$l = <$h>;
+print "$h $l";
+$g = *B; $g = "text"; $g = *C; $k = *B; $k = $g;
+print "$g $k\n";
+--- stdout
+*main'C c1
+*main'C *main'C
 === reset empties the variables whose names start with the letters
 --- script
 $apple = 1;

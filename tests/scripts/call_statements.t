@@ -1,0 +1,128 @@
+# The statements a subroutine starts and ends with, run by their direct routines:
+# `local(scalars) = @_`, a plain `return LIST` and a guarded `return LIST if ...`, each run
+# several times (the first run of a command decides how later runs go).
+
+=== local(scalars) = @_ as a statement: its count, and the locals back on return, die and last
+--- script
+sub count { local($a, $b) = @_; }
+$a = "A"; $b = "B";
+for $i (1 .. 3) { $n = &count($i, $i, $i); print "$n$a$b "; } print "\n";
+sub args { local($a, $b) = @_; return "[$a|$b]"; }
+for $i (1 .. 3) { print &args($i), &args(), &args(1, 2, 3); } print " $a $b\n";
+sub dies { local($a) = @_; die "no $a\n"; }
+for $i (1, 2) { eval { &dies("x$i"); }; print "$@$a\n"; }
+sub leave { local($a) = @_; last; }
+for $i (1, 2) { &leave("L"); print "not reached\n"; } print "$a after last\n";
+--- stdout
+3AB 3AB 3AB 
+[1|][|][1|2][2|][|][1|2][3|][|][1|2] A B
+no x1
+A
+no x2
+A
+A after last
+=== a localized argument is an alias until the local, then a copy
+--- script
+sub bump { local($v) = @_; $v += 1; $_[0] .= "!"; return $v; }
+$x = 5; for $i (1 .. 3) { print &bump($x), " $x\n"; }
+--- stdout
+6 5!
+6 5!!
+6 5!!!
+=== a guarded return in both contexts, with unless, and the statements after it
+--- script
+sub pick { local($n) = @_; return ($n, $n) if $n < 2; return "big" unless $n < 10; return $n * 2 if $n > 5; "mid"; }
+for $round (1, 2) { for $i (0, 1, 5, 7, 20) { @l = &pick($i); $s = &pick($i); print scalar(@l), ":$s "; } print "\n"; }
+--- stdout
+2:0 2:1 1:mid 1:14 1:big 
+2:0 2:1 1:mid 1:14 1:big 
+=== a plain return inside loops, blocks and an if of the subroutine
+--- script
+sub first_big { local($limit) = @_; for $v (3, 8, 12) { if ($v > $limit) { return $v; } } return -1; }
+for $i (1, 2) { print &first_big(5), " ", &first_big(10), " ", &first_big(20), "\n"; }
+sub loop_ret { local($n) = @_; while (1) { $n++; return $n if $n > 3; } }
+print &loop_ret(0), " ", &loop_ret(7), " ", &loop_ret(1), "\n";
+sub in_block { local($n) = @_; { local($n) = $n + 1; return $n; } }
+$n = "N"; print &in_block(1), &in_block(2), " $n\n";
+--- stdout
+8 12 -1
+8 12 -1
+4 8 4
+23 N
+=== wantarray and caller after a planned local statement
+--- script
+sub ctx { local($x) = @_; return wantarray ? "list $x" : "scalar $x"; }
+for $i (1, 2) { @l = &ctx($i); $s = &ctx($i); print "$l[0], $s\n"; }
+sub who { local($x) = @_; @c = caller; return "$c[0] $c[2] $x"; }
+for $i (1, 2) { print &who($i), "\n"; }
+--- stdout
+list 1, scalar 1
+list 2, scalar 2
+main 4 1
+main 4 2
+=== a return outside any subroutine is fatal, plain or guarded
+--- script
+$x = 1;
+return $x if $x > 2;
+print "passed\n";
+return $x;
+--- stdout
+passed
+--- stderr
+Can't return outside a subroutine at test.vk line 4.
+--- status
+255
+=== named calls as operands of numeric operators and of a scalar assignment
+--- script
+sub two { return (5, 2); }
+sub none { return (); }
+sub args { return scalar(@_); }
+sub outer { return &args + &args(7) * 10; }
+for $i (1, 2) { $x = &two + &two(9) * 3; $y = &none + 1; print "$x $y ", &outer(1, 2, 3), "\n"; }
+sub down { local($n) = @_; return $n <= 0 ? 0 : 1 + &down($n - 1); }
+$d = &down(120); print "$d\n";
+$s = &two; print "$s\n";
+--- stdout
+8 1 13
+8 1 13
+120
+2
+=== a deep recursion through an operand warns at depth 100, and an endless one stops
+--- args
+-w
+--- script
+sub down { local($n) = @_; return 0 if $n <= 0; return 1 + &down($n - 1); }
+print &down(150), "\n";
+sub forever { return 1 + &forever(1); }
+&forever;
+--- stdout
+150
+--- stderr
+Deep recursion on subroutine "down" at test.vk line 1.
+Deep recursion on subroutine "forever" at test.vk line 3.
+Recursion too deep in subroutine "forever" at test.vk line 3.
+--- status
+255
+=== an undefined subroutine called as an operand
+--- script
+$x = 1;
+$y = $x + &nosuch(1);
+--- stderr
+Undefined subroutine "main'nosuch" called at test.vk line 2.
+--- status
+255
+=== an argument computed by arithmetic alone: its value, a write to it, and its errors
+--- script
+sub id { return $_[0]; }
+sub set { $_[0] = 9; return $_[0]; }
+sub pair { return "$_[0],$_[1]"; }
+$n = 1;
+for $i (1, 2) { print &id(7 % 3), " ", &id($n * 2 + 1), " ", &id(length($n) - 3), " ", &set($n + 1), " $n ", &pair($n + 1, $n - 1), "\n"; }
+print &id(10 / ($n - 1)), "\n";
+--- stdout
+1 3 -2 9 1 2,0
+1 3 -2 9 1 2,0
+--- stderr
+Illegal division by zero at test.vk line 6.
+--- status
+255
