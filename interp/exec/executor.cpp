@@ -263,9 +263,10 @@ bool simple_ring(CMD* loop) {
       cmd = run_planned_statements(g, cmd);
       continue;
     }
+    // A new pass (the exit command) has nothing to undo: the ring saves nothing and leaves
+    // the current pattern alone.
     e.cur_cmd = cmd;
     poll_signals();
-    if (cmd->shares_parts) start_ring_pass(g);
     int answer = quick_condition(g, cmd);
     if (answer < 0) return cmd;
     if (!answer) {
