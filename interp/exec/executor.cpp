@@ -221,6 +221,24 @@ bool simple_ring_command(const CMD* c) {
   return c->type == C_NEXT || loop_control_op(c) == O_LAST;
 }
 
+// Whether the ring of commands from first round to first again is simple, the answer kept in
+// holder->body_kind once every command of it has run.
+bool ring_is_simple(CMD* holder, CMD* first) {
+  if (holder->body_kind) return holder->body_kind == BODY_SIMPLE_RING;
+  const CMD* c = first;
+  int left = MAX_SIMPLE_RING;
+  do {
+    if (c->run_kind == RUN_UNDECIDED) return false;
+    if (!simple_ring_command(c) || --left < 0) {
+      holder->body_kind = BODY_GENERAL;
+      return false;
+    }
+    c = c->next;
+  } while (c && c != first);
+  holder->body_kind = c ? BODY_SIMPLE_RING : BODY_GENERAL;
+  return c != nullptr;
+}
+
 // Whether a while loop's body is a simple ring (decided once every command of it has run).
 // Such a body makes no temporaries, saves nothing, enters no loop and calls nothing, so it runs
 // without a command list of its own, and its `last` needs no search of the loop stack.
@@ -230,50 +248,25 @@ bool simple_ring(CMD* loop) {
     loop->body_kind = BODY_GENERAL;
     return false;
   }
-  CMD* body = loop->body.c.then_cmd;
-  const CMD* c = body;
-  int left = MAX_SIMPLE_RING;
-  do {
-    if (c->run_kind == RUN_UNDECIDED) return false;
-    if (!simple_ring_command(c) || --left < 0) {
-      loop->body_kind = BODY_GENERAL;
-      return false;
-    }
-    c = c->next;
-  } while (c && c != body);
-  loop->body_kind = c ? BODY_SIMPLE_RING : BODY_GENERAL;
-  return c != nullptr;
+  return ring_is_simple(loop, loop->body.c.then_cmd);
 }
 
-// Runs a simple ring (in scalar context at sp) as run_commands would run it, until its `last`
-// is taken: null, with the value it carries recorded as `last result`. A condition its quick
-// test cannot decide (a comparison that must warn under -w) hands the ring over: the command
-// is returned, for a command list of its own to go on from it (the ring has saved nothing and
-// kept the pattern, so that list starts as the ring did).
-CMD* run_simple_ring(CMD* body, int sp) {
+// Runs a simple ring from cmd in the scalar frame g (which owns no loop) as run_commands
+// would run it, until its `last` is taken: null, with the value it carries recorded as `last
+// result`. A condition its quick test cannot decide (a comparison that must warn under -w)
+// hands the ring over: the command is returned, for run_commands to decide it and go on (the
+// ring has saved nothing and kept the pattern, so the list goes on as the ring did).
+[[gnu::always_inline]] inline CMD* run_ring_in(ExecFrame& g, CMD* cmd) {
   ExecState& e = interp.exec;
-  ExecFrame g;
-  g.context = SCALAR_CONTEXT;
-  g.sp = sp;
-  g.entry_mark = save_stack_fill();
-  g.entry_pattern = interp.pattern.cur_spat;
-  g.result = &str_undef;
-  g.result_pos = -2;
-  g.goto_copy = nullptr;
-  g.loop_entry = -1;
-  g.pass_fill = g.entry_mark;
-  g.pass_pattern = g.entry_pattern;
-  g.foreach_mark = g.entry_mark;
-  e.last_result_count = 0;
-  CMD* cmd = body;
   for (;;) {
     if (cmd->run_kind > RUN_STATEMENT) {
       cmd = run_planned_statements(g, cmd);
       continue;
     }
+    // A new pass (the exit command) has nothing to undo: the ring saves nothing and leaves
+    // the current pattern alone.
     e.cur_cmd = cmd;
     poll_signals();
-    if (cmd->shares_parts) start_ring_pass(g);
     int answer = quick_condition(g, cmd);
     if (answer < 0) return cmd;
     if (!answer) {
@@ -285,6 +278,52 @@ CMD* run_simple_ring(CMD* body, int sp) {
       return nullptr;
     }
   }
+}
+
+// A frame for a ring (scalar context at sp, owning no loop), *result the value of the
+// command before the ring's first.
+void start_ring_frame(ExecFrame& g, int sp, STRVAL* result) {
+  g.context = SCALAR_CONTEXT;
+  g.sp = sp;
+  g.entry_mark = save_stack_fill();
+  g.entry_pattern = interp.pattern.cur_spat;
+  g.result = result;
+  g.result_pos = -2;
+  g.goto_copy = nullptr;
+  g.loop_entry = -1;
+  g.pass_fill = g.entry_mark;
+  g.pass_pattern = g.entry_pattern;
+  g.foreach_mark = g.entry_mark;
+  interp.exec.last_result_count = 0;
+}
+
+// run_ring_in for a loop's body, in a frame of its own at sp.
+CMD* run_simple_ring(CMD* body, int sp) {
+  ExecFrame g;
+  start_ring_frame(g, sp, &str_undef);
+  return run_ring_in(g, body);
+}
+
+// run_ring_in from a loop's exit command in the body's own list (see ring_from_exit), in a
+// frame of its own with the list's marks; a command handed over leaves its previous value in
+// *result.
+[[gnu::noinline]] CMD* run_ring_from_exit(CMD* exit, int sp, STRVAL** result) {
+  ExecFrame g;
+  start_ring_frame(g, sp, *result);
+  CMD* cmd = run_ring_in(g, exit);
+  *result = g.result;
+  return cmd;
+}
+
+// A loop's exit command reached in the body's own list, on a later pass of the loop (its loop
+// command took the body as a list before all its commands had run): whether the rest of the
+// loop may run as a simple ring in this frame. Once the ring is known not to be simple, the
+// answer costs one test.
+[[gnu::noinline]] bool ring_from_exit_slow(const ExecFrame& f, CMD* exit) {
+  return f.context == SCALAR_CONTEXT && f.loop_entry < 0 && ring_is_simple(exit, exit);
+}
+inline bool ring_from_exit(const ExecFrame& f, CMD* exit) {
+  return exit->body_kind != BODY_GENERAL && ring_from_exit_slow(f, exit);
 }
 
 // Whether the label is "_SUB_", compared byte by byte (each test stops at a shorter label's NUL).
@@ -344,7 +383,10 @@ int run_commands(CMD* cmd, int context, int sp) {
         flags = cmd->flags;
         e.cur_cmd = cmd;
         poll_signals();
-        if (cmd->shares_parts) start_ring_pass(f);
+        if (cmd->shares_parts) {
+          start_ring_pass(f);
+          if (ring_from_exit(f, cmd)) goto ring;
+        }
         int answer = quick_condition(f, cmd);
         if (answer > 0) {
           // `last if ...`, `next if ...` (to a loop outside this list): the jump starts here.
@@ -584,6 +626,18 @@ int run_commands(CMD* cmd, int context, int sp) {
       cmd = following;
     }
     continue;
+
+  ring:
+    // The loop goes on as a simple ring; its `last` leaves this list as the exit command's own.
+    // Its marks and pattern are this list's own, put back by the exit command.
+    f.result_pos = -2;
+    cmd = run_ring_from_exit(cmd, sp, &f.result);
+    if (!cmd) {
+      start_loop_jump(nullptr, O_LAST);
+      ON_JUMP();
+    }
+    flags = cmd->flags;
+    goto decide;
 
   take_jump:
     // Loop control arrives at its loop: the pass's scope is undone, then the pass goes on.

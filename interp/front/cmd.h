@@ -97,7 +97,8 @@ struct CMD {
   bool shares_parts;    // a loop's exit command: cond_expr, const_str, stab, spat and label
                         // belong to the loop command
   uint8_t run_kind;     // how the executor runs it (RunKind), decided on its first run
-  uint8_t body_kind;    // a loop: how the executor runs its body (BodyKind), 0 not yet known
+  uint8_t body_kind;    // a loop (or a loop's exit command, for the ring it starts): how the
+                        // executor runs its body (BodyKind), 0 not yet known
   StatementPlan* plan;  // owned: what its run kind needs, or its condition's numeric program
 
   HandleCache* handle_cache;  // TEST_INDREAD's last lookup of a handle by name (owned unless

@@ -238,3 +238,16 @@ print "$r\n";
 in0 in1 in2 out
 20000 out
 1
+=== a step statement before last runs as a pre-step: last carries the stepped variable
+--- script
+$n = 7; $v = do { while (1) { $n++; last; } }; print "$v\n";
+$n = 7; $v = do { while (1) { $n--; last; } }; print "$v\n";
+$n = "a7"; $v = do { { $n++; last; } }; print "$v\n";
+$n = 7; $v = do { while (1) { $x = $n++; last; } }; print "$v $n\n";
+$n = 7; @v = do { while (1) { $n++; last; } }; print scalar(@v), " $n\n";
+--- stdout
+8
+6
+a8
+7 8
+0 8

@@ -121,3 +121,15 @@ print "not reached\n";
 ignored
 --- status
 129
+=== a signal is taken in a loop of planned statements entered once
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -INT $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub h { $got = 1; }
+$SIG{'INT'} = 'h';
+$n = 0; $got = 0;
+open(R, ">ready"); print R $$; close(R);
+while (1) { $n++; last if $got > 0; }
+print $n > 0 ? "left the loop\n" : "no passes\n";
+--- stdout
+left the loop

@@ -224,3 +224,40 @@ sub r { local($d) = @_; $c = 0; while (1) { $c++; if ($d > 0) { &r($d - 1); } la
 &r(300); print "$m\n";
 --- stdout
 301
+=== loops entered once go on as rings once their bodies have run: next, last and their values
+--- script
+$i = 0; $s = 0; while ($i < 10) { $i++; next if $i % 3 == 0; $s += $i; last if $s > 20; }
+print "$i $s\n";
+$v = do { $k = 0; while ($k < 100) { $k += 7; last if $k > 30; } }; print "$v $k\n";
+$w = do { $k = 0; while ($k < 5) { $k++; } }; print "[$w] $k\n";
+$c = 0; $j = 0; while ($j < 6) { $c += $j; } continue { $j += 2; } print "$c $j\n";
+$n = 0; OUTER: while ($n < 4) { $n++; next if $n == 2; $t += $n; } print "$n $t\n";
+$q = 0; until ($q >= 5) { $q += 2; } print "$q\n";
+$i = 0; @r = (); while ($i < 3) { $i++; push(@r, $i) if $i > 1; } print "@r\n";
+$x = 5; $i = 0; while ($i < 4) { $i++; local($x) = $i if $i > 2; $y = $x; } print "$x $y\n";
+--- stdout
+8 27
+1 35
+[] 5
+6 6
+4 8
+6
+2 3
+5 4
+=== a loop entered once whose comparison must warn under -w hands each pass back to its list
+--- args
+-w
+--- script
+$s = "abc"; $n = 0;
+while ($n < 3) { $n++; $m = $n * 2; last if $s == 1; }
+print "$n $m\n";
+$t = "x"; $k = 0;
+while ($k < 4) { $k++; $t .= "y" if $k == 2; last if $t == 5; }
+print "$k $t\n";
+--- stdout
+3 6
+4 xy
+--- stderr
+Possible use of == on string value at test.vk line 2.
+Possible use of == on string value at test.vk line 5.
+Possible use of == on string value at test.vk line 5.
