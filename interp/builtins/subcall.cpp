@@ -109,11 +109,11 @@ void alias_arguments(CallFrame* frame, const ARG* literals, int first, int count
   STRVAL** args = stack_base() + first;
   bool tree = literals && literals->type == A_EXPR;
   if (tree && count == 1 && args[0] == literals->ptr.arg[0].ptr.str) {
-    // A lone argument that is its expression's own result value (`$n - 1`): the frame owns
-    // its copy, which goes when the frame is unwound.
-    STRVAL* copy = str_new(0);
+    // A lone argument that is its expression's own result value (`$n - 1`): the copy is a
+    // value the frame keeps for its calls (nothing refers to it once the call has ended).
+    STRVAL* copy = frame->own_copy;
+    if (!copy) copy = frame->own_copy = str_new(0);
     assign_value(copy, args[0]);
-    frame->own_copy = copy;
     args[0] = copy;
   } else {
     copy_literals(literals, args, count);

@@ -149,10 +149,6 @@ void restore_frame(STRVAL* r) {
       release_argument_array(frame->args);
       rec->array = frame->saved_args;
     }
-    if (frame->own_copy) {
-      str_release(frame->own_copy);
-      frame->own_copy = nullptr;
-    }
     // The record lives in the frame: it goes back to the kept frames with it.
     frame->prev = free_frames;
     free_frames = frame;
@@ -339,7 +335,8 @@ CallFrame* save_call_frame() {
   CallFrame* frame = free_frames;
   if (frame) {
     free_frames = frame->prev;
-    // The record keeps what it was given when the frame was made; the rest starts at zero.
+    // The record and the own value keep what they were given when the frame was made; the
+    // rest starts at zero.
     frame->sub = nullptr;
     frame->stab = nullptr;
     frame->prev = nullptr;
@@ -349,7 +346,6 @@ CallFrame* save_call_frame() {
     frame->depth = 0;
     frame->context = 0;
     frame->has_args = 0;
-    frame->own_copy = nullptr;
   } else {
     frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
   }

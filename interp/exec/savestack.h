@@ -44,7 +44,8 @@ struct CallFrame {
   int32_t depth;      // the subroutine's depth before this call
   int16_t context;    // 0 scalar, 1 list
   uint8_t has_args;   // the call was written with an argument list
-  STRVAL* own_copy;   // a copy in @_ that the frame owns (freed when it is unwound), or null
+  STRVAL* own_copy;   // a value of the frame's own for a lone computed argument (kept with
+                      // the frame for its next call), or null
 };
 
 // Creates the (empty) save stack in interp.exec.save_stack, pre-extended to 64 slots.

@@ -109,3 +109,17 @@ print &f2(2), "|\n";
 --- stdout
 20 21 |
 20 2x |
+=== a computed argument written by the callee leaves nothing behind for the next call
+--- script
+sub show { "[$_[0]]"; }
+print &show("ab" . "cd"), &show(1 + 1), &show(2 * 0.5), &show("x" x 0), "\n";
+sub app { $_[0] .= "!"; $_[0]; }
+$x = "v";
+for $i (1, 2) { print &app($x . $i), &app(length($x) + $i); }
+print " $x\n";
+sub undo { undef $_[0]; defined($_[0]) ? "def" : "undef"; }
+print &undo(3 - 1), " ", &show(5 - 1), "\n";
+--- stdout
+[abcd][2][1][]
+v1!2!v2!3! v
+undef [4]
