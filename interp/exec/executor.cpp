@@ -13,6 +13,7 @@
 #include "exec/evaluate.h"
 #include "exec/fast_test.h"
 #include "exec/op_routines.h"
+#include "exec/read_test.h"
 #include "exec/savestack.h"
 #include "exec/statement_plan.h"
 #include "front/arg.h"
@@ -213,10 +214,30 @@ void start_ring_pass(ExecFrame& f) {
 // The most commands a simple ring is searched for (a longer body runs as a list of its own).
 constexpr int MAX_SIMPLE_RING = 256;
 
-// A command a simple ring may hold: a planned statement, or a guarded `next` (turned into a
-// jump within the ring) or unlabelled `last` (the loop's exit test among them).
+// Whether cmd is a loop's exit command whose condition reads a line (`last unless <HANDLE>`):
+// its read is decided by read_line_test.
+inline bool line_read_exit(const CMD* cmd) {
+  uint16_t kind = cmd->flags & (TEST_KIND_MASK | FLIPFLOP | RETEST);
+  return cmd->shares_parts && (kind == TEST_READ || kind == TEST_INDREAD) &&
+         loop_control_op(cmd) == O_LAST;
+}
+
+// A line-read exit command's answer in a ring: 1 when the loop ends (the end of input), 0 when
+// a line was read, -1 when the condition must be evaluated (nothing was read).
+inline int line_read_answer(ExecFrame& g, CMD* cmd) {
+  uint16_t flags = cmd->flags;
+  int read = read_line_test(cmd, (flags & TEST_KIND_MASK) == TEST_INDREAD, &g.result);
+  if (read < 0) return -1;
+  g.result_pos = -2;
+  return (flags & INVERTED) ? read == 0 : read > 0;
+}
+
+// A command a simple ring may hold: a planned statement, a guarded `next` (turned into a jump
+// within the ring) or unlabelled `last`, or the loop's exit test (a quick condition or a line
+// read).
 bool simple_ring_command(const CMD* c) {
   if (c->run_kind > RUN_STATEMENT) return true;
+  if (c->run_kind == RUN_GENERAL) return line_read_exit(c);
   if (c->run_kind != RUN_GUARDED) return false;
   return c->type == C_NEXT || loop_control_op(c) == O_LAST;
 }
@@ -253,8 +274,8 @@ bool simple_ring(CMD* loop) {
 
 // Runs a simple ring from cmd in the scalar frame g (which owns no loop) as run_commands
 // would run it, until its `last` is taken: null, with the value it carries recorded as `last
-// result`. A condition its quick test cannot decide (a comparison that must warn under -w)
-// hands the ring over: the command is returned, for run_commands to decide it and go on (the
+// result`. A condition its quick test cannot decide (a comparison that must warn under -w, a
+// line read the fast test leaves to the evaluation) hands the ring over: the command is returned, for run_commands to decide it and go on (the
 // ring has saved nothing and kept the pattern, so the list goes on as the ring did).
 [[gnu::always_inline]] inline CMD* run_ring_in(ExecFrame& g, CMD* cmd) {
   ExecState& e = interp.exec;
@@ -267,7 +288,7 @@ bool simple_ring(CMD* loop) {
     // the current pattern alone.
     e.cur_cmd = cmd;
     poll_signals();
-    int answer = quick_condition(g, cmd);
+    int answer = cmd->run_kind == RUN_GUARDED ? quick_condition(g, cmd) : line_read_answer(g, cmd);
     if (answer < 0) return cmd;
     if (!answer) {
       cmd = cmd->next;
@@ -449,7 +470,10 @@ int run_commands(CMD* cmd, int context, int sp) {
       goto next_command;
     }
     if (flags & HAS_COND) {
-      if (cmd->shares_parts && cmd->type == C_EXPR) start_ring_pass(f);
+      if (cmd->shares_parts && cmd->type == C_EXPR) {
+        start_ring_pass(f);
+        if (line_read_exit(cmd) && ring_from_exit(f, cmd)) goto ring;
+      }
     decide:
       // A line-read loop's condition has a shorter way.
       bool answer = (flags & (TEST_KIND_MASK | FLIPFLOP)) == TEST_READ

@@ -1,0 +1,104 @@
+# A line-read loop whose body is a row of simple statements runs as a ring that reads the line
+# and then runs the statements; it keeps $., eof, the @ARGV files, loop control, signals, -n and
+# labels as the general way of running a loop does.
+
+=== two files through <>: $. goes on, $ARGV names the second, a last line without newline
+--- file a
+one
+two
+--- file b nonl
+three
+four
+five
+--- script
+while (<>) { $n++; $b += length($_); $l = $.; }
+print "$n $b $l $ARGV\n";
+--- after
+a b
+--- stdout
+5 23 5 b
+=== next and last in the body; the handle goes on after the last, and eof sees its end
+--- file f
+a
+b
+c
+d
+e
+--- script
+open(F, "f");
+while (<F>) { $seen++; next if $. == 2; $kept++; last if $. == 4; }
+print "$seen $kept $. ", eof(F) ? "eof" : "more", "\n";
+$_ = <F>; print "rest $_";
+print eof(F) ? "eof\n" : "more\n";
+--- stdout
+4 3 4 more
+rest e
+eof
+=== an empty file, a last line "0" without newline, and the assigned forms
+--- file empty
+--- file zero nonl
+1
+0
+--- file g
+ab
+cde
+--- script
+open(F, "empty"); while (<F>) { $n++; } print "[$n] ", eof(F) ? "eof" : "more", "\n";
+open(F, "zero"); while (<F>) { $z++; $c += length($_); } print "$z $c\n";
+open(F, "g"); while ($l = <F>) { $a++; $al += length($l); } print "$a $al\n";
+open(F, "g"); while (defined($l = <F>)) { $d++; $dl += length($l); } print "$d $dl ", defined($l) ? "defined" : "undef", "\n";
+$h = "F"; open(F, "g"); while (<$h>) { $i++; $il += length($_); } print "$i $il\n";
+--- stdout
+[] eof
+1 2
+2 7
+2 7 undef
+2 7
+=== the loop's label, a labelled loop around it, and the value the loop leaves in a sub
+--- file f
+x
+yy
+--- script
+OUTER: foreach $name ('f', 'f') {
+  open(F, $name);
+  LINE: while (<F>) { $n++; $b += length($_); }
+  $all .= "$n:$b ";
+  next OUTER if $n == 2;
+  $all .= "second";
+}
+print "$all\n";
+sub count { open(F, "f"); while (<F>) { $k++; } }
+$v = &count;
+print "$k ", defined($v) ? "defined" : "undef", "\n";
+--- stdout
+2:5 4:10 second
+2 undef
+=== -n runs the script as the body of such a loop; an error in it names the input line
+--- args
+-n
+--- script
+$c++; $r = 1 / ($c - 3);
+--- stdin
+x
+y
+z
+w
+--- stderr
+Illegal division by zero at test.vk line 1, <> line 3.
+--- status
+255
+=== a signal arriving while the loop reads runs its subroutine between statements
+--- requires mkfifo
+--- before
+mkfifo lines
+( yes > lines ) >/dev/null 2>&1 &
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub h { $got++; }
+$SIG{'USR1'} = 'h';
+open(F, "lines");
+open(R, ">ready"); print R $$; close(R);
+while (<F>) { $n++; last if $got == 1; }
+print "caught after ", ($n > 0 ? "some" : "no"), " lines, $got\n";
+--- stdout
+caught after some lines, 1
