@@ -361,7 +361,7 @@ bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
 }
 
 bool decide_line_read(ExecFrame& f, CMD* cmd, uint16_t& flags) {
-  int read = read_line_test(cmd, false, &f.result);
+  int read = read_line_test_inline(cmd, false, &f.result);
   if (read < 0) return decide_condition(f, cmd, flags);
   f.result_pos = -2;
   return (flags & INVERTED) ? read == 0 : read > 0;

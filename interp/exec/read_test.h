@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
+#include "front/cmd.h"
+#include "io/fileio.h"
+#include "values/stab.h"
+#include "values/strval.h"
+
 namespace vesk {
 
 struct CMD;
@@ -39,5 +45,23 @@ int read_line_test(CMD* cmd, bool indirect, STRVAL** value);
 HandleCache* new_handle_cache();
 // Releases the cache (null is ignored).
 void free_handle_cache(HandleCache* cache);
+
+// read_line_test, with its commonest case inline for a reading loop's ring: `<HANDLE>` into $_
+// from an open stream whose buffer holds the whole line.
+[[gnu::always_inline]] inline int read_line_test_inline(CMD* cmd, bool indirect, STRVAL** value) {
+  if (!indirect && cmd->const_len == READ_INTO_UNDERSCORE) {
+    STAB* handle = cmd->stab;
+    FILEIO* io = stab_rec(handle)->io;
+    STRVAL* line = stab_scalar(interp.sym.underscore);
+    if (io && io->input && str_read_buffered_line(line, io->input)) {
+      interp.io.last_read = handle;
+      io->line_number++;
+      *value = line;
+      // A last line that is exactly "0" (no newline) is false, as its value would be.
+      return line->length == 1 && line->text[0] == '0' ? 0 : 1;
+    }
+  }
+  return read_line_test(cmd, indirect, value);
+}
 
 }  // namespace vesk

@@ -65,7 +65,12 @@ double text_number(const PlanNode* n) {
   return num_of(n->left.str);
 }
 double length_number(const PlanNode* n) {
-  return variable_length(n->left.stab);
+  // The usual variable holds its text already: its length is read without a call.
+  STAB* s = n->left.stab;
+  STRVAL* v = stab_scalar(s);
+  if (v != &str_undef && (v->flags & TEXT_OK) && v->text && !(stab_rec(s)->stab_flags & VMAGIC))
+    return static_cast<double>(v->length);
+  return variable_length(s);
 }
 
 // The routines of one operator, by left kind * 3 + right kind.

@@ -115,7 +115,8 @@ inline double plan_number(const PlanNode* root) {
       double r = plan->root             ? plan_number(plan->root)
                  : from->type == A_STAB ? num_of(stab_value(from->ptr.stab))
                                         : num_of(from->ptr.str);
-      set_number(target, apply_numeric(plan->op, num_of(target), r));
+      double l = num_of(target);
+      set_number(target, plan->op == O_ADD ? l + r : apply_numeric(plan->op, l, r));
       break;
     }
     default: {  // RUN_STEP: the statement's value is the scratch value
