@@ -232,6 +232,10 @@ inline int line_read_answer(ExecFrame& g, CMD* cmd) {
   return (flags & INVERTED) ? read == 0 : read > 0;
 }
 
+// What a ring returns when a signal handler run before its line read started a loop jump: the
+// read is done, and the caller takes the jump as it would after the condition's evaluation.
+CMD jump_after_read;
+
 // A command a simple ring may hold: a planned statement, a guarded `next` (turned into a jump
 // within the ring) or unlabelled `last`, or the loop's exit test (a quick condition or a line
 // read).
@@ -274,8 +278,9 @@ bool simple_ring(CMD* loop) {
 
 // Runs a simple ring from cmd in the scalar frame g (which owns no loop) as run_commands
 // would run it, until its `last` is taken: null, with the value it carries recorded as `last
-// result`. A condition its quick test cannot decide (a comparison that must warn under -w, a
-// line read the fast test leaves to the evaluation) hands the ring over: the command is returned, for run_commands to decide it and go on (the
+// result`, or &jump_after_read when a loop jump is pending after a line read. A condition its
+// quick test cannot decide (a comparison that must warn under -w, a line read the fast test
+// leaves to the evaluation) hands the ring over: the command is returned, for run_commands to decide it and go on (the
 // ring has saved nothing and kept the pattern, so the list goes on as the ring did).
 [[gnu::always_inline]] inline CMD* run_ring_in(ExecFrame& g, CMD* cmd) {
   ExecState& e = interp.exec;
@@ -288,7 +293,14 @@ bool simple_ring(CMD* loop) {
     // the current pattern alone.
     e.cur_cmd = cmd;
     poll_signals();
-    int answer = cmd->run_kind == RUN_GUARDED ? quick_condition(g, cmd) : line_read_answer(g, cmd);
+    int answer;
+    if (cmd->run_kind == RUN_GUARDED) {
+      answer = quick_condition(g, cmd);
+    } else {
+      answer = line_read_answer(g, cmd);
+      // A handler run between the statements of the pass or before the read left a jump.
+      if (jump_pending() && answer >= 0) return &jump_after_read;
+    }
     if (answer < 0) return cmd;
     if (!answer) {
       cmd = cmd->next;
@@ -549,6 +561,7 @@ int run_commands(CMD* cmd, int context, int sp) {
       CMD* first = cmd->body.c.then_cmd;
       if (ctx == SCALAR_CONTEXT && simple_ring(cmd)) {
         first = run_simple_ring(first, sp);
+        if (first == &jump_after_read) ON_JUMP();
         if (!first) {
           // The body's own `last` ends it as a jump to this loop would.
           if (e.loop_top > f.loop_entry || e.deferred_count) loop_pop_to(f.loop_entry);
@@ -656,6 +669,7 @@ int run_commands(CMD* cmd, int context, int sp) {
     // Its marks and pattern are this list's own, put back by the exit command.
     f.result_pos = -2;
     cmd = run_ring_from_exit(cmd, sp, &f.result);
+    if (cmd == &jump_after_read) ON_JUMP();
     if (!cmd) {
       start_loop_jump(nullptr, O_LAST);
       ON_JUMP();

@@ -102,3 +102,18 @@ while (<F>) { $n++; last if $got == 1; }
 print "caught after ", ($n > 0 ? "some" : "no"), " lines, $got\n";
 --- stdout
 caught after some lines, 1
+=== a signal subroutine's `last LABEL` ends the reading loop it names after that loop's next read
+--- requires mkfifo
+--- before
+mkfifo lines
+( yes > lines ) >/dev/null 2>&1 &
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub h { $got++; last LINE; }
+$SIG{'USR1'} = 'h';
+open(F, "lines");
+open(R, ">ready"); print R $$; close(R);
+LINE: while (<F>) { $n++; $b += length($_); }
+print "left after ", ($n > 0 && $b == 2 * $n ? "whole" : "broken"), " lines, $got\n";
+--- stdout
+left after whole lines, 1
