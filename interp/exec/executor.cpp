@@ -359,6 +359,30 @@ inline bool ring_from_exit(const ExecFrame& f, CMD* exit) {
   return exit->body_kind != BODY_GENERAL && ring_from_exit_slow(f, exit);
 }
 
+// Whether the loop is a line read into $_ with neither body nor continue block (`while (<F>)
+// {}`): its passes are its reads.
+inline bool bodiless_read_loop(const CMD* loop, uint16_t flags) {
+  return (flags & (TEST_KIND_MASK | FLIPFLOP)) == TEST_READ && !loop->body.c.then_cmd &&
+         !loop->body.c.else_cmd;
+}
+
+// The passes of a bodiless read loop, as its command would run them: 0 once its condition is
+// false (its value in f.result), 1 when a signal handler left a loop jump after a read, -1 when
+// the fast test leaves the read to the condition's evaluation (nothing was read).
+[[gnu::noinline]] int run_read_passes(ExecFrame& f, CMD* loop) {
+  ExecState& e = interp.exec;
+  bool inverted = loop->flags & INVERTED;
+  for (;;) {
+    e.cur_cmd = loop;
+    poll_signals();
+    int read = read_line_test_inline(loop, false, &f.result);
+    if (read < 0) return -1;
+    f.result_pos = -2;
+    if (jump_pending()) return 1;
+    if (inverted ? read != 0 : read == 0) return 0;
+  }
+}
+
 // Whether the label is "_SUB_", compared byte by byte (each test stops at a shorter label's NUL).
 bool is_sub_label(const char* label) {
   return label && label[0] == '_' && label[1] == 'S' && label[2] == 'U' && label[3] == 'B' &&
@@ -583,7 +607,14 @@ int run_commands(CMD* cmd, int context, int sp) {
   pass_end:
     interp.pattern.cur_spat = f.pass_pattern;
     unwind_scope(f, flags, f.pass_fill);
-    if (cmd->type == C_WHILE) goto retest;
+    if (cmd->type == C_WHILE) {
+      if (bodiless_read_loop(cmd, flags)) {
+        int outcome = run_read_passes(f, cmd);
+        if (outcome == 0) goto next_command;
+        if (outcome > 0) ON_JUMP();
+      }
+      goto retest;
+    }
 
   after_body:
     if (flags & RETEST) {

@@ -117,3 +117,29 @@ LINE: while (<F>) { $n++; $b += length($_); }
 print "left after ", ($n > 0 && $b == 2 * $n ? "whole" : "broken"), " lines, $got\n";
 --- stdout
 left after whole lines, 1
+=== a reading loop without a body reads every line of every file, and a label's last ends it
+--- file a
+one
+two
+--- file b nonl
+three
+--- requires mkfifo
+--- before
+mkfifo lines
+( yes > lines ) >/dev/null 2>&1 &
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
+--- script
+@ARGV = ('a', 'b');
+while (<>) {}
+print "$. $ARGV [$_]\n";
+open(F, "a"); while (<F>) {} print "$. ", eof(F) ? "eof" : "more", "\n";
+sub h { $got++; last LINE; }
+$SIG{'USR1'} = 'h';
+open(F, "lines");
+open(R, ">ready"); print R $$; close(R);
+LINE: while (<F>) {}
+print "left with $_";
+--- stdout
+3 b []
+2 eof
+left with y
