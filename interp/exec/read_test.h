@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "driver/state.h"
+#include "front/arg.h"
 #include "front/cmd.h"
 #include "io/fileio.h"
 #include "values/stab.h"
@@ -46,22 +47,39 @@ HandleCache* new_handle_cache();
 // Releases the cache (null is ignored).
 void free_handle_cache(HandleCache* cache);
 
-// read_line_test, with its commonest case inline for a reading loop's ring: `<HANDLE>` into $_
-// from an open stream whose buffer holds the whole line.
+// The next line of an open stream whose buffer holds it whole, into line; false when the read
+// must take the general way.
+inline bool read_buffered(STAB* handle, STRVAL* line) {
+  FILEIO* io = stab_rec(handle)->io;
+  if (!io || !io->input || !str_read_buffered_line(line, io->input)) return false;
+  interp.io.last_read = handle;
+  io->line_number++;
+  return true;
+}
+
+// The assigned forms of read_line_test_inline: the line goes into the variable of the
+// assignment, unless it is magic.
+inline int read_assigned_inline(CMD* cmd, STRVAL** value) {
+  const ARG* assign = cmd->cond_expr;
+  bool test_defined = cmd->const_len == READ_DEFINED;
+  if (test_defined) assign = assign[1].ptr.arg;
+  STRVAL* line = stab_scalar(assign[1].ptr.stab);
+  if (line->link || !read_buffered(cmd->stab, line)) return read_line_test(cmd, false, value);
+  *value = test_defined ? &str_yes : line;
+  // A line is false only when it is exactly "0" (a last line without newline).
+  return test_defined || line->length != 1 || line->text[0] != '0' ? 1 : 0;
+}
+
+// read_line_test, with its commonest case inline for a reading loop: a direct read from an open
+// stream whose buffer holds the whole line.
 [[gnu::always_inline]] inline int read_line_test_inline(CMD* cmd, bool indirect, STRVAL** value) {
-  if (!indirect && cmd->const_len == READ_INTO_UNDERSCORE) {
-    STAB* handle = cmd->stab;
-    FILEIO* io = stab_rec(handle)->io;
-    STRVAL* line = stab_scalar(interp.sym.underscore);
-    if (io && io->input && str_read_buffered_line(line, io->input)) {
-      interp.io.last_read = handle;
-      io->line_number++;
-      *value = line;
-      // A last line that is exactly "0" (no newline) is false, as its value would be.
-      return line->length == 1 && line->text[0] == '0' ? 0 : 1;
-    }
-  }
-  return read_line_test(cmd, indirect, value);
+  if (indirect) return read_line_test(cmd, indirect, value);
+  if (cmd->const_len != READ_INTO_UNDERSCORE) return read_assigned_inline(cmd, value);
+  STRVAL* line = stab_scalar(interp.sym.underscore);
+  if (!read_buffered(cmd->stab, line)) return read_line_test(cmd, false, value);
+  *value = line;
+  // A last line that is exactly "0" (no newline) is false, as its value would be.
+  return line->length == 1 && line->text[0] == '0' ? 0 : 1;
 }
 
 }  // namespace vesk
