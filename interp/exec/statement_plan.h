@@ -94,48 +94,51 @@ inline double plan_number(const PlanNode* root) {
 // in its plan once the command after it has its kind.
 [[gnu::noinline]] bool statement_value_read(CMD* cmd);
 
+// The RUN_STEP case of run_planned_statement: the statement's value is the scratch value, which
+// is left as it was when nothing can read the value.
+[[gnu::always_inline]] inline STRVAL* run_planned_step(CMD* cmd, StatementPlan* plan,
+                                                       STRVAL* target) {
+  STRVAL* str = plan->node[0].ptr.str;
+  bool read = plan->value_use == VALUE_UNKNOWN ? statement_value_read(cmd)
+                                               : plan->value_use == VALUE_READ;
+  if (!read && target->num_ok && target->state == STATE_NORMAL && target != &str_undef &&
+      !target->link) {
+    // The common case of step_target, without its call.
+    target->u.num += (plan->step_flags & UP) ? 1.0 : -1.0;
+    target->flags = 0;
+    return str;
+  }
+  if (read && (plan->step_flags & POST)) assign_value(str, target);
+  step_target(target, plan->step_flags);
+  if (!read) return str;
+  if (plan->step_flags & PRE) assign_value(str, target);
+  if (str->link) str_set_magic(str);
+  return str;
+}
+
 // Runs a planned statement of kind RUN_ASSIGN_NUMBER .. RUN_STEP as evaluate would in scalar
-// context; returns the statement's value (the variable, or the stepped value's scratch value,
-// which is left as it was when nothing can read the value). Inline in the executor's loops.
+// context; returns the statement's value (the variable, or the stepped value's scratch value).
+// Inline in the executor's loops; the commonest kinds, a step and an update, are tested first.
 [[gnu::always_inline]] inline STRVAL* run_planned_statement(CMD* cmd) {
   StatementPlan* plan = cmd->plan;
   STRVAL* target = stab_scalar(plan->target);
   if (!target) fatal("panic: A_LVAL");
-  switch (cmd->run_kind) {
-    case RUN_ASSIGN_NUMBER: set_number(target, plan_number(plan->root)); break;
-    case RUN_ASSIGN_VALUE: {
-      const ARG* from = plan->value;
-      STRVAL* v = from->type == A_STAB ? stab_value(from->ptr.stab) : from->ptr.str;
-      if (target != v) assign_value(target, v);
-      break;
-    }
-    case RUN_UPDATE_NUMBER: {
-      // The variable is read after the right side, as the general path reads it.
-      const ARG* from = plan->value;
-      double r = plan->root             ? plan_number(plan->root)
-                 : from->type == A_STAB ? num_of(stab_value(from->ptr.stab))
-                                        : num_of(from->ptr.str);
-      double l = num_of(target);
-      set_number(target, plan->op == O_ADD ? l + r : apply_numeric(plan->op, l, r));
-      break;
-    }
-    default: {  // RUN_STEP: the statement's value is the scratch value
-      STRVAL* str = plan->node[0].ptr.str;
-      bool read = plan->value_use == VALUE_UNKNOWN ? statement_value_read(cmd)
-                                                   : plan->value_use == VALUE_READ;
-      if (!read && target->num_ok && target->state == STATE_NORMAL && target != &str_undef &&
-          !target->link) {
-        // The common case of step_target, without its call.
-        set_number(target, target->u.num + ((plan->step_flags & UP) ? 1.0 : -1.0));
-        return str;
-      }
-      if (read && (plan->step_flags & POST)) assign_value(str, target);
-      step_target(target, plan->step_flags);
-      if (!read) return str;
-      if (plan->step_flags & PRE) assign_value(str, target);
-      if (str->link) str_set_magic(str);
-      return str;
-    }
+  uint8_t kind = cmd->run_kind;
+  if (kind == RUN_STEP) return run_planned_step(cmd, plan, target);
+  if (kind == RUN_UPDATE_NUMBER) {
+    // The variable is read after the right side, as the general path reads it.
+    const ARG* from = plan->value;
+    double r = plan->root             ? plan_number(plan->root)
+               : from->type == A_STAB ? num_of(stab_value(from->ptr.stab))
+                                      : num_of(from->ptr.str);
+    double l = num_of(target);
+    set_number(target, plan->op == O_ADD ? l + r : apply_numeric(plan->op, l, r));
+  } else if (kind == RUN_ASSIGN_NUMBER) {
+    set_number(target, plan_number(plan->root));
+  } else {  // RUN_ASSIGN_VALUE
+    const ARG* from = plan->value;
+    STRVAL* v = from->type == A_STAB ? stab_value(from->ptr.stab) : from->ptr.str;
+    if (target != v) assign_value(target, v);
   }
   if (target->link) str_set_magic(target);
   return target;
