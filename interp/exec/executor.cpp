@@ -226,8 +226,11 @@ inline bool line_read_exit(const CMD* cmd) {
 // a line was read, -1 when the condition must be evaluated (nothing was read).
 inline int line_read_answer(ExecFrame& g, CMD* cmd) {
   uint16_t flags = cmd->flags;
-  int read = read_line_test_inline(cmd, (flags & TEST_KIND_MASK) == TEST_INDREAD, &g.result);
+  // The value goes through a local, so that the frame's address does not leave the ring.
+  STRVAL* value;
+  int read = read_line_test_inline(cmd, (flags & TEST_KIND_MASK) == TEST_INDREAD, &value);
   if (read < 0) return -1;
+  g.result = value;
   g.result_pos = -2;
   return (flags & INVERTED) ? read == 0 : read > 0;
 }
