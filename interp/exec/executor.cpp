@@ -235,8 +235,8 @@ inline int line_read_answer(ExecFrame& g, CMD* cmd) {
   return (flags & INVERTED) ? read == 0 : read > 0;
 }
 
-// What a ring returns when a signal handler run before its line read started a loop jump: the
-// read is done, and the caller takes the jump as it would after the condition's evaluation.
+// What a ring returns when a signal handler run during a pass started a loop jump: the loop's
+// test is done, and the caller takes the jump as it would after the condition's evaluation.
 CMD jump_after_read;
 
 // A command a simple ring may hold: a planned statement, a guarded `next` (turned into a jump
@@ -281,10 +281,11 @@ bool simple_ring(CMD* loop) {
 
 // Runs a simple ring from cmd in the scalar frame g (which owns no loop) as run_commands
 // would run it, until its `last` is taken: null, with the value it carries recorded as `last
-// result`, or &jump_after_read when a loop jump is pending after a line read. A condition its
+// result`, or &jump_after_read when a loop jump is pending after the loop's test. A condition its
 // quick test cannot decide (a comparison that must warn under -w, a line read the fast test
-// leaves to the evaluation) hands the ring over: the command is returned, for run_commands to decide it and go on (the
-// ring has saved nothing and kept the pattern, so the list goes on as the ring did).
+// leaves to the evaluation) hands the ring over: the command is returned, for run_commands to
+// decide it and go on (the ring has saved nothing and kept the pattern, so the list goes on as the
+// ring did).
 [[gnu::always_inline]] inline CMD* run_ring_in(ExecFrame& g, CMD* cmd) {
   ExecState& e = interp.exec;
   for (;;) {
@@ -296,14 +297,9 @@ bool simple_ring(CMD* loop) {
     // the current pattern alone.
     e.cur_cmd = cmd;
     poll_signals();
-    int answer;
-    if (cmd->run_kind == RUN_GUARDED) {
-      answer = quick_condition(g, cmd);
-    } else {
-      answer = line_read_answer(g, cmd);
-      // A handler run between the statements of the pass or before the read left a jump.
-      if (jump_pending() && answer >= 0) return &jump_after_read;
-    }
+    int answer = cmd->run_kind == RUN_GUARDED ? quick_condition(g, cmd) : line_read_answer(g, cmd);
+    // A handler run between the statements of the pass or before the test left a jump.
+    if (jump_pending() && answer >= 0) return &jump_after_read;
     if (answer < 0) return cmd;
     if (!answer) {
       cmd = cmd->next;

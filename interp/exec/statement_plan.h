@@ -99,8 +99,8 @@ inline double plan_number(const PlanNode* root) {
 [[gnu::always_inline]] inline STRVAL* run_planned_step(CMD* cmd, StatementPlan* plan,
                                                        STRVAL* target) {
   STRVAL* str = plan->node[0].ptr.str;
-  bool read = plan->value_use == VALUE_UNKNOWN ? statement_value_read(cmd)
-                                               : plan->value_use == VALUE_READ;
+  bool read =
+      plan->value_use == VALUE_UNKNOWN ? statement_value_read(cmd) : plan->value_use == VALUE_READ;
   if (!read && target->num_ok && target->state == STATE_NORMAL && target != &str_undef &&
       !target->link) {
     // The common case of step_target, without its call.

@@ -89,8 +89,8 @@ struct CMD {
   uint16_t const_len;  // length for the fast test; for TEST_NUMCMP the comparison's op code
   uint16_t flags;      // fast-test kind and the bits above
   // For TEST_READ, const_len holds the form of the condition (ReadForm).
-  HASH* symtab;        // the package in which the command was compiled
-  STAB* file_sym;      // the source file's symbol
+  HASH* symtab;    // the package in which the command was compiled
+  STAB* file_sym;  // the source file's symbol
   uint16_t line;
   uint8_t type;
   bool analysed;        // the condition has been analysed (kind 0 is also TEST_FALSE)

@@ -133,3 +133,15 @@ while (1) { $n++; last if $got > 0; }
 print $n > 0 ? "left the loop\n" : "no passes\n";
 --- stdout
 left the loop
+=== a signal subroutine's `last LABEL` ends a loop of planned statements it names
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub h { $got++; last LOOP; }
+$SIG{'USR1'} = 'h';
+$n = 0;
+open(R, ">ready"); print R $$; close(R);
+LOOP: while ($n < 2000000000) { $n++; }
+print $n < 2000000000 ? "left early" : "ran to the end", ", $got\n";
+--- stdout
+left early, 1
