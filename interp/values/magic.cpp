@@ -213,6 +213,7 @@ void set_record_separator_from(STRVAL* value) {
   if (!text) {
     interp.values.rs_last = NO_CHARACTER;
     interp.values.rs_len = 1;
+    interp.values.rs_byte = -1;
     return;
   }
   uint32_t n = value->length;
@@ -319,6 +320,7 @@ void set_input_separator(const char* text, uint32_t n, int last) {
   interp.values.rs = copy;
   interp.values.rs_len = n;
   interp.values.rs_last = last;
+  interp.values.rs_byte = n == 1 && last <= 255 ? last : -1;
 }
 
 void set_output_separator(const char* text, uint32_t n) {

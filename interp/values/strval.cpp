@@ -796,7 +796,7 @@ inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
   if (n > STREAM_SLACK || n > avail) {
     if (avail <= STREAM_SLACK) return false;
     // The next block starts within the buffered bytes, so it ends within their slack.
-    int c = interp.values.rs_last;
+    int c = interp.values.rs_byte;
     uint32_t second = find_in_block(from + STREAM_SLACK, c);
     if (second < STREAM_SLACK) {
       n = STREAM_SLACK + second + 1;
@@ -823,10 +823,10 @@ inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
 bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
   const ValueState& values = interp.values;
   // A value without a buffer has no capacity, which both ways below refuse.
-  if (values.rs_len != 1 || values.rs_last > 255 || stream->cnt <= 0 || v->state != STATE_NORMAL)
-    return false;
+  int c = values.rs_byte;
+  if (c < 0 || stream->cnt <= 0 || v->state != STATE_NORMAL) return false;
   // The block may reach past the buffered bytes into the slack: a hit there does not count.
-  uint32_t n = find_in_block(stream->ptr, values.rs_last) + 1;
+  uint32_t n = find_in_block(stream->ptr, c) + 1;
   if (n > STREAM_SLACK || n > static_cast<uint32_t>(stream->cnt) || v->capacity <= STREAM_SLACK)
     return read_buffered_long_line(v, stream, n);
   // A short line goes as one fixed-size block, which the value's capacity holds.

@@ -143,3 +143,49 @@ print "left with $_";
 3 b []
 2 eof
 left with y
+=== $/ changed inside the loop: the next read takes the new separator, an undefined one the rest
+--- file f
+a1
+b22
+c333
+d4444
+--- script
+open(F, "f");
+while (<F>) { $n++; $b += length($_); $/ = "3"; }
+print "$n $b\n";
+$/ = "\n";
+open(F, "f");
+while (<F>) { $n2++; $l = $_; $/ = undef; }
+print "$n2 $l";
+--- stdout
+5 18
+2 b22
+c333
+d4444
+=== local($/) and local($_) come back after the loop; a foreach's $_ takes the lines, then is empty
+--- file f
+a1
+b22
+c333
+d4444
+--- script
+open(F, "f");
+{ local($/) = "b"; while (<F>) { $n++; $l = $_; } }
+print "$n [$l] [$/]\n";
+$_ = "keep\n";
+open(F, "f");
+{ local($_); while (<F>) { $m++; $b += length($_); } }
+print "$m $b $_";
+@a = ("p", "q");
+open(F, "f");
+for (@a) { while (<F>) { $k++; $l = $_; last if $. == 2; } }
+print "$k [$a[0]] [$a[1]] $l";
+--- stdout
+2 [22
+c333
+d4444
+] [
+]
+4 18 keep
+4 [b22
+] [] d4444

@@ -39,11 +39,13 @@ class FileioTest : public ::testing::Test {
     saved_rs_ = interp.values.rs;
     saved_len_ = interp.values.rs_len;
     saved_last_ = interp.values.rs_last;
+    saved_byte_ = interp.values.rs_byte;
   }
   void TearDown() override {
     interp.values.rs = saved_rs_;
     interp.values.rs_len = saved_len_;
     interp.values.rs_last = saved_last_;
+    interp.values.rs_byte = saved_byte_;
     interp.settings.inplace = nullptr;
     interp.exec.cur_cmd = saved_cmd_;
     std::string cmd = "rm -rf '" + dir_ + "'";
@@ -67,6 +69,7 @@ class FileioTest : public ::testing::Test {
   char* saved_rs_;
   uint32_t saved_len_;
   int saved_last_;
+  int saved_byte_;
 };
 
 STAB* handle(const char* name) {
@@ -89,6 +92,7 @@ void set_separator(const char* text, uint32_t len, int last) {
   interp.values.rs = const_cast<char*>(text);
   interp.values.rs_len = len;
   interp.values.rs_last = last;
+  interp.values.rs_byte = len == 1 && last <= 255 ? last : -1;
 }
 
 TEST_F(FileioTest, ReadingWithEachSeparator) {

@@ -71,6 +71,23 @@ TEST_F(MagicTest, InputSeparatorKeepsAPrivateCopy) {
   EXPECT_EQ(std::string(interp.values.rs, interp.values.rs_len), "0");
 }
 
+// The line reader's quick test: the separator's byte only while the separator is one byte.
+TEST_F(MagicTest, InputSeparatorKeepsItsOneByteForm) {
+  STRVAL* rs = special("/");
+  struct Case {
+    const char* text;  // null: undefined
+    int byte;
+  } cases[] = {{"\n", '\n'}, {"ab", -1}, {"", -1}, {nullptr, -1}, {"\xff", 255}, {"x", 'x'}};
+  for (const Case& c : cases) {
+    if (c.text)
+      assign_text(rs, c.text);
+    else
+      assign(rs, nullptr);
+    EXPECT_EQ(interp.values.rs_byte, c.byte) << (c.text ? c.text : "undef");
+  }
+  assign_text(rs, "\n");
+}
+
 TEST_F(MagicTest, BreakCharactersKeepAPrivateCopy) {
   STRVAL* breaks = special(":");
   assign_text(breaks, " -");

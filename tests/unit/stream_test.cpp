@@ -23,6 +23,7 @@ class StreamTest : public ValuesTest {
     // The separator was this fixture's own text, not the interpreter's copy.
     interp.values.rs = nullptr;
     interp.values.rs_len = 0;
+    interp.values.rs_byte = -1;
     ValuesTest::TearDown();
   }
   // A temporary file holding data, opened for reading.
@@ -53,6 +54,7 @@ class StreamTest : public ValuesTest {
     interp.values.rs = separator.data();
     interp.values.rs_len = static_cast<uint32_t>(sep.size());
     interp.values.rs_last = sep.empty() ? 511 : static_cast<unsigned char>(sep.back());
+    interp.values.rs_byte = sep.size() == 1 ? interp.values.rs_last : -1;
   }
   std::vector<std::string> records(STREAM* s) {
     std::vector<std::string> out;
