@@ -239,6 +239,24 @@ inline int line_read_answer(ExecFrame& g, CMD* cmd) {
 // test is done, and the caller takes the jump as it would after the condition's evaluation.
 CMD jump_after_read;
 
+// run_planned_statements within a ring: the ring's frame is scalar and its commands close the
+// circle, so the row ends only at a command that is no planned statement (the ring's test, a
+// `next` or a `last`), which is returned.
+[[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd) {
+  ExecState& e = interp.exec;
+  e.cur_cmd = cmd;
+  poll_signals();
+  statement_boundary(g);
+  g.result_pos = -2;
+  for (;;) {
+    g.result = run_planned_statement(cmd);
+    cmd = cmd->next;
+    if (cmd->run_kind <= RUN_STATEMENT) return cmd;
+    e.cur_cmd = cmd;
+    poll_signals();
+  }
+}
+
 // A command a simple ring may hold: a planned statement, a guarded `next` (turned into a jump
 // within the ring) or unlabelled `last`, or the loop's exit test (a quick condition or a line
 // read).
@@ -289,10 +307,7 @@ bool simple_ring(CMD* loop) {
 [[gnu::always_inline]] inline CMD* run_ring_in(ExecFrame& g, CMD* cmd) {
   ExecState& e = interp.exec;
   for (;;) {
-    if (cmd->run_kind > RUN_STATEMENT) {
-      cmd = run_planned_statements(g, cmd);
-      continue;
-    }
+    if (cmd->run_kind > RUN_STATEMENT) cmd = run_ring_statements(g, cmd);
     // A new pass (the exit command) has nothing to undo: the ring saves nothing and leaves
     // the current pattern alone.
     e.cur_cmd = cmd;
