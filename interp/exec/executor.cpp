@@ -241,19 +241,22 @@ CMD jump_after_read;
 
 // run_planned_statements within a ring: the ring's frame is scalar and its commands close the
 // circle, so the row ends only at a command that is no planned statement (the ring's test, a
-// `next` or a `last`), which is returned.
+// `next` or a `last`), which is returned. Signals are taken before the row: its statements
+// call nothing and end soon, so a signal arriving during the row is taken before the command
+// after it, as if it had come a little later.
 [[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd) {
   ExecState& e = interp.exec;
   e.cur_cmd = cmd;
   poll_signals();
-  statement_boundary(g);
+  // The boundary of a scalar frame: the value is recorded, temporaries above the floor go.
+  e.last_result = g.result;
+  if (interp.values.temps_top > interp.values.temps_floor) release_statement_temps(g);
   g.result_pos = -2;
   for (;;) {
     g.result = run_planned_statement(cmd);
     cmd = cmd->next;
     if (cmd->run_kind <= RUN_STATEMENT) return cmd;
     e.cur_cmd = cmd;
-    poll_signals();
   }
 }
 

@@ -189,3 +189,15 @@ d4444
 4 18 keep
 4 [b22
 ] [] d4444
+=== a signal arriving while a counting loop runs its row of statements ends the loop after the row
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub h { $go = 0; }
+$SIG{'USR1'} = 'h';
+$go = 1;
+open(R, ">ready"); print R $$; close(R);
+while ($go) { $n++; $m++; $k = $n; }
+print $n > 0 && $n == $m && $k == $n ? "stopped after whole rows\n" : "torn $n $m $k\n";
+--- stdout
+stopped after whole rows
