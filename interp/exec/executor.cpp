@@ -241,9 +241,8 @@ CMD jump_after_read;
 
 // run_planned_statements within a ring: the ring's frame is scalar and its commands close the
 // circle, so the row ends only at a command that is no planned statement (the ring's test, a
-// `next` or a `last`), which is returned. Signals are taken before the row: its statements
-// call nothing and end soon, so a signal arriving during the row is taken before the command
-// after it, as if it had come a little later.
+// `next` or a `last`), which is returned. Signals are taken between its statements, as a list
+// takes them.
 [[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd) {
   ExecState& e = interp.exec;
   e.cur_cmd = cmd;
@@ -257,6 +256,7 @@ CMD jump_after_read;
     cmd = cmd->next;
     if (cmd->run_kind <= RUN_STATEMENT) return cmd;
     e.cur_cmd = cmd;
+    poll_signals();
   }
 }
 

@@ -189,7 +189,7 @@ d4444
 4 18 keep
 4 [b22
 ] [] d4444
-=== a signal arriving while a counting loop runs its row of statements ends the loop after the row
+=== a signal arriving while a counting loop runs its row of statements ends the loop at its test
 --- before
 ( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
 --- script
