@@ -61,9 +61,9 @@ struct ValueState {
   int32_t temps_floor = -1;  // temporaries at or below this survive the statement boundary
   char* rs;                  // input record separator text
   uint32_t rs_len;
-  int rs_last;  // its last character (511 matches no byte)
+  int rs_last;       // its last character (511 matches no byte)
   int rs_byte = -1;  // the separator's byte when it is one byte, else -1 (the line reader's test)
-  char* ors;    // output record separator ($\), null when none
+  char* ors;         // output record separator ($\), null when none
   uint32_t ors_len;
   char* ofs;  // output field separator ($,), null when none
   uint32_t ofs_len;
