@@ -73,20 +73,33 @@ w = sys.stdout.write
 for i in range(1000000):
     w("%6d %-10s %8.2f\n" % (i, "name", i * 0.25))
 PY
-# Each command runs three times; the best time is shown, and its output is compared with the
-# reference output of the group (the first command's, or the data itself for copying).
+# Each command runs several times (RUNS, default 7); the best time is shown, and its output is
+# compared with the reference output of the group (the first command's, or the data itself for
+# copying). The clock is read around the process itself, so no tool pays for the timing.
+RUNS=${RUNS:-7}
+cat > "$WORK/best_time.py" <<'PY'
+import subprocess, sys, time
+runs, out = int(sys.argv[1]), sys.argv[2]
+best = None
+for _ in range(runs):
+    with open(out, 'wb') as f:
+        start = time.perf_counter()
+        code = subprocess.run(sys.argv[3:], stdout=f, stderr=subprocess.STDOUT).returncode
+        took = time.perf_counter() - start
+    if code != 0:
+        print('failed')
+        sys.exit(0)
+    best = took if best is None else min(best, took)
+print('%.4f' % best)
+PY
 REF=""
 t() {  # label, command...
   label=$1; shift
-  best=""
-  for run in 1 2 3; do
-    s=$(date +%s.%N); "$@" > "$WORK/out" 2>&1 || echo "($label failed)"; e=$(date +%s.%N)
-    d=$(echo "$e - $s" | bc)
-    if [ -z "$best" ] || [ "$(echo "$d < $best" | bc)" = 1 ]; then best=$d; fi
-  done
+  best=$(python3 "$WORK/best_time.py" "$RUNS" "$WORK/out" "$@")
+  if [ "$best" = failed ]; then echo "($label failed)"; best=0; fi
   if [ -z "$REF" ]; then cp "$WORK/out" "$WORK/ref"; REF="$WORK/ref"; fi
   if [ "$CHECK" = no ]; then same="(limit)"; elif cmp -s "$WORK/out" "$REF"; then same="same output"; else same="OUTPUT DIFFERS"; fi
-  printf '%-18s %6.3f s  %s\n' "$label" "$best" "$same"
+  printf '%-18s %7.4f s  %s\n' "$label" "$best" "$same"
 }
 group() { echo "== $1"; REF="$2"; CHECK=yes; }
 group "count lines and bytes of 40 MB" ""
