@@ -210,21 +210,31 @@ int call_sub(const SubCall& call) {
   return top;
 }
 
-int do_subr(ARG* node, int context, int* ends) {
-  STAB* stab = call_target(node);
-  SUBR* sub = stab_rec(stab)->sub;
-  if (!sub) undefined_sub(stab);
+namespace {
+
+// The call of the subroutine of stab by the SUBR node node; the caller sets where the arguments
+// are. An undefined subroutine is fatal here.
+SubCall call_of(STAB* stab, ARG* node, int context) {
   SubCall call;
   call.stab = stab;
-  call.sub = sub;
+  call.sub = stab_rec(stab)->sub;
+  if (!call.sub) undefined_sub(stab);
   call.context = context;
+  call.debug = false;
+  call.scratch = node[0].ptr.str;
+  return call;
+}
+
+}  // namespace
+
+int do_subr(ARG* node, int context, int* ends) {
+  SubCall call = call_of(call_target(node), node, context);
   call.sp = ends[0];
   call.first = ends[1] + 1;
   call.count = ends[2] - ends[1];
   call.has_args = (node[2].type & A_KIND_MASK) != A_NULL;
   call.debug = arg_op(node) == O_DBSUBR;
   call.literals = &node[2];
-  call.scratch = node[0].ptr.str;
   return call_sub(call);
 }
 
@@ -242,20 +252,12 @@ int call_direct(ARG* node, int context, int sp) {
     stack_base()[sp + 2] = &str_undef;
     top = sp + 2;
   }
-  STAB* stab = node[1].ptr.stab;
-  SUBR* sub = stab_rec(stab)->sub;
-  if (!sub) undefined_sub(stab);
-  SubCall call;
-  call.stab = stab;
-  call.sub = sub;
-  call.context = context;
+  SubCall call = call_of(node[1].ptr.stab, node, context);
   call.sp = sp;
   call.first = sp + 2;
   call.count = top - (sp + 1);
   call.has_args = args.type == A_EXPR;
-  call.debug = false;
   call.literals = &args;
-  call.scratch = node[0].ptr.str;
   return call_sub(call);
 }
 

@@ -147,16 +147,21 @@ inline void pop_loops_to(int top) {
   if (e.deferred_count) release_deferred_above(top);
 }
 
-// loop_push for an unlabelled loop while the loop stack has room (the common case), inline.
-inline int push_unlabelled_loop(int sp) {
+// A new loop-stack entry, the stack having room: the index.
+inline int fill_loop_entry(const char* label, int sp, bool is_eval, bool is_sub) {
   ExecState& e = interp.exec;
   LoopEntry& entry = e.loops[++e.loop_top];
-  entry.label = nullptr;
+  entry.label = label;
   entry.sp = sp;
-  entry.is_eval = false;
-  entry.is_sub = false;
+  entry.is_eval = is_eval;
+  entry.is_sub = is_sub;
   entry.foreach_var = nullptr;
   return e.loop_top;
+}
+
+// loop_push for an unlabelled loop while the loop stack has room (the common case), inline.
+inline int push_unlabelled_loop(int sp) {
+  return fill_loop_entry(nullptr, sp, false, false);
 }
 
 // A loop jump that targets this frame's loop entry is taken here; anything else passes on.
@@ -760,13 +765,8 @@ int push_loop_entry(const char* label, int sp) {
                                               : mem_alloc(wanted * sizeof(LoopEntry)));
     e.loop_max = static_cast<int32_t>(wanted);
   }
-  LoopEntry& entry = e.loops[++e.loop_top];
-  entry.label = label;
-  entry.sp = sp;
-  entry.is_eval = label && label[0] == '_' && label[1] == 'E' && std::strcmp(label, "_EVAL_") == 0;
-  entry.is_sub = false;
-  entry.foreach_var = nullptr;
-  return e.loop_top;
+  bool is_eval = label && label[0] == '_' && label[1] == 'E' && std::strcmp(label, "_EVAL_") == 0;
+  return fill_loop_entry(label, sp, is_eval, false);
 }
 
 // The loop-stack entry of a subroutine body's block, the target of its returns (no eval's
@@ -778,13 +778,7 @@ int push_sub_entry(const char* label, int sp) {
     e.loops[grown].is_sub = true;
     return grown;
   }
-  LoopEntry& entry = e.loops[++e.loop_top];
-  entry.label = label;
-  entry.sp = sp;
-  entry.is_eval = false;
-  entry.is_sub = true;
-  entry.foreach_var = nullptr;
-  return e.loop_top;
+  return fill_loop_entry(label, sp, false, true);
 }
 
 // Whether the body is the one block labelled "_SUB_" that a subroutine with `return` is

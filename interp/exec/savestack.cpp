@@ -96,19 +96,6 @@ char* buffer_of(STRVAL* v) {
   return v->state == STATE_ADVANCED ? v->text - v->u.offset : v->text;
 }
 
-// A saved copy whose contents have moved out holds nothing a release would undo (no buffer,
-// no link, no parts): it goes straight back to the free list.
-void recycle_copy(STRVAL* copy) {
-  copy->text = nullptr;
-  copy->capacity = 0;
-  copy->length = 0;
-  copy->num_ok = 0;
-  copy->flags = 0;
-  copy->state = STATE_FREE;
-  copy->link = interp.values.free_list;
-  interp.values.free_list = copy;
-}
-
 // Moves the saved copy's contents back into the value object.
 void restore_scalar(STRVAL* copy, STRVAL* value) {
   if (value->capacity) mem_free(buffer_of(value));
@@ -119,7 +106,8 @@ void restore_scalar(STRVAL* copy, STRVAL* value) {
   value->num_ok = copy->num_ok;
   value->u = copy->u;
   value->state = STATE_NORMAL;
-  recycle_copy(copy);
+  // Its contents moved out: it holds nothing a release would undo.
+  str_recycle_empty(copy);
   if (value->link) str_set_magic(value);
 }
 

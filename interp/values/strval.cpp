@@ -394,14 +394,18 @@ void str_take_over(STRVAL* dest, STRVAL* src) {
   dest->u = src->u;
   if (str_owns_link(src)) str_release(src->link);
   // The emptied record goes back to the free list (records come in batches, never freed).
-  src->text = nullptr;
-  src->capacity = 0;
-  src->length = 0;
-  src->flags = 0;
-  src->num_ok = 0;
-  src->state = STATE_FREE;
-  src->link = interp.values.free_list;
-  interp.values.free_list = src;
+  str_recycle_empty(src);
+}
+
+void str_recycle_empty(STRVAL* v) {
+  v->text = nullptr;
+  v->capacity = 0;
+  v->length = 0;
+  v->flags = 0;
+  v->num_ok = 0;
+  v->state = STATE_FREE;
+  v->link = interp.values.free_list;
+  interp.values.free_list = v;
 }
 
 // ---- appending and changing ranges ----

@@ -104,6 +104,9 @@ void str_chop_front(STRVAL* v, char* p);
 void str_replace_range(STRVAL* v, uint32_t offset, uint32_t n, const char* p, uint32_t m);
 // dest takes src's buffer and fields; src's emptied record goes back to the free list.
 void str_take_over(STRVAL* dest, STRVAL* src);
+// Puts a value that holds nothing left to release (no buffer, no key, no parts) straight back
+// on the free list.
+void str_recycle_empty(STRVAL* v);
 // Moves an advanced text (state 1) back to its buffer's start.
 void str_normalise(STRVAL* v);
 
