@@ -247,15 +247,17 @@ CMD jump_after_read;
 // run_planned_statements within a ring: the ring's frame is scalar and its commands close the
 // circle, so the row ends only at a command that is no planned statement (the ring's test, a
 // `next` or a `last`), which is returned. Signals are taken between its statements, as a list
-// takes them.
+// takes them. The frame's result position stays -2 in a ring: every test sets it so.
 [[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd) {
   ExecState& e = interp.exec;
   e.cur_cmd = cmd;
   poll_signals();
-  // The boundary of a scalar frame: the value is recorded, temporaries above the floor go.
-  e.last_result = g.result;
-  if (interp.values.temps_top > interp.values.temps_floor) release_statement_temps(g);
-  g.result_pos = -2;
+  // The boundary of a scalar frame: temporaries above the floor go, the value kept (only a
+  // `last` reads the recorded value, and it records its own).
+  if (interp.values.temps_top > interp.values.temps_floor) {
+    e.last_result = g.result;
+    release_statement_temps(g);
+  }
   for (;;) {
     g.result = run_planned_statement(cmd);
     cmd = cmd->next;
@@ -373,7 +375,6 @@ int decide_in_nested_ring(ExecFrame& g, CMD* cmd);
       cmd = run_nested_loop(cmd, g.sp, &value);
       if (cmd == &jump_after_read) return cmd;
       g.result = value;
-      g.result_pos = -2;
     } else {
       statement_boundary(g);  // the `last` records the value it carries
       return nullptr;
@@ -412,33 +413,28 @@ CMD* run_simple_ring(CMD* body, int sp) {
   return decide_condition(g, cmd, flags) ? 1 : 0;
 }
 
-// run_ring_in for the body of a nested loop, from cmd, in a frame of its own at sp.
-[[gnu::noinline]] CMD* run_nested_ring(CMD* cmd, int sp) {
-  ExecFrame g;
-  start_ring_frame(g, sp, &str_undef);
-  return run_ring_in(g, cmd, true);
-}
-
 // Runs a nested loop (see nestable_loop) whose condition was found true, as its loop command
-// would: its loop entry is pushed, and its body runs as a ring until its `last`, whose value goes
-// to *value. Returns the command after the loop, or &jump_after_read when a signal handler left a
-// jump for an outer loop. A jump to this loop itself is taken here.
+// would: its loop entry is pushed, and its body runs as a ring in a frame of its own at sp until
+// its `last`, whose value goes to *value. Returns the command after the loop, or
+// &jump_after_read when a signal handler left a jump for an outer loop. A jump to this loop
+// itself is taken here.
 [[gnu::noinline]] CMD* run_nested_loop(CMD* loop, int sp, STRVAL** value) {
   ExecState& e = interp.exec;
   int entry = e.loop_top + 1 < e.loop_max ? push_unlabelled_loop(sp) : loop_push(nullptr, sp);
-  int fill = save_stack_fill();
-  SPAT* pattern = interp.pattern.cur_spat;
+  ExecFrame g;
+  start_ring_frame(g, sp, &str_undef);
   CMD* from = loop->body.c.then_cmd;
-  while (run_nested_ring(from, sp)) {
+  while (run_ring_in(g, from, true)) {
     // A handler's jump, after the test at which the ring stopped.
     if (e.jump_op == JUMP_RESTART || e.jump_target != entry) return &jump_after_read;
     int op = e.jump_op;
     e.jump_op = 0;
     pop_loops_to(entry);
-    interp.pattern.cur_spat = pattern;
-    if (save_stack_fill() > fill) restore_saved_state(fill);
+    interp.pattern.cur_spat = g.entry_pattern;
+    if (save_stack_fill() > g.entry_mark) restore_saved_state(g.entry_mark);
     if (op == JUMP_LAST) break;
     from = op == JUMP_NEXT ? loop->body.c.else_cmd : loop->body.c.then_cmd;
+    g.result = &str_undef;
   }
   pop_loops_to(entry - 1);
   *value = e.last_result                ? e.last_result

@@ -284,6 +284,17 @@ bool guarded(const CMD* cmd) {
          (kind == TEST_NONE && cmd->plan);
 }
 
+// A guarded command's constant_answer: 1 + the answer of a constant condition whose fast
+// test decides it, else 0.
+uint8_t constant_answer(const CMD* cmd) {
+  uint16_t flags = cmd->flags;
+  uint16_t kind = flags & TEST_KIND_MASK;
+  if (kind != TEST_TRUE && kind != TEST_FALSE) return 0;
+  bool yes = kind == TEST_TRUE;
+  if (!(flags & (yes ? PASS_DECIDES : FAIL_DECIDES))) return 0;
+  return static_cast<uint8_t>(1 + (yes != ((flags & INVERTED) != 0)));
+}
+
 }  // namespace
 
 RunKind decide_run_kind(CMD* cmd) {
@@ -305,6 +316,7 @@ RunKind decide_run_kind(CMD* cmd) {
     }
   }
   cmd->run_kind = guarded(cmd) ? RUN_GUARDED : RUN_GENERAL;
+  if (cmd->run_kind == RUN_GUARDED) cmd->constant_answer = constant_answer(cmd);
   return static_cast<RunKind>(cmd->run_kind);
 }
 

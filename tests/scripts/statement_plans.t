@@ -261,3 +261,14 @@ print "$k $t\n";
 Possible use of == on string value at test.vk line 2.
 Possible use of == on string value at test.vk line 5.
 Possible use of == on string value at test.vk line 5.
+=== constant conditions of guarded commands and loops
+--- script
+sub f { $n = 0; while ("go") { $n++; last if $n > 2; } }
+sub g { $n = 0; until (0) { $n++; last if $n > 1; } }
+$a = &f(); $b = &g();
+$c = 0; while ($c < 3) { $c++; next if 1; $c = 100; }
+$d = 0; while ($d < 3) { $d++; last if 0; }
+$e = 0; while ($e < 3) { $e++; while (0) { $e = 100; } }
+print "[$a] [$b] $n $c $d $e\n";
+--- stdout
+[1] [1] 2 3 3 3
