@@ -831,10 +831,11 @@ bool planned_list(CMD* block) {
 inline int run_list_return(ARG* node, int sp, int entry, STRVAL** returned) {
   ExecState& e = interp.exec;
   stack_extend(sp, 2);
-  if (e.loop_top != entry || !e.cur_frame || e.cur_frame->context == LIST_CONTEXT) {
+  CallFrame* frame = e.cur_frame;
+  if (e.loop_top != entry || !frame || frame->context == LIST_CONTEXT) {
     return return_direct(node, sp);
   }
-  *returned = return_copy_direct(node, sp);
+  *returned = return_copy_direct(node, sp, frame->result_value);
   return sp;
 }
 

@@ -124,7 +124,7 @@ int return_direct(ARG* node, int sp) {
   return return_values(sp, sp + 2, top - (sp + 1));
 }
 
-STRVAL* return_copy_direct(ARG* node, int sp) {
+STRVAL* return_copy_direct(ARG* node, int sp, STRVAL* into) {
   stack_base()[sp + 1] = &str_undef;
   const ARG& values = node[2];
   STRVAL* value;
@@ -136,8 +136,13 @@ STRVAL* return_copy_direct(ARG* node, int sp) {
     if (jump_pending()) return nullptr;
     value = top > sp + 1 ? stack_base()[top] : &str_undef;
   }
-  interp.exec.last_result = str_temp_copy(value);
-  return interp.exec.last_result;
+  if (into) {
+    assign_value(into, value);
+  } else {
+    into = str_temp_copy(value);
+  }
+  interp.exec.last_result = into;
+  return into;
 }
 
 int op_goto(OpFrame& f) {
