@@ -840,23 +840,13 @@ inline int run_list_return(ARG* node, int sp, int entry, STRVAL** returned) {
 }
 
 // Runs a subroutine block's planned list (see planned_list) from cmd as run_commands would run
-// it, in a frame of its own at sp; the block's loop entry is entry. A return that ends the call
-// without a loop jump leaves its value in *returned.
-int run_planned_list(CMD* cmd, int context, int sp, int entry, STRVAL** returned) {
-  check_native_stack();
+// it, in the block's frame f (its context the list's); the block's loop entry is entry. A
+// return that ends the call without a loop jump leaves its value in *returned.
+int run_planned_list(ExecFrame& f, CMD* cmd, int entry, STRVAL** returned) {
   ExecState& e = interp.exec;
-  ExecFrame f;
-  f.context = context;
-  f.sp = sp;
-  f.entry_mark = save_stack_fill();
-  f.entry_pattern = interp.pattern.cur_spat;
+  int sp = f.sp;
   f.result = &str_undef;
   f.result_pos = -2;
-  f.goto_copy = nullptr;
-  f.loop_entry = -1;
-  f.pass_fill = f.entry_mark;
-  f.pass_pattern = f.entry_pattern;
-  f.foreach_mark = f.entry_mark;
   e.last_result_count = 0;
   for (; cmd; cmd = cmd->next) {
     e.cur_cmd = cmd;
@@ -927,10 +917,12 @@ int run_sub_body(CMD* body, int context, int sp) {
   f.loop_entry = push_sub_entry(body->label, sp);
   int ctx = context_for(f, flags);
   bool planned = planned_list(body);
+  // The list's value takes the place of the block's: the list's context serves both.
+  if (planned) f.context = ctx;
   for (;;) {
     STRVAL* returned = nullptr;
     CMD* list = body->body.c.then_cmd;
-    int top = planned ? run_planned_list(list, ctx, sp, f.loop_entry, &returned)
+    int top = planned ? run_planned_list(f, list, f.loop_entry, &returned)
                       : run_commands(list, ctx, sp);
     if (returned) {
       // A scalar return ended the list: as below, without its loop jump.
