@@ -164,6 +164,12 @@ int run_body(STAB* stab, SUBR* sub, int context, int sp) {
   // The results become copies of their own; the temporaries the body left (its last
   // statement's, a return's) go now, not at the end of the caller's statement.
   STRVAL** base = stack_base();
+  if (top == sp + 1 && base[top] == interp.exec.cur_frame->result_value) {
+    // A return copied its value into the caller's value: nothing to copy, no temporaries.
+    if (values.temps_top > raised) temps_free_to(raised);
+    values.temps_floor = floor;
+    return top;
+  }
   if (top == sp + 1 && keep_last_temp(base[top], raised)) {
     values.temps_floor = floor;
     return top;
@@ -196,6 +202,7 @@ int call_sub(const SubCall& call) {
   frame->caller = e.cur_cmd;
   frame->depth = sub->depth;
   frame->context = static_cast<int16_t>(call.context);
+  frame->result_value = call.result_value;
   e.cur_frame = frame;
   e.wantarray = call.context;  // the frame's unwinding gives the caller's back
   int top;
@@ -222,6 +229,7 @@ SubCall call_of(STAB* stab, ARG* node, int context) {
   call.context = context;
   call.debug = false;
   call.scratch = node[0].ptr.str;
+  call.result_value = nullptr;
   return call;
 }
 
@@ -238,7 +246,10 @@ int do_subr(ARG* node, int context, int* ends) {
   return call_sub(call);
 }
 
-int call_direct(ARG* node, int context, int sp) {
+namespace {
+
+// call_direct, a scalar return's value going into result_value when that is not null.
+inline int call_direct_into(ARG* node, int context, int sp, STRVAL* result_value) {
   // The slots as the operand loop fills them: the word's (a native routine's scratch goes
   // there), then the arguments.
   stack_base()[sp + 1] = &str_undef;
@@ -258,7 +269,21 @@ int call_direct(ARG* node, int context, int sp) {
   call.count = top - (sp + 1);
   call.has_args = args.type == A_EXPR;
   call.literals = &args;
+  call.result_value = result_value;
   return call_sub(call);
+}
+
+}  // namespace
+
+int call_direct(ARG* node, int context, int sp) {
+  return call_direct_into(node, context, sp, nullptr);
+}
+
+int call_direct_operand(ARG* node, int sp) {
+  // The node's scratch value is free for it: a native routine's results are copied out of it,
+  // and a recursive call does not save it.
+  STRVAL* scratch = node[0].ptr.str;
+  return call_direct_into(node, SCALAR_CONTEXT, sp, scratch->link ? nullptr : scratch);
 }
 
 namespace {
@@ -301,6 +326,7 @@ void call_signal_sub(STAB* stab, SUBR* sub, const char* name) {
   call.debug = false;
   call.literals = nullptr;
   call.scratch = arg;
+  call.result_value = nullptr;
   call_sub(call);
   restore_saved_state(fill);
 }

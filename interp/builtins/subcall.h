@@ -31,6 +31,10 @@ inline bool is_direct_call(const ARG* node) {
 // the name's slot and the call runs as do_subr runs it (same results, same errors). Kept out
 // of line, so that the evaluation that hands the node over needs no frame of its own.
 [[gnu::noinline]] int call_direct(ARG* node, int context, int sp);
+// call_direct in scalar context for an operand whose value is read at once (by a numeric
+// operator or a scalar assignment): a return may give its value in the node's scratch value
+// instead of a temporary copy.
+[[gnu::noinline]] int call_direct_operand(ARG* node, int sp);
 
 // One call as call_sub makes it: the arguments lie in first..first+count-1 of the value stack,
 // the results go above sp. literals is the operand the arguments came from (its constants are
@@ -47,6 +51,7 @@ struct SubCall {
   bool debug;
   const ARG* literals;
   STRVAL* scratch;
+  STRVAL* result_value;  // the value a scalar return may copy its value into, or null
 };
 
 // Runs a subroutine as a call does: the frame on the save stack, @_ over the arguments, the

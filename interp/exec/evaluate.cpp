@@ -207,7 +207,7 @@ inline STRVAL* quick_fetch(const ARG* a, int sp) {
   if (child[0].type == O_SUBR && is_direct_call(child)) {
     // A named call (an operand of `&f($n - 1) + &f($n - 2)`) needs no dispatch of its own.
     stack_extend(sp, 2);
-    top = call_direct(child, SCALAR_CONTEXT, sp);
+    top = call_direct_operand(child, sp);
   } else {
     top = evaluate(child, SCALAR_CONTEXT, sp);
   }

@@ -869,7 +869,7 @@ int push_sub_entry(const char* label, int sp) {
 // wrapped in, with nothing else to do (no condition, no goto label searched for). The shape is
 // kept in the block's body kind once seen.
 bool is_sub_block(CMD* cmd) {
-  if (cmd->body_kind != BODY_SUB_BLOCK) {
+  if (cmd->body_kind < BODY_SUB_BLOCK) {
     if (cmd->type != C_BLOCK || cmd->next || !is_sub_label(cmd->label) ||
         (cmd->flags & (HAS_COND | RETEST | ENTERED)) || cmd->body.c.else_cmd ||
         !cmd->body.c.then_cmd) {
@@ -878,6 +878,95 @@ bool is_sub_block(CMD* cmd) {
     cmd->body_kind = BODY_SUB_BLOCK;
   }
   return !interp.exec.goto_target;
+}
+
+// The most commands a subroutine's block is searched for to run as a planned list.
+constexpr int MAX_PLANNED_LIST = 32;
+
+// Whether a command of a subroutine's block may run in a planned list: `local(scalars) = @_`,
+// a plain return, a plain or planned statement, or a plain return its quick condition guards.
+bool planned_list_command(const CMD* c) {
+  if (c->shares_parts) return false;
+  if (c->run_kind >= RUN_SUB_STATEMENT) return true;
+  return c->run_kind == RUN_GUARDED && guarded_return(c);
+}
+
+// Whether the commands of the subroutine's block run as a planned list (run_planned_list),
+// decided once every command of it has run and kept in the block's body kind.
+bool planned_list(CMD* block) {
+  if (block->body_kind != BODY_SUB_BLOCK) return block->body_kind == BODY_PLANNED_SUB;
+  int left = MAX_PLANNED_LIST;
+  const CMD* first = block->body.c.then_cmd;
+  const CMD* c = first;
+  do {
+    if (c->run_kind == RUN_UNDECIDED) return false;
+    if (!planned_list_command(c) || --left < 0) {
+      block->body_kind = BODY_GENERAL_SUB;
+      return false;
+    }
+    c = c->next;
+  } while (c && c != first);
+  block->body_kind = c ? BODY_GENERAL_SUB : BODY_PLANNED_SUB;
+  return !c;
+}
+
+// A plain return in a planned list: its copy in *returned when it ends the call without a
+// loop jump (a scalar call, the body's entry the innermost), else as return_direct.
+inline int run_list_return(ARG* node, int sp, int entry, STRVAL** returned) {
+  ExecState& e = interp.exec;
+  stack_extend(sp, 2);
+  CallFrame* frame = e.cur_frame;
+  if (e.loop_top != entry || !frame || frame->context == LIST_CONTEXT) {
+    return return_direct(node, sp);
+  }
+  *returned = return_copy_direct(node, sp, frame->result_value);
+  return sp;
+}
+
+// Runs a subroutine block's planned list (see planned_list) from cmd as run_commands would run
+// it, in the block's frame f (its context the list's); the block's loop entry is entry. A
+// return that ends the call without a loop jump leaves its value in *returned.
+int run_planned_list(ExecFrame& f, CMD* cmd, int entry, STRVAL** returned) {
+  ExecState& e = interp.exec;
+  int sp = f.sp;
+  f.result = &str_undef;
+  f.result_pos = -2;
+  e.last_result_count = 0;
+  for (; cmd; cmd = cmd->next) {
+    e.cur_cmd = cmd;
+    poll_signals();
+    uint8_t kind = cmd->run_kind;
+    uint16_t flags = cmd->flags;
+    int top;
+    if (kind == RUN_GUARDED) {
+      int answer = quick_condition(f, cmd);
+      if (answer < 0) {
+        answer = decide_condition(f, cmd, flags);
+        if (jump_pending()) return sp;
+      }
+      if (!answer) continue;
+      statement_boundary(f);
+      top = run_list_return(cmd->body.e.expr, sp, entry, returned);
+    } else if (kind > RUN_STATEMENT && planned_context(f, cmd)) {
+      statement_boundary(f);
+      f.result = run_planned_statement(cmd);
+      f.result_pos = -2;
+      continue;
+    } else {
+      statement_boundary(f);
+      ARG* node = cmd->cond_expr;
+      int ctx = context_for(f, flags);
+      if (kind == RUN_SUB_STATEMENT && node[0].type == O_RETURN && is_direct_return(node)) {
+        top = run_list_return(node, sp, entry, returned);
+      } else {
+        top = kind == RUN_SUB_STATEMENT ? run_sub_statement(node, ctx, sp)
+                                        : evaluate(node, ctx, sp);
+      }
+    }
+    if (*returned || jump_pending()) return sp;
+    take_result(f, top, context_for(f, flags));
+  }
+  return list_end(f);
 }
 
 // The end of the block's pass: its locals undone (its results kept), the pattern back, its
@@ -911,8 +1000,20 @@ int run_sub_body(CMD* body, int context, int sp) {
   uint16_t flags = static_cast<uint16_t>(body->flags | ENTERED);
   f.loop_entry = push_sub_entry(body->label, sp);
   int ctx = context_for(f, flags);
+  bool planned = planned_list(body);
+  // The list's value takes the place of the block's: the list's context serves both.
+  if (planned) f.context = ctx;
   for (;;) {
-    int top = run_commands(body->body.c.then_cmd, ctx, sp);
+    STRVAL* returned = nullptr;
+    CMD* list = body->body.c.then_cmd;
+    int top = planned ? run_planned_list(f, list, f.loop_entry, &returned)
+                      : run_commands(list, ctx, sp);
+    if (returned) {
+      // A scalar return ended the list: as below, without its loop jump.
+      interp.pattern.cur_spat = f.pass_pattern;
+      pop_loops_to(f.loop_entry - 1);
+      return stack_push(sp, returned);
+    }
     if (!jump_pending()) {
       take_result(f, top, ctx);
       break;

@@ -124,6 +124,27 @@ int return_direct(ARG* node, int sp) {
   return return_values(sp, sp + 2, top - (sp + 1));
 }
 
+STRVAL* return_copy_direct(ARG* node, int sp, STRVAL* into) {
+  stack_base()[sp + 1] = &str_undef;
+  const ARG& values = node[2];
+  STRVAL* value;
+  if (values.type == A_STAB) {
+    value = stab_scalar(values.ptr.stab);
+  } else {
+    int top =
+        evaluate(values.ptr.arg, (values.flags & LIST_OK) ? LIST_CONTEXT : SCALAR_CONTEXT, sp + 1);
+    if (jump_pending()) return nullptr;
+    value = top > sp + 1 ? stack_base()[top] : &str_undef;
+  }
+  if (into) {
+    assign_value(into, value);
+  } else {
+    into = str_temp_copy(value);
+  }
+  interp.exec.last_result = into;
+  return into;
+}
+
 int op_goto(OpFrame& f) {
   const char* label = constant_label(f);
   if (!label || !*label) fatal("Can't find label \"%s\"--aborting", label ? label : "");

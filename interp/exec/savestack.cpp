@@ -334,6 +334,7 @@ CallFrame* save_call_frame() {
     frame->depth = 0;
     frame->context = 0;
     frame->has_args = 0;
+    frame->result_value = nullptr;
   } else {
     frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
   }

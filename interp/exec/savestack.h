@@ -46,6 +46,8 @@ struct CallFrame {
   uint8_t has_args;   // the call was written with an argument list
   STRVAL* own_copy;   // a value of the frame's own for a lone computed argument (kept with
                       // the frame for its next call), or null
+  STRVAL* result_value;  // a value of the caller's that a scalar return may copy its value
+                         // into, the caller reading it at once (see call_direct_operand), or null
 };
 
 // Creates the (empty) save stack in interp.exec.save_stack, pre-extended to 64 slots.

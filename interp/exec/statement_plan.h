@@ -36,6 +36,8 @@ enum BodyKind : uint8_t {
   BODY_GENERAL,      // a command list of its own (run_commands)
   BODY_SIMPLE_RING,  // a ring of planned statements and guarded `next` and `last` commands
   BODY_SUB_BLOCK,    // not a loop: the "_SUB_" block a subroutine's body is (run_sub_body)
+  BODY_PLANNED_SUB,  // such a block whose commands all run in a planned list of their own
+  BODY_GENERAL_SUB,  // such a block whose commands run as a command list
 };
 
 // A numeric tree compiled once into nodes, each computed by a routine chosen for its operator

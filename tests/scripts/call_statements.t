@@ -140,3 +140,25 @@ x2!20!c!!
 Illegal division by zero at test.vk line 9.
 --- status
 255
+=== a call's value read at once by an operator or an assignment: locals, text, undefined values
+--- args
+-w
+--- script
+sub loc { local($v) = @_; return $v; }
+sub txt { local($t) = @_; return $t . "!"; }
+sub none { local($u); return $u; }
+$v = 100;
+for $i (1 .. 3) {
+  $a = &loc($i * 2); $b = &txt("t$i"); $c = &loc($i) + &loc(10) * 2; $d = &none;
+  print "$a $b $c $v ", defined($d) ? "defined" : "undefined", "\n";
+}
+$e = &none + 1; print "$e\n";
+$f = &txt("x") . &txt("y"); print "$f\n";
+--- stdout
+2 t1! 21 100 undefined
+4 t2! 22 100 undefined
+6 t3! 23 100 undefined
+1
+x!y!
+--- stderr
+Use of uninitialized variable at test.vk line 9.

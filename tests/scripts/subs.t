@@ -506,3 +506,62 @@ a-b
 ab
 innerT X
 from eval X
+=== a body of planned statements and returns: locals back, statements in order, either context
+--- script
+sub fib { local($n) = @_; return $n if $n < 2; return &fib($n - 1) + &fib($n - 2); }
+sub steps { local($a, $b) = @_; $s = $a * 2; $s += $b; $k++; print "s=$s "; return ($a, $s); }
+sub list { local($x) = @_; return ($x, $x + 1) if $x > 5; return ($x); }
+$n = "outer"; $a = "A"; $k = 0;
+for $i (1, 2) { print &fib(15), " $n\n"; }
+for $i (1 .. 3) { $v = &steps(3, $i); @w = &steps(5, 6); print "$v @w $k $a\n"; }
+for $i (1 .. 3) { @l = &list(7); @m = &list(1); $c = &list(9); print "@l|@m|$c\n"; }
+--- stdout
+610 outer
+610 outer
+s=7 s=16 7 5 16 2 A
+s=8 s=16 8 5 16 4 A
+s=9 s=16 9 5 16 6 A
+7 8|1|10
+7 8|1|10
+7 8|1|10
+=== a planned body's guard left to the full test, and a return from inside its return
+--- args
+-w
+--- script
+sub zero { local($n) = @_; return "zero" if $n == 0; return "not $n"; }
+for $i (1 .. 3) { print &zero(0), " ", &zero($i), "\n"; }
+sub early { local($x) = @_; return 1 + do { return "early $x" if $x; 5 }; }
+for $i (1 .. 3) { print &early($i), " ", &early(0), "\n"; }
+--- stdout
+zero not 1
+zero not 2
+zero not 3
+early 1 6
+early 2 6
+early 3 6
+=== a planned body left by a die, redefined while it runs, asking caller, and left by goto
+--- script
+sub deep { local($d) = @_; return &deep($d - 1) if $d > 0; die "bottom $d\n"; }
+$d = "kept";
+for $i (1 .. 3) { eval { &deep(4); }; print "$d $@"; }
+sub r { local($n) = @_; $c = eval $code; return "old $n"; }
+$code = "1"; print &r(1), " ", &r(2), " ";
+$code = 'sub r { return "new"; } 1'; print &r(3), " ", &r(4), "\n";
+sub who { local($x) = @_; @c = caller(0); return "$c[3] $c[4] $x"; }
+for $i (1 .. 3) { print &who($i), "\n"; }
+sub jump { goto done if $_[0]; }
+sub outside { local($x) = @_; &jump($x); return "stayed"; }
+print &outside(0), &outside(0), "\n";
+&outside(1);
+print "not reached\n";
+done: print "jumped $x\n";
+--- stdout
+kept bottom 0
+kept bottom 0
+kept bottom 0
+old 1 old 2 old 3 new
+main'who 1 1
+main'who 1 2
+main'who 1 3
+stayedstayed
+jumped 
