@@ -77,10 +77,11 @@ inline int quick_condition(ExecFrame& f, CMD* cmd) {
   } else if (kind != TEST_NONE) {  // a constant its fast test leaves open
     return -1;
   } else {
-    if (cmd->plan->compares_equal && interp.settings.warnings) return -1;
+    const StatementPlan* plan = cmd->plan;
+    if (plan->compares_equal && interp.settings.warnings) return -1;
     statement_boundary(f);
-    value = planned_condition_value(cmd);
-    yes = truth_of(value);
+    yes = plan->condition(plan);
+    value = plan->node[0].ptr.str;
   }
   f.result = value;
   f.result_pos = -2;
