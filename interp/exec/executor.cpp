@@ -244,26 +244,38 @@ inline int line_read_answer(ExecFrame& g, CMD* cmd) {
 // test is done, and the caller takes the jump as it would after the condition's evaluation.
 CMD jump_after_read;
 
+// Runs the signal subroutines pending between a ring's commands, then releases the temporaries
+// they left above the floor as a statement boundary would, the ring's value kept (the ring's
+// own commands make none).
+[[gnu::noinline]] void take_ring_signals(STRVAL* value) {
+  run_pending_signals();
+  if (interp.values.temps_top > interp.values.temps_floor) {
+    interp.exec.last_result = value;
+    ExecFrame scalar;
+    scalar.context = SCALAR_CONTEXT;
+    release_statement_temps(scalar);
+  }
+}
+
+// poll_signals between the commands of a ring whose value so far is g.result.
+[[gnu::always_inline]] inline void poll_ring_signals(const ExecFrame& g) {
+  if (signals_pending) take_ring_signals(g.result);
+}
+
 // run_planned_statements within a ring: the ring's frame is scalar and its commands close the
 // circle, so the row ends only at a command that is no planned statement (the ring's test, a
 // `next` or a `last`), which is returned. Signals are taken between its statements, as a list
-// takes them. The frame's result position stays -2 in a ring: every test sets it so.
+// takes them. The frame's result position stays -2 in a ring: every test sets it so. A ring
+// makes no temporaries (only a signal subroutine may leave some), so its statement boundaries
+// have nothing to release; only a `last` reads the recorded value, and it records its own.
 [[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd) {
   ExecState& e = interp.exec;
-  e.cur_cmd = cmd;
-  poll_signals();
-  // The boundary of a scalar frame: temporaries above the floor go, the value kept (only a
-  // `last` reads the recorded value, and it records its own).
-  if (interp.values.temps_top > interp.values.temps_floor) {
-    e.last_result = g.result;
-    release_statement_temps(g);
-  }
   for (;;) {
+    e.cur_cmd = cmd;
+    poll_ring_signals(g);
     g.result = run_planned_statement(cmd);
     cmd = cmd->next;
     if (cmd->run_kind <= RUN_STATEMENT) return cmd;
-    e.cur_cmd = cmd;
-    poll_signals();
   }
 }
 
@@ -359,7 +371,7 @@ int decide_in_nested_ring(ExecFrame& g, CMD* cmd);
     // A new pass (the exit command) has nothing to undo: the ring saves nothing and leaves
     // the current pattern alone.
     e.cur_cmd = cmd;
-    poll_signals();
+    poll_ring_signals(g);
     int answer = cmd->run_kind == RUN_GUARDED ? quick_condition(g, cmd) : line_read_answer(g, cmd);
     // A nested ring has no list to hand a condition over to: it evaluates it.
     if (nested && answer < 0) answer = decide_in_nested_ring(g, cmd);
@@ -409,6 +421,7 @@ CMD* run_simple_ring(CMD* body, int sp) {
 // The condition of a test in a nested ring that its quick test left open (`==` under -w): 1 or
 // 0, with the condition's value in g.result.
 [[gnu::noinline]] int decide_in_nested_ring(ExecFrame& g, CMD* cmd) {
+  statement_boundary(g);  // the temporaries of the last evaluation go
   uint16_t flags = cmd->flags;
   return decide_condition(g, cmd, flags) ? 1 : 0;
 }
