@@ -60,7 +60,7 @@ void release_statement_temps(ExecFrame& f);
 // The condition of a RUN_GUARDED command (a numeric comparison with a constant, a constant, or a
 // compiled tree): 1 true, 0 false (inversion included, f.result set as decide_condition sets
 // it), or -1 when decide_condition must decide it (the answer is not final, or -w must warn).
-inline int quick_condition(ExecFrame& f, CMD* cmd) {
+[[gnu::always_inline]] inline int quick_condition_inline(ExecFrame& f, CMD* cmd) {
   uint16_t flags = cmd->flags;
   uint16_t kind = flags & TEST_KIND_MASK;
   bool yes;
@@ -86,6 +86,11 @@ inline int quick_condition(ExecFrame& f, CMD* cmd) {
   f.result = value;
   f.result_pos = -2;
   return (flags & INVERTED) ? !yes : yes;
+}
+
+// quick_condition_inline where the compiler sees fit (the executor's rings inline it always).
+inline int quick_condition(ExecFrame& f, CMD* cmd) {
+  return quick_condition_inline(f, cmd);
 }
 
 // Releases the values kept for foreach aliases whose loop entry is above top.
