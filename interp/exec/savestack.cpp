@@ -97,7 +97,7 @@ char* buffer_of(STRVAL* v) {
 }
 
 // Moves the saved copy's contents back into the value object.
-void restore_scalar(STRVAL* copy, STRVAL* value) {
+[[gnu::always_inline]] inline void restore_scalar(STRVAL* copy, STRVAL* value) {
   if (value->capacity) mem_free(buffer_of(value));
   value->text = copy->text;
   value->capacity = copy->capacity;
@@ -112,8 +112,9 @@ void restore_scalar(STRVAL* copy, STRVAL* value) {
 }
 
 // Pops the value object saved below a scalar record and puts the record's contents back into
-// it (a value forgotten on release left an empty slot: the record just goes).
-void restore_scalar_record(ARRAY* s, STRVAL* r) {
+// it (a value forgotten on release left an empty slot: the record just goes). Inline in the
+// restore loop, where most records are scalars.
+[[gnu::always_inline]] inline void restore_scalar_record(ARRAY* s, STRVAL* r) {
   STRVAL* value = s->fill >= 0 ? s->items[s->fill] : nullptr;
   if (s->fill >= 0) s->items[s->fill--] = nullptr;
   r->state = STATE_NORMAL;
