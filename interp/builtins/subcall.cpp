@@ -195,13 +195,7 @@ int call_sub(const SubCall& call) {
   int fill = save_stack_fill();
   if (call.debug && !sub->native_sub) sub = debugger_hook_sub(stab);
 
-  CallFrame* frame = save_call_frame();
-  frame->sub = sub;
-  frame->stab = stab;
-  frame->prev = e.cur_frame;
-  frame->caller = e.cur_cmd;
-  frame->depth = sub->depth;
-  frame->context = static_cast<int16_t>(call.context);
+  CallFrame* frame = save_call_frame(sub, stab, call.context);
   frame->result_value = call.result_value;
   e.cur_frame = frame;
   e.wantarray = call.context;  // the frame's unwinding gives the caller's back

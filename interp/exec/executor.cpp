@@ -853,6 +853,7 @@ int run_planned_list(ExecFrame& f, CMD* cmd, int entry, STRVAL** returned) {
     poll_signals();
     uint8_t kind = cmd->run_kind;
     uint16_t flags = cmd->flags;
+    int ctx = context_for(f, flags);
     int top;
     if (kind == RUN_GUARDED) {
       int answer = quick_condition(f, cmd);
@@ -871,7 +872,6 @@ int run_planned_list(ExecFrame& f, CMD* cmd, int entry, STRVAL** returned) {
     } else {
       statement_boundary(f);
       ARG* node = cmd->cond_expr;
-      int ctx = context_for(f, flags);
       if (kind == RUN_SUB_STATEMENT && node[0].type == O_RETURN && is_direct_return(node)) {
         top = run_list_return(node, sp, entry, returned);
       } else {
@@ -880,7 +880,7 @@ int run_planned_list(ExecFrame& f, CMD* cmd, int entry, STRVAL** returned) {
       }
     }
     if (*returned || jump_pending()) return sp;
-    take_result(f, top, context_for(f, flags));
+    take_result(f, top, ctx);
   }
   return list_end(f);
 }
