@@ -265,24 +265,59 @@ CMD jump_after_read;
   }
 }
 
+bool simple_ring(CMD* loop);
+
+// Whether a guarded command's quick test always gives the answer, but for `==` under -w (whose
+// evaluation only warns).
+bool decided_test(const CMD* c) {
+  constexpr uint16_t BOTH = PASS_DECIDES | FAIL_DECIDES;
+  return (c->flags & TEST_KIND_MASK) == TEST_NONE || (c->flags & BOTH) == BOTH;
+}
+
+// Whether a loop met in a ring runs there as one of its commands (a nested ring): an
+// unlabelled while loop on a quick condition whose body is a simple ring of planned statements
+// and quick tests only, so that nothing in it hands the ring over to a command list.
+bool nestable_loop(CMD* loop) {
+  CMD* first = loop->body.c.then_cmd;
+  if (loop->type != C_WHILE || loop->label || !first || !decided_test(loop) || !simple_ring(loop))
+    return false;
+  const CMD* c = first;
+  do {
+    if (c->run_kind == RUN_GENERAL || (c->run_kind == RUN_GUARDED && !decided_test(c)))
+      return false;
+    c = c->next;
+  } while (c != first);
+  return true;
+}
+
 // A command a simple ring may hold: a planned statement, a guarded `next` (turned into a jump
-// within the ring) or unlabelled `last`, or the loop's exit test (a quick condition or a line
-// read).
-bool simple_ring_command(const CMD* c) {
+// within the ring) or unlabelled `last`, a nested loop, or the loop's exit test (a quick
+// condition or a line read).
+bool simple_ring_command(CMD* c) {
   if (c->run_kind > RUN_STATEMENT) return true;
   if (c->run_kind == RUN_GENERAL) return line_read_exit(c);
   if (c->run_kind != RUN_GUARDED) return false;
-  return c->type == C_NEXT || loop_control_op(c) == O_LAST;
+  return c->type == C_NEXT || loop_control_op(c) == O_LAST ||
+         (c->type == C_WHILE && nestable_loop(c));
+}
+
+// Whether a command is known well enough for its ring to be decided: it has run, and a while
+// loop on a quick condition has its body's kind decided.
+bool ring_command_known(CMD* c) {
+  if (c->run_kind == RUN_UNDECIDED) return false;
+  if (c->type != C_WHILE || c->run_kind != RUN_GUARDED || !c->body.c.then_cmd) return true;
+  simple_ring(c);
+  return c->body_kind != BODY_UNKNOWN;
 }
 
 // Whether the ring of commands from first round to first again is simple, the answer kept in
 // holder->body_kind once every command of it has run.
 bool ring_is_simple(CMD* holder, CMD* first) {
   if (holder->body_kind) return holder->body_kind == BODY_SIMPLE_RING;
-  const CMD* c = first;
+  CMD* c = first;
   int left = MAX_SIMPLE_RING;
   do {
-    if (c->run_kind == RUN_UNDECIDED) return false;
+    if (!ring_command_known(c)) return false;
     if (!simple_ring_command(c) || --left < 0) {
       holder->body_kind = BODY_GENERAL;
       return false;
@@ -312,7 +347,10 @@ bool simple_ring(CMD* loop) {
 // leaves to the evaluation) hands the ring over: the command is returned, for run_commands to
 // decide it and go on (the ring has saved nothing and kept the pattern, so the list goes on as the
 // ring did).
-[[gnu::always_inline]] inline CMD* run_ring_in(ExecFrame& g, CMD* cmd) {
+CMD* run_nested_loop(CMD* loop, int sp, STRVAL** value);
+int decide_in_nested_ring(ExecFrame& g, CMD* cmd);
+
+[[gnu::always_inline]] inline CMD* run_ring_in(ExecFrame& g, CMD* cmd, bool nested) {
   ExecState& e = interp.exec;
   for (;;) {
     if (cmd->run_kind > RUN_STATEMENT) cmd = run_ring_statements(g, cmd);
@@ -321,6 +359,8 @@ bool simple_ring(CMD* loop) {
     e.cur_cmd = cmd;
     poll_signals();
     int answer = cmd->run_kind == RUN_GUARDED ? quick_condition(g, cmd) : line_read_answer(g, cmd);
+    // A nested ring has no list to hand a condition over to: it evaluates it.
+    if (nested && answer < 0) answer = decide_in_nested_ring(g, cmd);
     // A handler run between the statements of the pass or before the test left a jump.
     if (jump_pending() && answer >= 0) return &jump_after_read;
     if (answer < 0) return cmd;
@@ -328,6 +368,12 @@ bool simple_ring(CMD* loop) {
       cmd = cmd->next;
     } else if (cmd->type == C_NEXT) {
       cmd = cmd->body.c.else_cmd;
+    } else if (cmd->type == C_WHILE) {
+      STRVAL* value;
+      cmd = run_nested_loop(cmd, g.sp, &value);
+      if (cmd == &jump_after_read) return cmd;
+      g.result = value;
+      g.result_pos = -2;
     } else {
       statement_boundary(g);  // the `last` records the value it carries
       return nullptr;
@@ -356,7 +402,49 @@ void start_ring_frame(ExecFrame& g, int sp, STRVAL* result) {
 CMD* run_simple_ring(CMD* body, int sp) {
   ExecFrame g;
   start_ring_frame(g, sp, &str_undef);
-  return run_ring_in(g, body);
+  return run_ring_in(g, body, false);
+}
+
+// The condition of a test in a nested ring that its quick test left open (`==` under -w): 1 or
+// 0, with the condition's value in g.result.
+[[gnu::noinline]] int decide_in_nested_ring(ExecFrame& g, CMD* cmd) {
+  uint16_t flags = cmd->flags;
+  return decide_condition(g, cmd, flags) ? 1 : 0;
+}
+
+// run_ring_in for the body of a nested loop, from cmd, in a frame of its own at sp.
+[[gnu::noinline]] CMD* run_nested_ring(CMD* cmd, int sp) {
+  ExecFrame g;
+  start_ring_frame(g, sp, &str_undef);
+  return run_ring_in(g, cmd, true);
+}
+
+// Runs a nested loop (see nestable_loop) whose condition was found true, as its loop command
+// would: its loop entry is pushed, and its body runs as a ring until its `last`, whose value goes
+// to *value. Returns the command after the loop, or &jump_after_read when a signal handler left a
+// jump for an outer loop. A jump to this loop itself is taken here.
+[[gnu::noinline]] CMD* run_nested_loop(CMD* loop, int sp, STRVAL** value) {
+  ExecState& e = interp.exec;
+  int entry = e.loop_top + 1 < e.loop_max ? push_unlabelled_loop(sp) : loop_push(nullptr, sp);
+  int fill = save_stack_fill();
+  SPAT* pattern = interp.pattern.cur_spat;
+  CMD* from = loop->body.c.then_cmd;
+  while (run_nested_ring(from, sp)) {
+    // A handler's jump, after the test at which the ring stopped.
+    if (e.jump_op == JUMP_RESTART || e.jump_target != entry) return &jump_after_read;
+    int op = e.jump_op;
+    e.jump_op = 0;
+    pop_loops_to(entry);
+    interp.pattern.cur_spat = pattern;
+    if (save_stack_fill() > fill) restore_saved_state(fill);
+    if (op == JUMP_LAST) break;
+    from = op == JUMP_NEXT ? loop->body.c.else_cmd : loop->body.c.then_cmd;
+  }
+  pop_loops_to(entry - 1);
+  *value = e.last_result                ? e.last_result
+           : e.last_result_count > 0 ? stack_base()[sp + e.last_result_count]
+                                      : &str_undef;
+  return loop->next;
 }
 
 // run_ring_in from a loop's exit command in the body's own list (see ring_from_exit), in a
@@ -365,7 +453,7 @@ CMD* run_simple_ring(CMD* body, int sp) {
 [[gnu::noinline]] CMD* run_ring_from_exit(CMD* exit, int sp, STRVAL** result) {
   ExecFrame g;
   start_ring_frame(g, sp, *result);
-  CMD* cmd = run_ring_in(g, exit);
+  CMD* cmd = run_ring_in(g, exit, false);
   *result = g.result;
   return cmd;
 }

@@ -8,6 +8,7 @@
 #include "front/arg.h"
 #include "front/cmd.h"
 #include "io/fileio.h"
+#include "values/buffered_line.h"
 #include "values/stab.h"
 #include "values/strval.h"
 
@@ -51,7 +52,7 @@ void free_handle_cache(HandleCache* cache);
 // must take the general way.
 inline bool read_buffered(STAB* handle, STRVAL* line) {
   FILEIO* io = stab_rec(handle)->io;
-  if (!io || !io->input || !str_read_buffered_line(line, io->input)) return false;
+  if (!io || !io->input || !read_buffered_line(line, io->input)) return false;
   interp.io.last_read = handle;
   io->line_number++;
   return true;

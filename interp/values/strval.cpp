@@ -18,6 +18,7 @@
 #include "driver/model.h"
 #include "driver/state.h"
 #include "io/stream.h"
+#include "values/buffered_line.h"
 #include "values/stab.h"
 
 namespace vesk {
@@ -764,36 +765,8 @@ Separator current_separator() {
   return {values.rs, values.rs_len, static_cast<unsigned char>(values.rs[values.rs_len - 1])};
 }
 
-// The offset of the first byte c among the STREAM_SLACK bytes at p (all readable), or
-// STREAM_SLACK when none is c. Most lines end within the block, found without a call.
-uint32_t find_in_block(const char* p, int c) {
-#if defined(__SSE2__)
-  static_assert(STREAM_SLACK == 64, "the block is four 16-byte vectors");
-  const __m128i want = _mm_set1_epi8(static_cast<char>(c));
-  uint64_t mask = 0;
-  for (int i = 0; i < 4; i++) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want)));
-    mask |= static_cast<uint64_t>(bits) << (16 * i);
-  }
-  return mask ? static_cast<uint32_t>(__builtin_ctzll(mask)) : STREAM_SLACK;
-#else
-  const void* hit = std::memchr(p, c, STREAM_SLACK);
-  return hit ? static_cast<uint32_t>(static_cast<const char*>(hit) - p) : STREAM_SLACK;
-#endif
-}
+}  // namespace
 
-// The line is n bytes long: it becomes v's text and leaves the stream.
-inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
-  v->text[n] = '\0';
-  stream->ptr += n;
-  stream->cnt -= static_cast<int32_t>(n);
-  v->length = static_cast<uint16_t>(n);
-  v->flags = TEXT_OK;
-  v->num_ok = 0;
-}
-
-// str_read_buffered_line for a line the first block does not end, or a small buffer in v.
 [[gnu::noinline]] bool read_buffered_long_line(STRVAL* v, STREAM* stream, uint32_t n) {
   const char* from = stream->ptr;
   uint32_t avail = static_cast<uint32_t>(stream->cnt);
@@ -822,21 +795,8 @@ inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
   return true;
 }
 
-}  // namespace
-
 bool str_read_buffered_line(STRVAL* v, STREAM* stream) {
-  const ValueState& values = interp.values;
-  // A value without a buffer has no capacity, which both ways below refuse.
-  int c = values.rs_byte;
-  if (c < 0 || stream->cnt <= 0 || v->state != STATE_NORMAL) return false;
-  // The block may reach past the buffered bytes into the slack: a hit there does not count.
-  uint32_t n = find_in_block(stream->ptr, c) + 1;
-  if (n > STREAM_SLACK || n > static_cast<uint32_t>(stream->cnt) || v->capacity <= STREAM_SLACK)
-    return read_buffered_long_line(v, stream, n);
-  // A short line goes as one fixed-size block, which the value's capacity holds.
-  std::memcpy(v->text, stream->ptr, STREAM_SLACK);
-  take_line(v, stream, n);
-  return true;
+  return read_buffered_line(v, stream);
 }
 
 char* str_read_record(STRVAL* v, STREAM* stream, uint32_t keep) {

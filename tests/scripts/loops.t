@@ -251,3 +251,74 @@ $n = 7; @v = do { while (1) { $n++; last; } }; print scalar(@v), " $n\n";
 a8
 7 8
 0 8
+=== an inner loop of planned statements runs within its outer loop's passes
+--- script
+$i = 0; $sum = 0; $skipped = 0;
+while ($i < 50) {
+    $i++;
+    next if $i % 5 == 0;
+    $k = 0;
+    while (1) {
+        $k++;
+        next if $k == 2;
+        last if $k > 2;
+    }
+    $sum += $k + $i % 3;
+}
+print "$i $sum\n";
+$o = 0; $t = 0; $never = 0;
+while ($o < 6) {
+    $o++;
+    $k = 0;
+    while ($k < $o) { $k++; $t += $k; }
+    while ($never > 0) { $never++; }
+    $j = 0;
+    while ($j < 2) {
+        $j++;
+        $m = 0;
+        while ($m < 3) { $m++; $t += 100; }
+    }
+}
+print "$o $t $never $k $j $m\n";
+--- stdout
+50 160
+6 3656 0 6 2 3
+=== the value of an inner loop run within its outer loop is its last's value
+--- script
+sub f {
+    $o = 0;
+    while ($o < 4) {
+        $o++;
+        $k = 0;
+        while (1) { $k++; last if $k > $o; }
+    }
+}
+sub g {
+    $o = 0; $r = 0;
+    while ($o < 4) {
+        $o++;
+        $k = 0;
+        while ($k < 2) { $k++; }
+        $r = $o;
+        last if $o > 2;
+    }
+}
+$a = &f(); $b = &g();
+print "[$a] [$b] $o $k\n";
+--- stdout
+[] [1] 3 2
+=== == on a text in an inner loop run within its outer loop warns under -w
+--- args
+-w
+--- script
+$o = 0; $s = "abc";
+while ($o < 3) {
+    $o++;
+    $k = 0;
+    while (1) { $k++; last if $s == 0; }
+}
+print "$o $k\n";
+--- stdout
+3 1
+--- stderr
+Possible use of == on string value at test.vk line 5.

@@ -145,3 +145,36 @@ LOOP: while ($n < 2000000000) { $n++; }
 print $n < 2000000000 ? "left early" : "ran to the end", ", $got\n";
 --- stdout
 left early, 1
+=== a signal subroutine's loop control reaches an inner loop run within its outer loop's passes
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready); sleep 0.3; kill -USR2 $(cat ready); sleep 0.3; kill -HUP $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub leave { $got++; last; }
+sub again { $got++; next; }
+sub out { $got++; last OUTER; }
+$SIG{'USR1'} = 'leave'; $SIG{'USR2'} = 'again'; $SIG{'HUP'} = 'out';
+$o = 0; $got = 0;
+open(R, ">ready"); print R $$; close(R);
+while ($o < 4) {
+    $o++;
+    $k = 0;
+    while (1) { $k++; last if $k > 2 + ($o > 3) * (1 - $got) * 1e15; }
+}
+print "$o $got\n";
+$o = 0;
+while ($o < 4) {
+    $o++;
+    $k = 0;
+    while (1) { $k++; last if $k > 2 + ($o > 3) * (2 - $got) * 1e15; }
+}
+print "$o $got\n";
+OUTER: while ($o < 1e15) {
+    $o++;
+    $k = 0;
+    while (1) { $k++; last if $k > 2 + ($o > 3) * 1e15; }
+}
+print $o < 1e15 ? "left early" : "ran to the end", ", $got\n";
+--- stdout
+4 1
+4 2
+left early, 3
