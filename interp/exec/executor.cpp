@@ -923,7 +923,7 @@ inline int run_list_return(ARG* node, int sp, int entry, STRVAL** returned) {
   if (e.loop_top != entry || !frame || frame->context == LIST_CONTEXT) {
     return return_direct(node, sp);
   }
-  *returned = return_copy_direct(node, sp, frame->result_value);
+  *returned = return_copy_direct(node, sp);
   return sp;
 }
 
