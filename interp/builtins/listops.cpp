@@ -436,14 +436,13 @@ int assign_from_elements(ARG* node, int context, int sp, int n, const ARRAY* a) 
   return do_assign(node, context, ends);
 }
 
-}  // namespace
-
-int assign_local_scalars(ARG* node, int context, int sp) {
+// assign_local_scalars for any number of places in either context. Out of line, so that the
+// one-place case needs no frame of its size.
+[[gnu::noinline]] int assign_local_list(ARG* node, int context, int sp) {
   // The places lie as the operand loop leaves them; the elements are read from the array.
   const ARG* list = node[1].ptr.arg;
   int n = arg_count(list);
   stack_extend(sp, n + 1);
-  if (n == 1 && context != LIST_CONTEXT && assign_one_local(node, sp)) return sp + 1;
   STRVAL** base = stack_base();
   for (int i = 1; i <= n; i++) {
     STRVAL* target = stab_scalar(list[i].ptr.stab);
@@ -469,6 +468,16 @@ int assign_local_scalars(ARG* node, int context, int sp) {
   set_number(result, a->fill + 1);
   base[sp + 1] = result;
   return sp + 1;
+}
+
+}  // namespace
+
+int assign_local_scalars(ARG* node, int context, int sp) {
+  if (context != LIST_CONTEXT && arg_count(node[1].ptr.arg) == 1) {
+    stack_extend(sp, 2);
+    if (assign_one_local(node, sp)) return sp + 1;
+  }
+  return assign_local_list(node, context, sp);
 }
 
 // ---- slices -----------------------------------------------------------------------------------

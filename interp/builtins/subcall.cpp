@@ -102,6 +102,32 @@ int call_native(SUBR* sub, STRVAL* scratch, int first, int count, bool has_args,
   return top;
 }
 
+// Whether the argument list is at most sixteen leaves (scalar variables and constants), so that
+// the count values are the leaves' own, in order.
+bool leaf_arguments(const ARG* literals, int count) {
+  if (!literals || literals->type != A_EXPR || count > 16) return false;
+  const ARG* list = literals->ptr.arg;
+  if ((arg_op(list) != O_LIST && arg_op(list) != O_ITEM) || arg_count(list) != count) return false;
+  for (int i = 1; i <= count; i++) {
+    if (list[i].type != A_STAB && list[i].type != A_SINGLE) return false;
+  }
+  return true;
+}
+
+// copy_literals and copy_node_results for leaf arguments: a constant is copied, a shared value
+// is replaced (no leaf has a result value of its own).
+void copy_leaf_arguments(const ARG* list, STRVAL** args, int count) {
+  for (int j = 0; j < count; j++) {
+    STRVAL* v = args[j];
+    const ARG& leaf = list[j + 1];
+    if (leaf.type == A_SINGLE && v && v == leaf.ptr.str && v->state == STATE_NORMAL) {
+      args[j] = str_temp_copy(v);
+    } else if (!v || v == &str_undef || v == &str_yes || v == &str_no) {
+      args[j] = aliasable(v);
+    }
+  }
+}
+
 // @_ becomes an array over the argument values themselves. Constants and shared values are
 // copied first, so the callee cannot change them for later runs; so are the result values of
 // the argument's nodes, so that each call keeps the values it was given.
@@ -115,6 +141,8 @@ void alias_arguments(CallFrame* frame, const ARG* literals, int first, int count
     if (!copy) copy = frame->own_copy = str_new(0);
     assign_value(copy, args[0]);
     args[0] = copy;
+  } else if (leaf_arguments(literals, count)) {
+    copy_leaf_arguments(literals->ptr.arg, args, count);
   } else {
     copy_literals(literals, args, count);
     copy_node_results(literals, args, count);
@@ -195,13 +223,7 @@ int call_sub(const SubCall& call) {
   int fill = save_stack_fill();
   if (call.debug && !sub->native_sub) sub = debugger_hook_sub(stab);
 
-  CallFrame* frame = save_call_frame();
-  frame->sub = sub;
-  frame->stab = stab;
-  frame->prev = e.cur_frame;
-  frame->caller = e.cur_cmd;
-  frame->depth = sub->depth;
-  frame->context = static_cast<int16_t>(call.context);
+  CallFrame* frame = save_call_frame(sub, stab, call.context);
   frame->result_value = call.result_value;
   e.cur_frame = frame;
   e.wantarray = call.context;  // the frame's unwinding gives the caller's back

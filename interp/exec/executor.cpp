@@ -940,7 +940,7 @@ inline int run_list_return(ARG* node, int sp, int entry, STRVAL** returned) {
   if (e.loop_top != entry || !frame || frame->context == LIST_CONTEXT) {
     return return_direct(node, sp);
   }
-  *returned = return_copy_direct(node, sp, frame->result_value);
+  *returned = return_copy_direct(node, sp);
   return sp;
 }
 
@@ -958,6 +958,7 @@ int run_planned_list(ExecFrame& f, CMD* cmd, int entry, STRVAL** returned) {
     poll_signals();
     uint8_t kind = cmd->run_kind;
     uint16_t flags = cmd->flags;
+    int ctx = context_for(f, flags);
     int top;
     if (kind == RUN_GUARDED) {
       int answer = quick_condition(f, cmd);
@@ -976,7 +977,6 @@ int run_planned_list(ExecFrame& f, CMD* cmd, int entry, STRVAL** returned) {
     } else {
       statement_boundary(f);
       ARG* node = cmd->cond_expr;
-      int ctx = context_for(f, flags);
       if (kind == RUN_SUB_STATEMENT && node[0].type == O_RETURN && is_direct_return(node)) {
         top = run_list_return(node, sp, entry, returned);
       } else {
@@ -985,7 +985,7 @@ int run_planned_list(ExecFrame& f, CMD* cmd, int entry, STRVAL** returned) {
       }
     }
     if (*returned || jump_pending()) return sp;
-    take_result(f, top, context_for(f, flags));
+    take_result(f, top, ctx);
   }
   return list_end(f);
 }

@@ -171,10 +171,10 @@ inline bool is_direct_return(const ARG* node) {
 // call_direct.
 [[gnu::noinline]] int return_direct(ARG* node, int sp);
 // return_direct for a call in scalar context whose body's block is the innermost loop entry:
-// the copy of the last value (into `into` when not null, else a temporary), which becomes
-// `last result`, with no loop jump started (the caller ends the body); null when the
-// evaluation left a jump pending.
-[[gnu::noinline]] STRVAL* return_copy_direct(ARG* node, int sp, STRVAL* into);
+// the copy of the last value (into the frame's result value when it names one, else a
+// temporary), which becomes `last result`, with no loop jump started (the caller ends the
+// body); null when the evaluation left a jump pending.
+[[gnu::noinline]] STRVAL* return_copy_direct(ARG* node, int sp);
 [[noreturn]] void op_dump(OpFrame& f);
 int op_goto(OpFrame& f);
 int op_die_warn(OpFrame& f, bool die);

@@ -75,6 +75,16 @@ int op_loop_control(OpFrame& f, uint16_t op) {
 
 namespace {
 
+// The copy a scalar return gives: into the value the call's frame names for it (the caller
+// reads it at once), else a temporary.
+STRVAL* returned_copy(STRVAL* value) {
+  CallFrame* frame = interp.exec.cur_frame;
+  STRVAL* into = frame ? frame->result_value : nullptr;
+  if (!into) return str_temp_copy(value);
+  assign_value(into, value);
+  return into;
+}
+
 // The values first..first+count-1 go back to the call (a list call takes them all, any other
 // the copy of the last), and the jump to the subroutine's body entry starts.
 int return_values(int entry, int first, int count) {
@@ -84,7 +94,7 @@ int return_values(int entry, int first, int count) {
     e.last_result_base = first - 1;
     e.last_result_count = count;
   } else {
-    e.last_result = str_temp_copy(count > 0 ? stack_base()[first + count - 1] : &str_undef);
+    e.last_result = returned_copy(count > 0 ? stack_base()[first + count - 1] : &str_undef);
   }
   int target = loop_find_sub();
   if (target < 0) fatal("Can't return outside a subroutine");
@@ -124,7 +134,7 @@ int return_direct(ARG* node, int sp) {
   return return_values(sp, sp + 2, top - (sp + 1));
 }
 
-STRVAL* return_copy_direct(ARG* node, int sp, STRVAL* into) {
+STRVAL* return_copy_direct(ARG* node, int sp) {
   stack_base()[sp + 1] = &str_undef;
   const ARG& values = node[2];
   STRVAL* value;
@@ -136,13 +146,8 @@ STRVAL* return_copy_direct(ARG* node, int sp, STRVAL* into) {
     if (jump_pending()) return nullptr;
     value = top > sp + 1 ? stack_base()[top] : &str_undef;
   }
-  if (into) {
-    assign_value(into, value);
-  } else {
-    into = str_temp_copy(value);
-  }
-  interp.exec.last_result = into;
-  return into;
+  interp.exec.last_result = returned_copy(value);
+  return interp.exec.last_result;
 }
 
 int op_goto(OpFrame& f) {

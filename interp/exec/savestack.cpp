@@ -97,7 +97,7 @@ char* buffer_of(STRVAL* v) {
 }
 
 // Moves the saved copy's contents back into the value object.
-void restore_scalar(STRVAL* copy, STRVAL* value) {
+[[gnu::always_inline]] inline void restore_scalar(STRVAL* copy, STRVAL* value) {
   if (value->capacity) mem_free(buffer_of(value));
   value->text = copy->text;
   value->capacity = copy->capacity;
@@ -112,8 +112,9 @@ void restore_scalar(STRVAL* copy, STRVAL* value) {
 }
 
 // Pops the value object saved below a scalar record and puts the record's contents back into
-// it (a value forgotten on release left an empty slot: the record just goes).
-void restore_scalar_record(ARRAY* s, STRVAL* r) {
+// it (a value forgotten on release left an empty slot: the record just goes). Inline in the
+// restore loop, where most records are scalars.
+[[gnu::always_inline]] inline void restore_scalar_record(ARRAY* s, STRVAL* r) {
   STRVAL* value = s->fill >= 0 ? s->items[s->fill] : nullptr;
   if (s->fill >= 0) s->items[s->fill--] = nullptr;
   r->state = STATE_NORMAL;
@@ -319,25 +320,25 @@ void schedule_symbol_clearing(STAB* stab) {
   push(r);
 }
 
-CallFrame* save_call_frame() {
+CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context) {
   CallFrame* frame = free_frames;
   if (frame) {
+    // The record and the own value keep what they were given when the frame was made.
     free_frames = frame->prev;
-    // The record and the own value keep what they were given when the frame was made; the
-    // rest starts at zero.
-    frame->sub = nullptr;
-    frame->stab = nullptr;
-    frame->prev = nullptr;
-    frame->caller = nullptr;
-    frame->saved_args = nullptr;
-    frame->args = nullptr;
-    frame->depth = 0;
-    frame->context = 0;
-    frame->has_args = 0;
-    frame->result_value = nullptr;
   } else {
     frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
   }
+  ExecState& e = interp.exec;
+  frame->sub = sub;
+  frame->stab = stab;
+  frame->prev = e.cur_frame;
+  frame->caller = e.cur_cmd;
+  frame->saved_args = nullptr;
+  frame->args = nullptr;
+  frame->depth = sub->depth;
+  frame->context = static_cast<int16_t>(context);
+  frame->has_args = 0;
+  frame->result_value = nullptr;
   // The record is part of the frame, so a call allocates no value for it.
   frame->record.state = SAVE_FRAME;
   frame->record.text = reinterpret_cast<char*>(frame);
@@ -351,7 +352,18 @@ ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values) {
     a = array_new_over(symbol, n, values);
   } else {
     a = free_argument_arrays[--free_argument_count];
-    array_refill_over(a, n, values);
+    if (n == a->max + 1 && a->items == a->base && !a->kept) {
+      // As array_refill_over, for the usual call: as many arguments as the array has room.
+      for (int j = 0; j < n; j++) {
+        STRVAL* v = values[j];
+        if (v) v->flags = static_cast<uint8_t>(v->flags & ~TEMP);
+        a->items[j] = v;
+      }
+      a->fill = static_cast<int16_t>(n - 1);
+      a->flags = 0;
+    } else {
+      array_refill_over(a, n, values);
+    }
   }
   a->flags |= ALIASES;
   return a;

@@ -83,9 +83,10 @@ void save_pointer(T** address) {
 }
 // On restore the symbol entry is emptied (all its parts and its record freed).
 void schedule_symbol_clearing(STAB* stab);
-// Pushes a call-frame record (zeroed) and returns the frame for the caller to fill; it does not
-// become current here.
-CallFrame* save_call_frame();
+// Pushes the call-frame record of a call of sub through stab in the context, its previous frame
+// and calling command the current ones, its depth the subroutine's, with no arguments and no
+// result value yet; it does not become current here.
+CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context);
 
 // The @_ array of a new call frame over the n argument values (a non-OWNER array, reused from
 // an ended call when one is kept); the frame's unwinding takes it back.

@@ -162,3 +162,18 @@ $f = &txt("x") . &txt("y"); print "$f\n";
 x!y!
 --- stderr
 Use of uninitialized variable at test.vk line 9.
+=== a return from inside blocks and loops gives a call read at once its value before the locals go
+--- script
+sub max { local($a, $b) = @_; if ($a > $b) { return $a; } return $b; }
+sub find { local($want, @list) = @_; for $x (@list) { return "at $x" if $x == $want; } return "no $want"; }
+sub inner { local($v) = @_; while (1) { local($w) = $v * 3; return $w if $w > 3; last; } return -$v; }
+$a = "A"; $x = "X"; $v = "V"; $w = "W";
+for $i (1 .. 3) {
+  $m = &max($i, 2) + &max(5, $i) * 10; $f = &find($i, 3, 2, 1); $n = &find(9, 1);
+  $e = &inner($i) + 1;
+  print "$m $f $n $e $a $x $v $w\n";
+}
+--- stdout
+52 at 1 no 9 0 A X V W
+52 at 2 no 9 7 A X V W
+53 at 3 no 9 10 A X V W

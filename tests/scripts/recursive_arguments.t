@@ -123,3 +123,17 @@ print &undo(3 - 1), " ", &show(5 - 1), "\n";
 [abcd][2][1][]
 v1!2!v2!3! v
 undef [4]
+=== arguments that are variables and constants only: the variables aliased, each constant copied
+--- script
+sub set { $_[0] = "a$_[0]"; $_[1] .= "b"; $_[2] .= "c"; $_[3] += 1; return join(",", @_); }
+$v = "v"; $n = 1;
+for $i (1 .. 3) { print &set($v, 7, 7, $n), " "; } print "$v $n\n";
+sub many { $_[16] .= "!"; $_[0] .= "?"; return "$_[0] $_[15] $_[16]"; }
+for $i (1 .. 2) { print &many($v, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, "x"), " "; }
+print "$v\n";
+sub rec { local($d, $s) = @_; return $s if $d == 0; return &rec($d - 1, "$s$d") . &rec($d - 1, $s); }
+print &rec(2, "s"), "\n";
+--- stdout
+av,7b,7c,2 aav,7b,7c,3 aaav,7b,7c,4 aaav 4
+aaav? 15 x! aaav?? 15 x! aaav??
+s21s2s1s

@@ -565,3 +565,27 @@ main'who 1 2
 main'who 1 3
 stayedstayed
 jumped 
+=== argument arrays of ended calls serve later calls of other sizes, also after shifts
+--- script
+sub cnt { return scalar(@_) . ":" . join(",", @_); }
+sub eat { local($first) = shift; return "$first+" . join(",", @_) . "|" . &cnt(@_); }
+for $i (1 .. 2) {
+  print &cnt(1, 2), " ", &cnt(3), " ", &cnt(), " ", &cnt(4, 5, 6), " ", &cnt(7), "\n";
+  print &eat(1, 2, 3), " ", &eat(4), " ", &cnt(8, 9), " ", &eat(5, 6), "\n";
+}
+--- stdout
+2:1,2 1:3 0: 3:4,5,6 1:7
+1+2,3|2:2,3 4+|0: 2:8,9 5+6|1:6
+2:1,2 1:3 0: 3:4,5,6 1:7
+1+2,3|2:2,3 4+|0: 2:8,9 5+6|1:6
+=== a planned body that ends without a return gives its last statement's value in either context
+--- script
+sub twice { local($x) = @_; return "neg" if $x < 0; $y = $x * 2; }
+sub count { local($c) = @_; return "none" if $c == 0; $total += $c; $seen++; }
+for $i (1 .. 3) { @l = &twice($i); $s = &twice($i + 10); @n = &twice(-1); print "@l $s @n $y\n"; }
+for $i (0 .. 3) { print &count($i), " "; } print "$total $seen\n";
+--- stdout
+2 22 neg 22
+4 24 neg 24
+6 26 neg 26
+none  1 2 6 3

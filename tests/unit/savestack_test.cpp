@@ -131,11 +131,10 @@ TEST_F(SaveStackTest, FramesPutBackTheCallState) {
   CMD* caller = interp.exec.cur_cmd;
   ARRAY* outer_args = stab_array(interp.sym.underscore);
   int base = save_stack_fill();
-  CallFrame* frame = save_call_frame();
-  frame->sub = &sub;
-  frame->prev = interp.exec.cur_frame;
-  frame->caller = caller;
-  frame->depth = sub.depth;
+  CallFrame* frame = save_call_frame(&sub, nullptr, 0);
+  EXPECT_EQ(frame->prev, interp.exec.cur_frame);
+  EXPECT_EQ(frame->caller, caller);
+  EXPECT_EQ(frame->depth, 5);
   frame->has_args = 1;
   frame->saved_args = outer_args;
   frame->args = array_new(interp.sym.underscore);
