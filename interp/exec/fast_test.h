@@ -66,6 +66,13 @@ void release_statement_temps(ExecFrame& f);
   bool yes;
   STRVAL* value;
   if (kind == TEST_NUMCMP) {
+    const StatementPlan* plan = cmd->plan;
+    if (plan && plan->truth) {
+      yes = plan->truth(plan);
+      f.result = yes ? &str_yes : &str_no;
+      f.result_pos = -2;
+      return (flags & INVERTED) ? !yes : yes;
+    }
     if (cmd->const_len == O_EQ && interp.settings.warnings) return -1;
     yes = numeric_compare(cmd->const_len, num_of(stab_value(cmd->stab)), num_of(cmd->const_str));
     if (!(yes ? (flags & PASS_DECIDES) : (flags & FAIL_DECIDES))) return -1;

@@ -82,6 +82,8 @@ struct StatementPlan {
   const PlanNode* root;  // the compiled number: the source, the right side or the condition
   ConditionRoutine condition;  // a condition's tree: its truth and value (a comparison at the
                                // root is made here, without a node of its own)
+  ConditionRoutine truth;      // a guarded comparison of a variable with a number that its fast
+                               // test decides both ways (not `==`): the truth alone, else null
   double step_delta;     // RUN_STEP: 1 or -1
   uint16_t op;           // RUN_UPDATE_NUMBER: the arithmetic op
   uint16_t step_flags;   // RUN_STEP: the operand's PRE, POST and UP flags

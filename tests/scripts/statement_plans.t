@@ -304,3 +304,23 @@ $j = 10; while ($j > 0) { $j--; next if $j == 4; last if $j < 2; }
 print "[$v] $i $j\n";
 --- stdout
 [1] 3 1
+=== comparisons of a variable with a number as ring tests, each operator, inverted or not
+--- script
+$i = 0; $s = 0;
+until ($i >= 10) { $i++; next if $i <= 2; next unless $i != 5; last if $i > 8; $s += $i; }
+print "$i $s\n";
+$j = 10; $t = 0;
+while ($j > 0) { $j--; next if $j < 3; $t += $j; }
+print "$j $t\n";
+$x = "abc"; $n = 0;
+while ($n < 3) { $n++; last unless $x < 1; }
+print "$n\n";
+sub v { $m = 0; while ($m < 2) { $m++; } }
+sub u { $m = 0; until ($m >= 2) { $m++; } }
+$a = &v(); $b = &u();
+print "[$a] [$b]\n";
+--- stdout
+9 28
+0 42
+3
+[] [1]
