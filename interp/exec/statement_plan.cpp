@@ -60,6 +60,22 @@ double node_number(const PlanNode* n) {
   return apply_op<OP>(l, r);
 }
 
+// `%` by a constant divisor of 31 bits (n->divisor), over a left operand of kind LEFT.
+template <int LEFT>
+double modulo_by_divisor(const PlanNode* n) {
+  double l = operand_number<LEFT>(n->left);
+  if (l >= 0.0 && l < 2147483648.0) {
+    return static_cast<double>(static_cast<uint32_t>(l) % n->divisor);
+  }
+  return apply_numeric(O_MODULO, l, n->right.num);
+}
+
+constexpr NodeRoutine MODULO_BY_DIVISOR[3] = {
+    modulo_by_divisor<OPERAND_VAR>,
+    modulo_by_divisor<OPERAND_CONST>,
+    modulo_by_divisor<OPERAND_NODE>,
+};
+
 // A constant converted on each use, and `length $x`.
 double text_number(const PlanNode* n) {
   return num_of(n->left.str);
@@ -265,6 +281,11 @@ PlanNode* compile_node(NodeBuilder& b, const ARG* node) {
   n->routine = node_routine(op, left, right);
   n->left_kind = static_cast<uint8_t>(left);
   n->right_kind = static_cast<uint8_t>(right);
+  if (op == O_MODULO && right == OPERAND_CONST && n->right.num >= 1.0 &&
+      n->right.num < 2147483648.0) {
+    n->divisor = static_cast<uint32_t>(n->right.num);
+    n->routine = MODULO_BY_DIVISOR[left];
+  }
   return n;
 }
 

@@ -324,3 +324,26 @@ print "[$a] [$b]\n";
 0 42
 3
 [] [1]
+=== modulus by a constant in planned trees: fractional, negative and large left sides
+--- script
+@l = (7.9, -7, 17, 4294967301, 2147483647, 0);
+for ($i = 0; $i <= $#l; $i++) {
+    $x = $l[$i];
+    $a = $x % 3; $b = $x % 2.5; $c = ($x + 1) % 1; $d = $x % 2147483647.5;
+    print "$a $b $c $d\n";
+}
+--- stdout
+1 1 0 7
+2 1 0 2147483640
+2 1 0 17
+2 1 0 5
+1 1 0 0
+0 0 0 0
+=== modulus by a constant that truncates to zero is fatal in a planned tree
+--- script
+$x = 10; $i = 0;
+while ($i < 3) { $i++; $y = $x % 0.5; }
+--- stderr
+Illegal modulus zero at test.vk line 2.
+--- status
+255
