@@ -450,9 +450,9 @@ CMD* run_simple_ring(CMD* body, int sp) {
     g.result = &str_undef;
   }
   pop_loops_to(entry - 1);
-  *value = e.last_result             ? e.last_result
+  *value = e.last_result                ? e.last_result
            : e.last_result_count > 0 ? stack_base()[sp + e.last_result_count]
-                                     : &str_undef;
+                                      : &str_undef;
   return loop->next;
 }
 
@@ -972,8 +972,8 @@ int run_planned_list(ExecFrame& f, CMD* cmd, int entry, STRVAL** returned) {
       if (kind == RUN_SUB_STATEMENT && node[0].type == O_RETURN && is_direct_return(node)) {
         top = run_list_return(node, sp, entry, returned);
       } else {
-        top =
-            kind == RUN_SUB_STATEMENT ? run_sub_statement(node, ctx, sp) : evaluate(node, ctx, sp);
+        top = kind == RUN_SUB_STATEMENT ? run_sub_statement(node, ctx, sp)
+                                        : evaluate(node, ctx, sp);
       }
     }
     if (*returned || jump_pending()) return sp;
@@ -1019,8 +1019,8 @@ int run_sub_body(CMD* body, int context, int sp) {
   for (;;) {
     STRVAL* returned = nullptr;
     CMD* list = body->body.c.then_cmd;
-    int top =
-        planned ? run_planned_list(f, list, f.loop_entry, &returned) : run_commands(list, ctx, sp);
+    int top = planned ? run_planned_list(f, list, f.loop_entry, &returned)
+                      : run_commands(list, ctx, sp);
     if (returned) {
       // A scalar return ended the list: as below, without its loop jump.
       interp.pattern.cur_spat = f.pass_pattern;
