@@ -63,7 +63,8 @@ struct ValueState {
   uint32_t rs_len;
   int rs_last;       // its last character (511 matches no byte)
   int rs_byte = -1;  // the separator's byte when it is one byte, else -1 (the line reader's test)
-  char* ors;         // output record separator ($\), null when none
+  uint8_t rs_block[16] = {};  // rs_byte in every byte: what the line reader compares a block with
+  char* ors;                  // output record separator ($\), null when none
   uint32_t ors_len;
   char* ofs;  // output field separator ($,), null when none
   uint32_t ofs_len;

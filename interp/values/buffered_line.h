@@ -15,12 +15,13 @@
 
 namespace vesk {
 
-// The offset of the first byte c among the STREAM_SLACK bytes at p (all readable), or
-// STREAM_SLACK when none is c. Most lines end within the block, found without a call.
-inline uint32_t find_in_block(const char* p, int c) {
+// The offset of the first separator byte (rs_byte, which must be one) among the STREAM_SLACK
+// bytes at p (all readable), or STREAM_SLACK when none is. Most lines end within the block,
+// found without a call.
+inline uint32_t find_in_block(const char* p) {
 #if defined(__SSE2__)
   static_assert(STREAM_SLACK == 64, "the block is four 16-byte vectors");
-  const __m128i want = _mm_set1_epi8(static_cast<char>(c));
+  const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(interp.values.rs_block));
   uint64_t mask = 0;
   for (int i = 0; i < 4; i++) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
@@ -29,7 +30,7 @@ inline uint32_t find_in_block(const char* p, int c) {
   }
   return mask ? static_cast<uint32_t>(__builtin_ctzll(mask)) : STREAM_SLACK;
 #else
-  const void* hit = std::memchr(p, c, STREAM_SLACK);
+  const void* hit = std::memchr(p, interp.values.rs_byte, STREAM_SLACK);
   return hit ? static_cast<uint32_t>(static_cast<const char*>(hit) - p) : STREAM_SLACK;
 #endif
 }
@@ -52,10 +53,9 @@ bool read_buffered_long_line(STRVAL* v, STREAM* stream, uint32_t n);
 // nothing.
 [[gnu::always_inline]] inline bool read_buffered_line(STRVAL* v, STREAM* stream) {
   // A value without a buffer has no capacity, which both ways below refuse.
-  int c = interp.values.rs_byte;
-  if (c < 0 || stream->cnt <= 0 || v->state != STATE_NORMAL) return false;
+  if (interp.values.rs_byte < 0 || stream->cnt <= 0 || v->state != STATE_NORMAL) return false;
   // The block may reach past the buffered bytes into the slack: a hit there does not count.
-  uint32_t n = find_in_block(stream->ptr, c) + 1;
+  uint32_t n = find_in_block(stream->ptr) + 1;
   if (n > STREAM_SLACK || n > static_cast<uint32_t>(stream->cnt) || v->capacity <= STREAM_SLACK)
     return read_buffered_long_line(v, stream, n);
   // A short line goes as one fixed-size block, which the value's capacity holds.

@@ -321,6 +321,7 @@ void set_input_separator(const char* text, uint32_t n, int last) {
   interp.values.rs_len = n;
   interp.values.rs_last = last;
   interp.values.rs_byte = n == 1 && last <= 255 ? last : -1;
+  std::memset(interp.values.rs_block, last & 0xff, sizeof interp.values.rs_block);
 }
 
 void set_output_separator(const char* text, uint32_t n) {

@@ -9,10 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/model.h"
@@ -773,13 +769,13 @@ Separator current_separator() {
   if (n > STREAM_SLACK || n > avail) {
     if (avail <= STREAM_SLACK) return false;
     // The next block starts within the buffered bytes, so it ends within their slack.
-    int c = interp.values.rs_byte;
-    uint32_t second = find_in_block(from + STREAM_SLACK, c);
+    uint32_t second = find_in_block(from + STREAM_SLACK);
     if (second < STREAM_SLACK) {
       n = STREAM_SLACK + second + 1;
     } else {
       if (avail <= 2 * STREAM_SLACK) return false;
-      const void* hit = std::memchr(from + 2 * STREAM_SLACK, c, avail - 2 * STREAM_SLACK);
+      const void* hit =
+          std::memchr(from + 2 * STREAM_SLACK, interp.values.rs_byte, avail - 2 * STREAM_SLACK);
       if (!hit) return false;
       n = static_cast<uint32_t>(static_cast<const char*>(hit) - from) + 1;
     }
