@@ -60,12 +60,17 @@ double node_number(const PlanNode* n) {
   return apply_op<OP>(l, r);
 }
 
-// `%` by a constant divisor of 31 bits (n->divisor), over a left operand of kind LEFT.
+// `%` by a constant divisor of 31 bits (n->divisor), over a left operand of kind LEFT. For a
+// left side of 31 bits the remainder comes from the low bits of its product with the divisor's
+// rounded-up reciprocal, multiplied by the divisor (exact for all 32-bit numbers), without a
+// division.
 template <int LEFT>
 double modulo_by_divisor(const PlanNode* n) {
   double l = operand_number<LEFT>(n->left);
   if (l >= 0.0 && l < 2147483648.0) {
-    return static_cast<double>(static_cast<uint32_t>(l) % n->divisor);
+    uint64_t fraction = n->reciprocal * static_cast<uint32_t>(l);
+    auto remainder = static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * n->divisor) >> 64);
+    return static_cast<double>(remainder);
   }
   return apply_numeric(O_MODULO, l, n->right.num);
 }
@@ -284,6 +289,7 @@ PlanNode* compile_node(NodeBuilder& b, const ARG* node) {
   if (op == O_MODULO && right == OPERAND_CONST && n->right.num >= 1.0 &&
       n->right.num < 2147483648.0) {
     n->divisor = static_cast<uint32_t>(n->right.num);
+    n->reciprocal = UINT64_MAX / n->divisor + 1;
     n->routine = MODULO_BY_DIVISOR[left];
   }
   return n;

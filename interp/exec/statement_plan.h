@@ -61,7 +61,8 @@ struct PlanNode {
   uint16_t op;        // the operator's op code
   uint8_t left_kind;  // what the operands hold: a variable, a constant or a node
   uint8_t right_kind;
-  uint32_t divisor;  // `%` by a constant of 1 up to 2**31: the constant as an integer
+  uint32_t divisor;      // `%` by a constant of 1 up to 2**31: the constant as an integer,
+  uint64_t reciprocal;   // and 2**64 / divisor rounded up, which gives remainders by multiplying
 };
 
 // Whether something may read a planned statement's value (StatementPlan::value_use): the value

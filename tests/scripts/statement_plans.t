@@ -347,3 +347,26 @@ while ($i < 3) { $i++; $y = $x % 0.5; }
 Illegal modulus zero at test.vk line 2.
 --- status
 255
+=== a modulus by a constant agrees with one by a variable over the 31-bit range
+--- script
+@d = (1, 2, 3, 7, 10, 1000003, 65536, 2147483647, 1234567891);
+$bad = 0; $n = 0;
+for ($j = 0; $j <= $#d; $j++) {
+    $v = $d[$j];
+    $x = 2147483647;
+    while ($x > 0) {
+        $bad++ if $x % 1 != $x % 1;
+        $bad++ if $v == 1 && $x % 1 != $x % $v;
+        $bad++ if $v == 3 && $x % 3 != $x % $v;
+        $bad++ if $v == 7 && $x % 7 != $x % $v;
+        $bad++ if $v == 1000003 && $x % 1000003 != $x % $v;
+        $bad++ if $v == 65536 && $x % 65536 != $x % $v;
+        $bad++ if $v == 2147483647 && $x % 2147483647 != $x % $v;
+        $bad++ if $v == 1234567891 && $x % 1234567891 != $x % $v;
+        $n++;
+        $x = $x - 9999991;
+    }
+}
+print "$n $bad\n";
+--- stdout
+1935 0
