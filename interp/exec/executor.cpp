@@ -244,10 +244,19 @@ inline int line_read_answer(ExecFrame& g, CMD* cmd) {
 // test is done, and the caller takes the jump as it would after the condition's evaluation.
 CMD jump_after_read;
 
-// Runs the signal subroutines pending between a ring's commands, then releases the temporaries
-// they left above the floor as a statement boundary would, the ring's value kept (the ring's
-// own commands make none).
-[[gnu::noinline]] void take_ring_signals(STRVAL* value) {
+// The loop-stack entry of a nested loop (see nestable_loop), pushed only when a signal
+// subroutine is about to run: nothing else that runs in its ring searches the loop stack.
+struct LazyLoopEntry {
+  int sp;     // the loop's stack position
+  int index;  // the entry's index once pushed, else -1
+};
+
+// Runs the signal subroutines pending between a ring's commands (the entry of the nested loop
+// whose ring it is, if any, pushed first), then releases the temporaries they left above the
+// floor as a statement boundary would, the ring's value kept (the ring's own commands make
+// none).
+[[gnu::noinline]] void take_ring_signals(STRVAL* value, LazyLoopEntry* lazy) {
+  if (lazy && lazy->index < 0) lazy->index = loop_push(nullptr, lazy->sp);
   run_pending_signals();
   if (interp.values.temps_top > interp.values.temps_floor) {
     interp.exec.last_result = value;
@@ -257,9 +266,10 @@ CMD jump_after_read;
   }
 }
 
-// poll_signals between the commands of a ring whose value so far is g.result.
-[[gnu::always_inline]] inline void poll_ring_signals(const ExecFrame& g) {
-  if (signals_pending) take_ring_signals(g.result);
+// poll_signals between the commands of a ring whose value so far is g.result (lazy: the entry
+// of its nested loop, or null).
+[[gnu::always_inline]] inline void poll_ring_signals(const ExecFrame& g, LazyLoopEntry* lazy) {
+  if (signals_pending) take_ring_signals(g.result, lazy);
 }
 
 // run_planned_statements within a ring: the ring's frame is scalar and its commands close the
@@ -268,11 +278,12 @@ CMD jump_after_read;
 // takes them. The frame's result position stays -2 in a ring: every test sets it so. A ring
 // makes no temporaries (only a signal subroutine may leave some), so its statement boundaries
 // have nothing to release; only a `last` reads the recorded value, and it records its own.
-[[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd) {
+[[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd,
+                                                       LazyLoopEntry* lazy) {
   ExecState& e = interp.exec;
   for (;;) {
     e.cur_cmd = cmd;
-    poll_ring_signals(g);
+    poll_ring_signals(g, lazy);
     g.result = run_planned_statement(cmd);
     cmd = cmd->next;
     if (cmd->run_kind <= RUN_STATEMENT) return cmd;
@@ -364,14 +375,15 @@ bool simple_ring(CMD* loop) {
 CMD* run_nested_loop(CMD* loop, int sp, STRVAL** value);
 int decide_in_nested_ring(ExecFrame& g, CMD* cmd);
 
-[[gnu::always_inline]] inline CMD* run_ring_in(ExecFrame& g, CMD* cmd, bool nested) {
+[[gnu::always_inline]] inline CMD* run_ring_in(ExecFrame& g, CMD* cmd, LazyLoopEntry* lazy) {
   ExecState& e = interp.exec;
+  bool nested = lazy != nullptr;
   for (;;) {
-    if (cmd->run_kind > RUN_STATEMENT) cmd = run_ring_statements(g, cmd);
+    if (cmd->run_kind > RUN_STATEMENT) cmd = run_ring_statements(g, cmd, lazy);
     // A new pass (the exit command) has nothing to undo: the ring saves nothing and leaves
     // the current pattern alone.
     e.cur_cmd = cmd;
-    poll_ring_signals(g);
+    poll_ring_signals(g, lazy);
     if (cmd->constant_answer == 1) {
       // A test that never passes (the exit of `while (1)`) does nothing: the next command
       // replaces its value before anything reads it.
@@ -423,7 +435,7 @@ void start_ring_frame(ExecFrame& g, int sp, STRVAL* result) {
 CMD* run_simple_ring(CMD* body, int sp) {
   ExecFrame g;
   start_ring_frame(g, sp, &str_undef);
-  return run_ring_in(g, body, false);
+  return run_ring_in(g, body, nullptr);
 }
 
 // The condition of a test in a nested ring that its quick test left open (`==` under -w): 1 or
@@ -435,19 +447,20 @@ CMD* run_simple_ring(CMD* body, int sp) {
 }
 
 // Runs a nested loop (see nestable_loop) whose condition was found true, as its loop command
-// would: its loop entry is pushed, and its body runs as a ring in a frame of its own at sp until
-// its `last`, whose value goes to *value. Returns the command after the loop, or
-// &jump_after_read when a signal handler left a jump for an outer loop. A jump to this loop
-// itself is taken here.
+// would: its body runs as a ring in a frame of its own at sp until its `last`, whose value goes
+// to *value, its loop entry pushed only if a signal subroutine runs meanwhile. Returns the
+// command after the loop, or &jump_after_read when a signal subroutine left a jump for an
+// outer loop. A jump to this loop itself is taken here.
 [[gnu::noinline]] CMD* run_nested_loop(CMD* loop, int sp, STRVAL** value) {
   ExecState& e = interp.exec;
-  int entry = e.loop_top + 1 < e.loop_max ? push_unlabelled_loop(sp) : loop_push(nullptr, sp);
+  LazyLoopEntry lazy{sp, -1};
   ExecFrame g;
   start_ring_frame(g, sp, &str_undef);
   CMD* from = loop->body.c.then_cmd;
-  while (run_ring_in(g, from, true)) {
+  while (run_ring_in(g, from, &lazy)) {
     // A handler's jump, after the test at which the ring stopped.
-    if (e.jump_op == JUMP_RESTART || e.jump_target != entry) return &jump_after_read;
+    int entry = lazy.index;
+    if (e.jump_op == JUMP_RESTART || entry < 0 || e.jump_target != entry) return &jump_after_read;
     int op = e.jump_op;
     e.jump_op = 0;
     pop_loops_to(entry);
@@ -457,7 +470,7 @@ CMD* run_simple_ring(CMD* body, int sp) {
     from = op == JUMP_NEXT ? loop->body.c.else_cmd : loop->body.c.then_cmd;
     g.result = &str_undef;
   }
-  pop_loops_to(entry - 1);
+  if (lazy.index >= 0) pop_loops_to(lazy.index - 1);
   *value = e.last_result                ? e.last_result
            : e.last_result_count > 0 ? stack_base()[sp + e.last_result_count]
                                       : &str_undef;
@@ -470,7 +483,7 @@ CMD* run_simple_ring(CMD* body, int sp) {
 [[gnu::noinline]] CMD* run_ring_from_exit(CMD* exit, int sp, STRVAL** result) {
   ExecFrame g;
   start_ring_frame(g, sp, *result);
-  CMD* cmd = run_ring_in(g, exit, false);
+  CMD* cmd = run_ring_in(g, exit, nullptr);
   *result = g.result;
   return cmd;
 }

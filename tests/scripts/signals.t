@@ -202,3 +202,23 @@ while (1) { $n++; }
 print $n > 0 ? "left" : "no passes", ", $got\n";
 --- stdout
 left, 1
+=== a signal subroutine's `last` ends the innermost of loops run within each other's passes
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub leave { $got++; last; }
+$SIG{'USR1'} = 'leave';
+$o = 0; $got = 0;
+open(R, ">ready"); print R $$; close(R);
+while ($o < 4) {
+    $o++;
+    $m = 0;
+    while ($m < 3) {
+        $m++;
+        $k = 0;
+        while (1) { $k++; last if $k > 2 + ($o > 3) * ($m == 2) * (1 - $got) * 1e15; }
+    }
+}
+print "$o $m $got\n";
+--- stdout
+4 3 1
