@@ -906,6 +906,19 @@ int evaluate(ARG* node, int context, int sp) {
   return evaluate_general(node, context, sp);
 }
 
+int evaluate_number(ARG* node, int sp, double* x) {
+  uint16_t op = node[0].type;
+  if ((!tree_op(op) && op != O_EQ) || node[0].len != 2 || node[0].ptr.str->link) return -1;
+  if (!quick_operand(&node[1]) || !quick_operand(&node[2])) return -1;
+  if (op == O_EQ && interp.settings.warnings) return -1;
+  stack_extend(sp, 2);
+  double l, r;
+  if (!quick_operand_number(&node[1], sp, &l)) return 0;
+  if (!quick_operand_number(&node[2], sp + 1, &r)) return 0;
+  *x = apply_numeric(op, l, r);
+  return 1;
+}
+
 int evaluate_arguments(ARG* node, int context, int sp) {
   if (!numeric_tree(node)) return evaluate(node, context, sp);
   stack_extend(sp, 1);
