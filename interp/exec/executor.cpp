@@ -244,24 +244,38 @@ inline int line_read_answer(ExecFrame& g, CMD* cmd) {
 // test is done, and the caller takes the jump as it would after the condition's evaluation.
 CMD jump_after_read;
 
+// Runs the signal subroutines pending between a ring's commands, then releases the temporaries
+// they left above the floor as a statement boundary would, the ring's value kept (the ring's
+// own commands make none).
+[[gnu::noinline]] void take_ring_signals(STRVAL* value) {
+  run_pending_signals();
+  if (interp.values.temps_top > interp.values.temps_floor) {
+    interp.exec.last_result = value;
+    ExecFrame scalar;
+    scalar.context = SCALAR_CONTEXT;
+    release_statement_temps(scalar);
+  }
+}
+
+// poll_signals between the commands of a ring whose value so far is g.result.
+[[gnu::always_inline]] inline void poll_ring_signals(const ExecFrame& g) {
+  if (signals_pending) take_ring_signals(g.result);
+}
+
 // run_planned_statements within a ring: the ring's frame is scalar and its commands close the
 // circle, so the row ends only at a command that is no planned statement (the ring's test, a
 // `next` or a `last`), which is returned. Signals are taken between its statements, as a list
-// takes them.
+// takes them. The frame's result position stays -2 in a ring: every test sets it so. A ring
+// makes no temporaries (only a signal subroutine may leave some), so its statement boundaries
+// have nothing to release; only a `last` reads the recorded value, and it records its own.
 [[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd) {
   ExecState& e = interp.exec;
-  e.cur_cmd = cmd;
-  poll_signals();
-  // The boundary of a scalar frame: the value is recorded, temporaries above the floor go.
-  e.last_result = g.result;
-  if (interp.values.temps_top > interp.values.temps_floor) release_statement_temps(g);
-  g.result_pos = -2;
   for (;;) {
+    e.cur_cmd = cmd;
+    poll_ring_signals(g);
     g.result = run_planned_statement(cmd);
     cmd = cmd->next;
     if (cmd->run_kind <= RUN_STATEMENT) return cmd;
-    e.cur_cmd = cmd;
-    poll_signals();
   }
 }
 
@@ -357,7 +371,7 @@ int decide_in_nested_ring(ExecFrame& g, CMD* cmd);
     // A new pass (the exit command) has nothing to undo: the ring saves nothing and leaves
     // the current pattern alone.
     e.cur_cmd = cmd;
-    poll_signals();
+    poll_ring_signals(g);
     int answer = cmd->run_kind == RUN_GUARDED ? quick_condition(g, cmd) : line_read_answer(g, cmd);
     // A nested ring has no list to hand a condition over to: it evaluates it.
     if (nested && answer < 0) answer = decide_in_nested_ring(g, cmd);
@@ -373,7 +387,6 @@ int decide_in_nested_ring(ExecFrame& g, CMD* cmd);
       cmd = run_nested_loop(cmd, g.sp, &value);
       if (cmd == &jump_after_read) return cmd;
       g.result = value;
-      g.result_pos = -2;
     } else {
       statement_boundary(g);  // the `last` records the value it carries
       return nullptr;
@@ -408,37 +421,33 @@ CMD* run_simple_ring(CMD* body, int sp) {
 // The condition of a test in a nested ring that its quick test left open (`==` under -w): 1 or
 // 0, with the condition's value in g.result.
 [[gnu::noinline]] int decide_in_nested_ring(ExecFrame& g, CMD* cmd) {
+  statement_boundary(g);  // the temporaries of the last evaluation go
   uint16_t flags = cmd->flags;
   return decide_condition(g, cmd, flags) ? 1 : 0;
 }
 
-// run_ring_in for the body of a nested loop, from cmd, in a frame of its own at sp.
-[[gnu::noinline]] CMD* run_nested_ring(CMD* cmd, int sp) {
-  ExecFrame g;
-  start_ring_frame(g, sp, &str_undef);
-  return run_ring_in(g, cmd, true);
-}
-
 // Runs a nested loop (see nestable_loop) whose condition was found true, as its loop command
-// would: its loop entry is pushed, and its body runs as a ring until its `last`, whose value goes
-// to *value. Returns the command after the loop, or &jump_after_read when a signal handler left a
-// jump for an outer loop. A jump to this loop itself is taken here.
+// would: its loop entry is pushed, and its body runs as a ring in a frame of its own at sp until
+// its `last`, whose value goes to *value. Returns the command after the loop, or
+// &jump_after_read when a signal handler left a jump for an outer loop. A jump to this loop
+// itself is taken here.
 [[gnu::noinline]] CMD* run_nested_loop(CMD* loop, int sp, STRVAL** value) {
   ExecState& e = interp.exec;
   int entry = e.loop_top + 1 < e.loop_max ? push_unlabelled_loop(sp) : loop_push(nullptr, sp);
-  int fill = save_stack_fill();
-  SPAT* pattern = interp.pattern.cur_spat;
+  ExecFrame g;
+  start_ring_frame(g, sp, &str_undef);
   CMD* from = loop->body.c.then_cmd;
-  while (run_nested_ring(from, sp)) {
+  while (run_ring_in(g, from, true)) {
     // A handler's jump, after the test at which the ring stopped.
     if (e.jump_op == JUMP_RESTART || e.jump_target != entry) return &jump_after_read;
     int op = e.jump_op;
     e.jump_op = 0;
     pop_loops_to(entry);
-    interp.pattern.cur_spat = pattern;
-    if (save_stack_fill() > fill) restore_saved_state(fill);
+    interp.pattern.cur_spat = g.entry_pattern;
+    if (save_stack_fill() > g.entry_mark) restore_saved_state(g.entry_mark);
     if (op == JUMP_LAST) break;
     from = op == JUMP_NEXT ? loop->body.c.else_cmd : loop->body.c.then_cmd;
+    g.result = &str_undef;
   }
   pop_loops_to(entry - 1);
   *value = e.last_result                ? e.last_result

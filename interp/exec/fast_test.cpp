@@ -256,11 +256,12 @@ bool evaluate_condition(ExecFrame& f, CMD* cmd, uint16_t flags) {
                 : SCALAR_CONTEXT;
   if (has_condition_plan(cmd, cmd->run_kind) && ctx == SCALAR_CONTEXT) {
     // A numeric condition computed by its program.
-    STRVAL* value = planned_condition_value(cmd);
+    bool yes;
+    STRVAL* value = planned_condition_value(cmd, &yes);
     if (value) {
       f.result = value;
       f.result_pos = -2;
-      return truth_of(value);
+      return yes;
     }
   }
   int top = evaluate(cmd->cond_expr, ctx, f.sp);

@@ -70,15 +70,18 @@ inline int quick_condition(ExecFrame& f, CMD* cmd) {
     yes = numeric_compare(cmd->const_len, num_of(stab_value(cmd->stab)), num_of(cmd->const_str));
     if (!(yes ? (flags & PASS_DECIDES) : (flags & FAIL_DECIDES))) return -1;
     value = yes ? &str_yes : &str_no;
-  } else if (kind != TEST_NONE) {  // TEST_TRUE, TEST_FALSE
-    yes = kind == TEST_TRUE;
-    if (!(yes ? (flags & PASS_DECIDES) : (flags & FAIL_DECIDES))) return -1;
-    value = cmd->const_str ? cmd->const_str : yes ? &str_yes : &str_no;
+  } else if (cmd->constant_answer) {  // TEST_TRUE, TEST_FALSE
+    f.result = cmd->const_str ? cmd->const_str : kind == TEST_TRUE ? &str_yes : &str_no;
+    f.result_pos = -2;
+    return cmd->constant_answer - 1;
+  } else if (kind != TEST_NONE) {  // a constant its fast test leaves open
+    return -1;
   } else {
-    if (cmd->plan->compares_equal && interp.settings.warnings) return -1;
+    const StatementPlan* plan = cmd->plan;
+    if (plan->compares_equal && interp.settings.warnings) return -1;
     statement_boundary(f);
-    value = planned_condition_value(cmd);
-    yes = truth_of(value);
+    yes = plan->condition(plan);
+    value = plan->node[0].ptr.str;
   }
   f.result = value;
   f.result_pos = -2;

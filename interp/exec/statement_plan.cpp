@@ -73,6 +73,60 @@ double length_number(const PlanNode* n) {
   return variable_length(s);
 }
 
+// The scratch value of a planned condition takes its number.
+inline void set_condition_value(const StatementPlan* plan, double x) {
+  STRVAL* str = plan->node[0].ptr.str;
+  set_number(str, x);
+  if (str->link) str_set_magic(str);
+}
+
+// A condition whose root compares with OP operands of kinds LEFT and RIGHT.
+template <uint16_t OP, int LEFT, int RIGHT>
+bool comparison_condition(const StatementPlan* plan) {
+  const PlanNode* n = plan->root;
+  double l = operand_number<LEFT>(n->left);
+  double r = operand_number<RIGHT>(n->right);
+  bool yes = apply_op<OP>(l, r) != 0.0;
+  set_condition_value(plan, yes ? 1.0 : 0.0);
+  return yes;
+}
+
+// A condition whose root is any other node: the truth of its number.
+bool number_condition(const StatementPlan* plan) {
+  double x = plan_number(plan->root);
+  set_condition_value(plan, x);
+  return x != 0.0;
+}
+
+template <uint16_t OP>
+constexpr ConditionRoutine COMPARISON_CONDITIONS[9] = {
+    comparison_condition<OP, OPERAND_VAR, OPERAND_VAR>,
+    comparison_condition<OP, OPERAND_VAR, OPERAND_CONST>,
+    comparison_condition<OP, OPERAND_VAR, OPERAND_NODE>,
+    comparison_condition<OP, OPERAND_CONST, OPERAND_VAR>,
+    comparison_condition<OP, OPERAND_CONST, OPERAND_CONST>,
+    comparison_condition<OP, OPERAND_CONST, OPERAND_NODE>,
+    comparison_condition<OP, OPERAND_NODE, OPERAND_VAR>,
+    comparison_condition<OP, OPERAND_NODE, OPERAND_CONST>,
+    comparison_condition<OP, OPERAND_NODE, OPERAND_NODE>,
+};
+
+// The condition routine of a compiled tree.
+ConditionRoutine condition_routine(const PlanNode* root) {
+  int i = root->routine == length_number || root->routine == text_number
+              ? -1
+              : root->left_kind * 3 + root->right_kind;
+  switch (i < 0 ? 0 : root->op) {
+    case O_LT: return COMPARISON_CONDITIONS<O_LT>[i];
+    case O_GT: return COMPARISON_CONDITIONS<O_GT>[i];
+    case O_LE: return COMPARISON_CONDITIONS<O_LE>[i];
+    case O_GE: return COMPARISON_CONDITIONS<O_GE>[i];
+    case O_EQ: return COMPARISON_CONDITIONS<O_EQ>[i];
+    case O_NE: return COMPARISON_CONDITIONS<O_NE>[i];
+    default: return number_condition;
+  }
+}
+
 // The routines of one operator, by left kind * 3 + right kind.
 template <uint16_t OP>
 constexpr NodeRoutine OPERATOR_ROUTINES[9] = {
@@ -263,6 +317,7 @@ RunKind statement_kind(CMD* cmd) {
              (node[1].flags & (PRE | POST))) {
     plan = new_plan(NodeBuilder(false));
     plan->step_flags = node[1].flags;
+    plan->step_delta = (node[1].flags & UP) ? 1.0 : -1.0;
     kind = RUN_STEP;
   }
   if (!plan) return RUN_STATEMENT;
@@ -284,6 +339,17 @@ bool guarded(const CMD* cmd) {
          (kind == TEST_NONE && cmd->plan);
 }
 
+// A guarded command's constant_answer: 1 + the answer of a constant condition whose fast
+// test decides it, else 0.
+uint8_t constant_answer(const CMD* cmd) {
+  uint16_t flags = cmd->flags;
+  uint16_t kind = flags & TEST_KIND_MASK;
+  if (kind != TEST_TRUE && kind != TEST_FALSE) return 0;
+  bool yes = kind == TEST_TRUE;
+  if (!(flags & (yes ? PASS_DECIDES : FAIL_DECIDES))) return 0;
+  return static_cast<uint8_t>(1 + (yes != ((flags & INVERTED) != 0)));
+}
+
 }  // namespace
 
 RunKind decide_run_kind(CMD* cmd) {
@@ -302,9 +368,11 @@ RunKind decide_run_kind(CMD* cmd) {
     if (compile_node(b, node)) {
       cmd->plan = new_plan(b);
       cmd->plan->node = node;
+      cmd->plan->condition = condition_routine(cmd->plan->root);
     }
   }
   cmd->run_kind = guarded(cmd) ? RUN_GUARDED : RUN_GENERAL;
+  if (cmd->run_kind == RUN_GUARDED) cmd->constant_answer = constant_answer(cmd);
   return static_cast<RunKind>(cmd->run_kind);
 }
 
@@ -319,13 +387,11 @@ bool statement_value_read(CMD* cmd) {
   return read;
 }
 
-STRVAL* planned_condition_value(CMD* cmd) {
+STRVAL* planned_condition_value(CMD* cmd, bool* yes) {
   const StatementPlan* plan = cmd->plan;
   if (plan->compares_equal && interp.settings.warnings) return nullptr;
-  STRVAL* str = plan->node[0].ptr.str;
-  set_number(str, plan_number(plan->root));
-  if (str->link) str_set_magic(str);
-  return str;
+  *yes = plan->condition(plan);
+  return plan->node[0].ptr.str;
 }
 
 void free_statement_plan(StatementPlan* plan) {

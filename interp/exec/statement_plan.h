@@ -68,12 +68,21 @@ struct PlanNode {
 // a guarded condition that comes next replaces the value before anyone can read it.
 enum ValueUse : uint8_t { VALUE_UNKNOWN = 0, VALUE_READ, VALUE_UNREAD };
 
+struct StatementPlan;
+
+// A planned condition's truth, its value (the number 1 or 0 of a comparison, else the tree's
+// number) left in the root's scratch value.
+using ConditionRoutine = bool (*)(const StatementPlan* plan);
+
 // A command's plan: what its kind needs, owned by the command (CMD::plan).
 struct StatementPlan {
   STAB* target;          // the assigned, updated or stepped variable
   ARG* node;             // the statement's (or condition's) root node
   const ARG* value;      // the source operand of a copy, or a leaf right side of an update
   const PlanNode* root;  // the compiled number: the source, the right side or the condition
+  ConditionRoutine condition;  // a condition's tree: its truth and value (a comparison at the
+                               // root is made here, without a node of its own)
+  double step_delta;     // RUN_STEP: 1 or -1
   uint16_t op;           // RUN_UPDATE_NUMBER: the arithmetic op
   uint16_t step_flags;   // RUN_STEP: the operand's PRE, POST and UP flags
   bool compares_equal;   // the tree has an `==` (it must warn about text under -w)
@@ -100,13 +109,20 @@ inline double plan_number(const PlanNode* root) {
 // is left as it was when nothing can read the value.
 [[gnu::always_inline]] inline STRVAL* run_planned_step(CMD* cmd, StatementPlan* plan,
                                                        STRVAL* target) {
+  bool plain = target->num_ok && target->state == STATE_NORMAL && !target->link &&
+               target != &str_undef;
+  if (plain && plan->value_use == VALUE_UNREAD) {
+    // The common case of step_target, without its call; the value, which nothing reads, is
+    // the variable.
+    target->u.num += plan->step_delta;
+    target->flags = 0;
+    return target;
+  }
   STRVAL* str = plan->node[0].ptr.str;
   bool read =
       plan->value_use == VALUE_UNKNOWN ? statement_value_read(cmd) : plan->value_use == VALUE_READ;
-  if (!read && target->num_ok && target->state == STATE_NORMAL && target != &str_undef &&
-      !target->link) {
-    // The common case of step_target, without its call.
-    target->u.num += (plan->step_flags & UP) ? 1.0 : -1.0;
+  if (!read && plain) {
+    target->u.num += plan->step_delta;
     target->flags = 0;
     return str;
   }
@@ -147,8 +163,9 @@ inline double plan_number(const PlanNode* root) {
 }
 
 // The value of a planned numeric condition (cmd->plan with a tree and a scalar condition),
-// left in its node's scratch value; null when it must be evaluated (`==` under -w).
-STRVAL* planned_condition_value(CMD* cmd);
+// left in its node's scratch value, its truth in *yes; null when it must be evaluated (`==`
+// under -w).
+STRVAL* planned_condition_value(CMD* cmd, bool* yes);
 
 // Whether cmd->plan is its condition's compiled tree (a command that is no planned statement).
 inline bool has_condition_plan(const CMD* cmd, uint8_t run_kind) {

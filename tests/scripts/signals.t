@@ -178,3 +178,15 @@ print $o < 1e15 ? "left early" : "ran to the end", ", $got\n";
 4 1
 4 2
 left early, 3
+=== a signal subroutine that makes temporaries runs between the statements of a ring
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -INT $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub h { $got = "x" . ("y" x 3); $len = length($got . $got . join(",", 1, 2)); }
+$SIG{'INT'} = 'h';
+$n = 0; $len = 0;
+open(R, ">ready"); print R $$; close(R);
+while (1) { $n++; last if $len > 0; }
+print "$got $len\n";
+--- stdout
+xyyy 11

@@ -261,3 +261,46 @@ print "$k $t\n";
 Possible use of == on string value at test.vk line 2.
 Possible use of == on string value at test.vk line 5.
 Possible use of == on string value at test.vk line 5.
+=== constant conditions of guarded commands and loops
+--- script
+sub f { $n = 0; while ("go") { $n++; last if $n > 2; } }
+sub g { $n = 0; until (0) { $n++; last if $n > 1; } }
+$a = &f(); $b = &g();
+$c = 0; while ($c < 3) { $c++; next if 1; $c = 100; }
+$d = 0; while ($d < 3) { $d++; last if 0; }
+$e = 0; while ($e < 3) { $e++; while (0) { $e = 100; } }
+print "[$a] [$b] $n $c $d $e\n";
+--- stdout
+[1] [1] 2 3 3 3
+=== comparisons at the root of planned conditions, each operator over each kind of operand
+--- script
+$a = 3; $b = 4;
+for ($i = 0; $i < 6; $i++) {
+    $s = "";
+    $s .= "a" if $i * 2 < $b;
+    $s .= "b" if $a > $i + 1;
+    $s .= "c" if 6 <= $i * 2;
+    $s .= "d" if $i % 2 >= 1;
+    $s .= "e" if $i % 3 == 0;
+    $s .= "f" if $i - $a != 0;
+    $s .= "g" if $i - 2;
+    print "$i:$s ";
+}
+print "\n";
+sub t { $x = $_[0]; $y = 7 if $x * 2 > 5; }
+sub n { $x = $_[0]; $y = 8 if $x - 3; }
+$p = &t(1); $q = &t(3); $r = &n(3); $s = &n(5);
+print "[$p] [$q] [$r] [$s]\n";
+--- stdout
+0:abefg 1:abdfg 2:f 3:cdeg 4:cfg 5:cdfg 
+[0] [7] [0] [8]
+=== a stepped variable before a condition that is evaluated (== under -w)
+--- args
+-w
+--- script
+sub f { $i = 0; while (1) { $i++; last if $i == 3; } }
+$v = &f();
+$j = 10; while ($j > 0) { $j--; next if $j == 4; last if $j < 2; }
+print "[$v] $i $j\n";
+--- stdout
+[1] 3 1
