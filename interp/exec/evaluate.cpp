@@ -915,7 +915,7 @@ int evaluate_number(ARG* node, int sp, double* x) {
   double l, r;
   if (!quick_operand_number(&node[1], sp, &l)) return 0;
   if (!quick_operand_number(&node[2], sp + 1, &r)) return 0;
-  *x = apply_numeric(op, l, r);
+  *x = op == O_ADD ? l + r : apply_numeric(op, l, r);
   return 1;
 }
 
@@ -925,7 +925,9 @@ int evaluate_arguments(ARG* node, int context, int sp) {
   double x;
   if (node[1].type == A_STAB && node[2].type == A_SINGLE && node[2].ptr.str->num_ok) {
     // A variable and a number (`$n - 1`), the commonest argument a recursion computes.
-    x = apply_numeric(node[0].type, num_of(stab_value(node[1].ptr.stab)), node[2].ptr.str->u.num);
+    double l = num_of(stab_value(node[1].ptr.stab));
+    double r = node[2].ptr.str->u.num;
+    x = node[0].type == O_SUBTRACT ? l - r : apply_numeric(node[0].type, l, r);
   } else {
     x = tree_number(node);
   }
