@@ -372,7 +372,15 @@ int decide_in_nested_ring(ExecFrame& g, CMD* cmd);
     // the current pattern alone.
     e.cur_cmd = cmd;
     poll_ring_signals(g);
-    int answer = cmd->run_kind == RUN_GUARDED ? quick_condition(g, cmd) : line_read_answer(g, cmd);
+    if (cmd->constant_answer == 1) {
+      // A test that never passes (the exit of `while (1)`) does nothing: the next command
+      // replaces its value before anything reads it.
+      if (jump_pending()) return &jump_after_read;
+      cmd = cmd->next;
+      continue;
+    }
+    int answer =
+        cmd->run_kind == RUN_GUARDED ? quick_condition_inline(g, cmd) : line_read_answer(g, cmd);
     // A nested ring has no list to hand a condition over to: it evaluates it.
     if (nested && answer < 0) answer = decide_in_nested_ring(g, cmd);
     // A handler run between the statements of the pass or before the test left a jump.

@@ -60,12 +60,19 @@ void release_statement_temps(ExecFrame& f);
 // The condition of a RUN_GUARDED command (a numeric comparison with a constant, a constant, or a
 // compiled tree): 1 true, 0 false (inversion included, f.result set as decide_condition sets
 // it), or -1 when decide_condition must decide it (the answer is not final, or -w must warn).
-inline int quick_condition(ExecFrame& f, CMD* cmd) {
+[[gnu::always_inline]] inline int quick_condition_inline(ExecFrame& f, CMD* cmd) {
   uint16_t flags = cmd->flags;
   uint16_t kind = flags & TEST_KIND_MASK;
   bool yes;
   STRVAL* value;
   if (kind == TEST_NUMCMP) {
+    const StatementPlan* plan = cmd->plan;
+    if (plan && plan->truth) {
+      yes = plan->truth(plan);
+      f.result = yes ? &str_yes : &str_no;
+      f.result_pos = -2;
+      return (flags & INVERTED) ? !yes : yes;
+    }
     if (cmd->const_len == O_EQ && interp.settings.warnings) return -1;
     yes = numeric_compare(cmd->const_len, num_of(stab_value(cmd->stab)), num_of(cmd->const_str));
     if (!(yes ? (flags & PASS_DECIDES) : (flags & FAIL_DECIDES))) return -1;
@@ -86,6 +93,11 @@ inline int quick_condition(ExecFrame& f, CMD* cmd) {
   f.result = value;
   f.result_pos = -2;
   return (flags & INVERTED) ? !yes : yes;
+}
+
+// quick_condition_inline where the compiler sees fit (the executor's rings inline it always).
+inline int quick_condition(ExecFrame& f, CMD* cmd) {
+  return quick_condition_inline(f, cmd);
 }
 
 // Releases the values kept for foreach aliases whose loop entry is above top.

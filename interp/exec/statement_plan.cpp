@@ -60,6 +60,27 @@ double node_number(const PlanNode* n) {
   return apply_op<OP>(l, r);
 }
 
+// `%` by a constant divisor of 31 bits (n->divisor), over a left operand of kind LEFT. For a
+// left side of 31 bits the remainder comes from the low bits of its product with the divisor's
+// rounded-up reciprocal, multiplied by the divisor (exact for all 32-bit numbers), without a
+// division.
+template <int LEFT>
+double modulo_by_divisor(const PlanNode* n) {
+  double l = operand_number<LEFT>(n->left);
+  if (l >= 0.0 && l < 2147483648.0) {
+    uint64_t fraction = n->reciprocal * static_cast<uint32_t>(l);
+    auto remainder = static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * n->divisor) >> 64);
+    return static_cast<double>(remainder);
+  }
+  return apply_numeric(O_MODULO, l, n->right.num);
+}
+
+constexpr NodeRoutine MODULO_BY_DIVISOR[3] = {
+    modulo_by_divisor<OPERAND_VAR>,
+    modulo_by_divisor<OPERAND_CONST>,
+    modulo_by_divisor<OPERAND_NODE>,
+};
+
 // A constant converted on each use, and `length $x`.
 double text_number(const PlanNode* n) {
   return num_of(n->left.str);
@@ -80,13 +101,19 @@ inline void set_condition_value(const StatementPlan* plan, double x) {
   if (str->link) str_set_magic(str);
 }
 
-// A condition whose root compares with OP operands of kinds LEFT and RIGHT.
+// The truth of a root comparison OP over operands of kinds LEFT and RIGHT.
 template <uint16_t OP, int LEFT, int RIGHT>
-bool comparison_condition(const StatementPlan* plan) {
+bool comparison_truth(const StatementPlan* plan) {
   const PlanNode* n = plan->root;
   double l = operand_number<LEFT>(n->left);
   double r = operand_number<RIGHT>(n->right);
-  bool yes = apply_op<OP>(l, r) != 0.0;
+  return apply_op<OP>(l, r) != 0.0;
+}
+
+// A condition whose root compares with OP operands of kinds LEFT and RIGHT.
+template <uint16_t OP, int LEFT, int RIGHT>
+bool comparison_condition(const StatementPlan* plan) {
+  bool yes = comparison_truth<OP, LEFT, RIGHT>(plan);
   set_condition_value(plan, yes ? 1.0 : 0.0);
   return yes;
 }
@@ -110,6 +137,24 @@ constexpr ConditionRoutine COMPARISON_CONDITIONS[9] = {
     comparison_condition<OP, OPERAND_NODE, OPERAND_CONST>,
     comparison_condition<OP, OPERAND_NODE, OPERAND_NODE>,
 };
+
+// The truth routine of a guarded comparison of a variable with a constant number (TEST_NUMCMP
+// whose fast test always decides), or null.
+ConditionRoutine truth_routine(const CMD* cmd, const PlanNode* root) {
+  constexpr uint16_t BOTH = PASS_DECIDES | FAIL_DECIDES;
+  if ((cmd->flags & TEST_KIND_MASK) != TEST_NUMCMP || (cmd->flags & BOTH) != BOTH ||
+      root->left_kind != OPERAND_VAR || root->right_kind != OPERAND_CONST) {
+    return nullptr;
+  }
+  switch (root->op) {
+    case O_LT: return comparison_truth<O_LT, OPERAND_VAR, OPERAND_CONST>;
+    case O_GT: return comparison_truth<O_GT, OPERAND_VAR, OPERAND_CONST>;
+    case O_LE: return comparison_truth<O_LE, OPERAND_VAR, OPERAND_CONST>;
+    case O_GE: return comparison_truth<O_GE, OPERAND_VAR, OPERAND_CONST>;
+    case O_NE: return comparison_truth<O_NE, OPERAND_VAR, OPERAND_CONST>;
+    default: return nullptr;  // `==` may warn under -w
+  }
+}
 
 // The condition routine of a compiled tree.
 ConditionRoutine condition_routine(const PlanNode* root) {
@@ -241,6 +286,12 @@ PlanNode* compile_node(NodeBuilder& b, const ARG* node) {
   n->routine = node_routine(op, left, right);
   n->left_kind = static_cast<uint8_t>(left);
   n->right_kind = static_cast<uint8_t>(right);
+  if (op == O_MODULO && right == OPERAND_CONST && n->right.num >= 1.0 &&
+      n->right.num < 2147483648.0) {
+    n->divisor = static_cast<uint32_t>(n->right.num);
+    n->reciprocal = UINT64_MAX / n->divisor + 1;
+    n->routine = MODULO_BY_DIVISOR[left];
+  }
   return n;
 }
 
@@ -369,6 +420,7 @@ RunKind decide_run_kind(CMD* cmd) {
       cmd->plan = new_plan(b);
       cmd->plan->node = node;
       cmd->plan->condition = condition_routine(cmd->plan->root);
+      cmd->plan->truth = truth_routine(cmd, cmd->plan->root);
     }
   }
   cmd->run_kind = guarded(cmd) ? RUN_GUARDED : RUN_GENERAL;

@@ -61,6 +61,8 @@ struct PlanNode {
   uint16_t op;        // the operator's op code
   uint8_t left_kind;  // what the operands hold: a variable, a constant or a node
   uint8_t right_kind;
+  uint32_t divisor;      // `%` by a constant of 1 up to 2**31: the constant as an integer,
+  uint64_t reciprocal;   // and 2**64 / divisor rounded up, which gives remainders by multiplying
 };
 
 // Whether something may read a planned statement's value (StatementPlan::value_use): the value
@@ -82,6 +84,8 @@ struct StatementPlan {
   const PlanNode* root;  // the compiled number: the source, the right side or the condition
   ConditionRoutine condition;  // a condition's tree: its truth and value (a comparison at the
                                // root is made here, without a node of its own)
+  ConditionRoutine truth;      // a guarded comparison of a variable with a number that its fast
+                               // test decides both ways (not `==`): the truth alone, else null
   double step_delta;     // RUN_STEP: 1 or -1
   uint16_t op;           // RUN_UPDATE_NUMBER: the arithmetic op
   uint16_t step_flags;   // RUN_STEP: the operand's PRE, POST and UP flags

@@ -190,3 +190,15 @@ while (1) { $n++; last if $len > 0; }
 print "$got $len\n";
 --- stdout
 xyyy 11
+=== a signal subroutine's `last` ends a `while (1)` loop of planned statements
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub h { $got++; last; }
+$SIG{'USR1'} = 'h';
+$n = 0;
+open(R, ">ready"); print R $$; close(R);
+while (1) { $n++; }
+print $n > 0 ? "left" : "no passes", ", $got\n";
+--- stdout
+left, 1

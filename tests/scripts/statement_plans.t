@@ -304,3 +304,69 @@ $j = 10; while ($j > 0) { $j--; next if $j == 4; last if $j < 2; }
 print "[$v] $i $j\n";
 --- stdout
 [1] 3 1
+=== comparisons of a variable with a number as ring tests, each operator, inverted or not
+--- script
+$i = 0; $s = 0;
+until ($i >= 10) { $i++; next if $i <= 2; next unless $i != 5; last if $i > 8; $s += $i; }
+print "$i $s\n";
+$j = 10; $t = 0;
+while ($j > 0) { $j--; next if $j < 3; $t += $j; }
+print "$j $t\n";
+$x = "abc"; $n = 0;
+while ($n < 3) { $n++; last unless $x < 1; }
+print "$n\n";
+sub v { $m = 0; while ($m < 2) { $m++; } }
+sub u { $m = 0; until ($m >= 2) { $m++; } }
+$a = &v(); $b = &u();
+print "[$a] [$b]\n";
+--- stdout
+9 28
+0 42
+3
+[] [1]
+=== modulus by a constant in planned trees: fractional, negative and large left sides
+--- script
+@l = (7.9, -7, 17, 4294967301, 2147483647, 0);
+for ($i = 0; $i <= $#l; $i++) {
+    $x = $l[$i];
+    $a = $x % 3; $b = $x % 2.5; $c = ($x + 1) % 1; $d = $x % 2147483647.5;
+    print "$a $b $c $d\n";
+}
+--- stdout
+1 1 0 7
+2 1 0 2147483640
+2 1 0 17
+2 1 0 5
+1 1 0 0
+0 0 0 0
+=== modulus by a constant that truncates to zero is fatal in a planned tree
+--- script
+$x = 10; $i = 0;
+while ($i < 3) { $i++; $y = $x % 0.5; }
+--- stderr
+Illegal modulus zero at test.vk line 2.
+--- status
+255
+=== a modulus by a constant agrees with one by a variable over the 31-bit range
+--- script
+@d = (1, 2, 3, 7, 10, 1000003, 65536, 2147483647, 1234567891);
+$bad = 0; $n = 0;
+for ($j = 0; $j <= $#d; $j++) {
+    $v = $d[$j];
+    $x = 2147483647;
+    while ($x > 0) {
+        $bad++ if $x % 1 != $x % 1;
+        $bad++ if $v == 1 && $x % 1 != $x % $v;
+        $bad++ if $v == 3 && $x % 3 != $x % $v;
+        $bad++ if $v == 7 && $x % 7 != $x % $v;
+        $bad++ if $v == 1000003 && $x % 1000003 != $x % $v;
+        $bad++ if $v == 65536 && $x % 65536 != $x % $v;
+        $bad++ if $v == 2147483647 && $x % 2147483647 != $x % $v;
+        $bad++ if $v == 1234567891 && $x % 1234567891 != $x % $v;
+        $n++;
+        $x = $x - 9999991;
+    }
+}
+print "$n $bad\n";
+--- stdout
+1935 0
