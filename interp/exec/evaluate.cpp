@@ -906,13 +906,28 @@ int evaluate(ARG* node, int context, int sp) {
   return evaluate_general(node, context, sp);
 }
 
+int evaluate_number(ARG* node, int sp, double* x) {
+  uint16_t op = node[0].type;
+  if ((!tree_op(op) && op != O_EQ) || node[0].len != 2 || node[0].ptr.str->link) return -1;
+  if (!quick_operand(&node[1]) || !quick_operand(&node[2])) return -1;
+  if (op == O_EQ && interp.settings.warnings) return -1;
+  stack_extend(sp, 2);
+  double l, r;
+  if (!quick_operand_number(&node[1], sp, &l)) return 0;
+  if (!quick_operand_number(&node[2], sp + 1, &r)) return 0;
+  *x = op == O_ADD ? l + r : apply_numeric(op, l, r);
+  return 1;
+}
+
 int evaluate_arguments(ARG* node, int context, int sp) {
   if (!numeric_tree(node)) return evaluate(node, context, sp);
   stack_extend(sp, 1);
   double x;
   if (node[1].type == A_STAB && node[2].type == A_SINGLE && node[2].ptr.str->num_ok) {
     // A variable and a number (`$n - 1`), the commonest argument a recursion computes.
-    x = apply_numeric(node[0].type, num_of(stab_value(node[1].ptr.stab)), node[2].ptr.str->u.num);
+    double l = num_of(stab_value(node[1].ptr.stab));
+    double r = node[2].ptr.str->u.num;
+    x = node[0].type == O_SUBTRACT ? l - r : apply_numeric(node[0].type, l, r);
   } else {
     x = tree_number(node);
   }

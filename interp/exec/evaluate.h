@@ -30,6 +30,12 @@ int evaluate(ARG* node, int context, int sp);
 // is computed straight into its root's scratch value, without the dispatch.
 int evaluate_arguments(ARG* node, int context, int sp);
 
+// A numeric operator on two operands that are variables, constants or scalar sub-expressions
+// (not an assignment, not `==` under -w), evaluated at sp as evaluate evaluates it, its number
+// left in *x instead of its scratch value: 1, 0 when a jump is pending, -1 when the node is
+// no such operator (nothing was evaluated).
+int evaluate_number(ARG* node, int sp, double* x);
+
 // The value stack's slots (re-read after anything that can grow the stack).
 inline STRVAL** stack_base() {
   return interp.exec.stack->items;

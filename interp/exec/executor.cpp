@@ -1043,10 +1043,12 @@ int run_sub_body(CMD* body, int context, int sp) {
     int top = planned ? run_planned_list(f, list, f.loop_entry, &returned)
                       : run_commands(list, ctx, sp);
     if (returned) {
-      // A scalar return ended the list: as below, without its loop jump.
+      // A scalar return ended the list: as below, without its loop jump (the return made room
+      // for its value above sp).
       interp.pattern.cur_spat = f.pass_pattern;
       pop_loops_to(f.loop_entry - 1);
-      return stack_push(sp, returned);
+      stack_base()[sp + 1] = returned;
+      return sp + 1;
     }
     if (!jump_pending()) {
       take_result(f, top, ctx);

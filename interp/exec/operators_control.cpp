@@ -137,6 +137,18 @@ int return_direct(ARG* node, int sp) {
 STRVAL* return_copy_direct(ARG* node, int sp) {
   stack_base()[sp + 1] = &str_undef;
   const ARG& values = node[2];
+  STRVAL* into = interp.exec.cur_frame->result_value;
+  if (into && values.type == A_EXPR) {
+    // A number for the caller's value needs no result value of the operator's on the way.
+    double x;
+    int done = evaluate_number(values.ptr.arg, sp + 1, &x);
+    if (done == 0) return nullptr;
+    if (done > 0) {
+      set_number(into, x);
+      interp.exec.last_result = into;
+      return into;
+    }
+  }
   STRVAL* value;
   if (values.type == A_STAB) {
     value = stab_scalar(values.ptr.stab);

@@ -61,6 +61,20 @@ void release_argument_array(ARRAY* a) {
   array_push(stack(), r);
 }
 
+// push for a scalar record's two entries, the value object and its copy.
+[[gnu::always_inline]] inline void push_pair(STRVAL* value, STRVAL* copy) {
+  ARRAY* s = interp.exec.save_stack;
+  if (s && s->fill + 2 <= s->max) {
+    int fill = s->fill;
+    s->items[fill + 1] = value;
+    s->items[fill + 2] = copy;
+    s->fill = static_cast<int16_t>(fill + 2);
+    return;
+  }
+  push(value);
+  push(copy);
+}
+
 // A record giving back the integer of the given width at the address.
 void save_integer(uint8_t kind, void* address, int64_t old, uint16_t width) {
   STRVAL* r = new_record_value(kind);
@@ -219,7 +233,6 @@ void save_scalar(STRVAL* value) {
   // $. reads the line count of the handle last read from: saving it saves that handle too,
   // so the count of the enclosing scope comes back with it.
   if (is_line_count_variable(value)) save_pointer(&interp.io.last_read);
-  push(value);
   // The copy keeps the buffer a value from the free list brings along.
   STRVAL* copy = str_new(0);
   copy->state = SAVE_SCALAR;
@@ -238,7 +251,7 @@ void save_scalar(STRVAL* value) {
     copy->u.num = value->u.num;
     copy->num_ok = 1;
   }
-  push(copy);
+  push_pair(value, copy);
   interp.exec.saved_scalars++;
   interp.exec.saved_mask |= saved_value_bit(value);
 }

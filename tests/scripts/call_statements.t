@@ -177,3 +177,22 @@ for $i (1 .. 3) {
 52 at 1 no 9 0 A X V W
 52 at 2 no 9 7 A X V W
 53 at 3 no 9 10 A X V W
+=== a return of a numeric operator on calls and variables gives its number to a call read at once
+--- args
+-w
+--- script
+sub lt { local($a, $b) = @_; return $a < $b; }
+sub eq { local($a) = @_; return $a == 2; }
+sub sum { local($x) = @_; return $x + &lt($x, 2) * 10 + &eq($x) * 100; }
+sub half { local($x) = @_; return $x / 2; }
+for $i (1 .. 3) { $s = &sum($i); $h = &half($i) + 0; print "$s $h ", &sum($i) . "", "\n"; }
+sub zero { local($x) = @_; return 1 / $x; }
+print &zero(4) + &zero(0), "\n";
+--- stdout
+11 0.5 11
+102 1 102
+3 1.5 3
+--- stderr
+Illegal division by zero at test.vk line 6.
+--- status
+255
