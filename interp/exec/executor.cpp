@@ -260,9 +260,7 @@ struct LazyLoopEntry {
   run_pending_signals();
   if (interp.values.temps_top > interp.values.temps_floor) {
     interp.exec.last_result = value;
-    ExecFrame scalar;
-    scalar.context = SCALAR_CONTEXT;
-    release_statement_temps(scalar);
+    release_statement_temps(SCALAR_CONTEXT);
   }
 }
 
@@ -373,7 +371,7 @@ bool simple_ring(CMD* loop) {
 // decide it and go on (the ring has saved nothing and kept the pattern, so the list goes on as the
 // ring did).
 CMD* run_nested_loop(CMD* loop, int sp, STRVAL** value);
-int decide_in_nested_ring(ExecFrame& g, CMD* cmd);
+int decide_in_nested_ring(CMD* cmd, int sp, STRVAL** value);
 
 [[gnu::always_inline]] inline CMD* run_ring_in(ExecFrame& g, CMD* cmd, LazyLoopEntry* lazy) {
   ExecState& e = interp.exec;
@@ -394,7 +392,11 @@ int decide_in_nested_ring(ExecFrame& g, CMD* cmd);
     int answer =
         cmd->run_kind == RUN_GUARDED ? quick_condition_inline(g, cmd) : line_read_answer(g, cmd);
     // A nested ring has no list to hand a condition over to: it evaluates it.
-    if (nested && answer < 0) answer = decide_in_nested_ring(g, cmd);
+    if (nested && answer < 0) {
+      STRVAL* value = g.result;
+      answer = decide_in_nested_ring(cmd, g.sp, &value);
+      g.result = value;
+    }
     // A handler run between the statements of the pass or before the test left a jump.
     if (jump_pending() && answer >= 0) return &jump_after_read;
     if (answer < 0) return cmd;
@@ -438,12 +440,16 @@ CMD* run_simple_ring(CMD* body, int sp) {
   return run_ring_in(g, body, nullptr);
 }
 
-// The condition of a test in a nested ring that its quick test left open (`==` under -w): 1 or
-// 0, with the condition's value in g.result.
-[[gnu::noinline]] int decide_in_nested_ring(ExecFrame& g, CMD* cmd) {
-  statement_boundary(g);  // the temporaries of the last evaluation go
+// The condition of a test in a nested ring at sp that its quick test left open (`==` under -w):
+// 1 or 0, *value (the ring's value so far) replaced by the condition's.
+[[gnu::noinline]] int decide_in_nested_ring(CMD* cmd, int sp, STRVAL** value) {
+  ExecFrame f;
+  start_ring_frame(f, sp, *value);
+  statement_boundary(f);  // the temporaries of the last evaluation go
   uint16_t flags = cmd->flags;
-  return decide_condition(g, cmd, flags) ? 1 : 0;
+  int answer = decide_condition(f, cmd, flags) ? 1 : 0;
+  *value = f.result;
+  return answer;
 }
 
 // Runs a nested loop (see nestable_loop) whose condition was found true, as its loop command

@@ -368,10 +368,10 @@ bool decide_line_read(ExecFrame& f, CMD* cmd, uint16_t& flags) {
   return (flags & INVERTED) ? read == 0 : read > 0;
 }
 
-void release_statement_temps(ExecFrame& f) {
+void release_statement_temps(int context) {
   ExecState& e = interp.exec;
   ValueState& v = interp.values;
-  int count = f.context == LIST_CONTEXT ? e.last_result_count : 0;
+  int count = context == LIST_CONTEXT ? e.last_result_count : 0;
   // The recorded value must live until a `last` uses it: a list of values waits for the next
   // boundary, a single temporary is kept at the bottom of the list.
   if (count > 0) return;

@@ -39,9 +39,9 @@ bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags);
 // and `while ($l = <HANDLE>)`), by a shorter way.
 bool decide_line_read(ExecFrame& f, CMD* cmd, uint16_t& flags);
 
-// The release half of statement_boundary, once `last result` is recorded and temporaries
-// exist above the floor.
-void release_statement_temps(ExecFrame& f);
+// The release half of statement_boundary in a frame of the context, once `last result` is
+// recorded and temporaries exist above the floor.
+void release_statement_temps(int context);
 
 // A statement boundary: records the previous statement's value as `last result` and releases
 // the temporaries above the floor (keeping that value alive when it is one).
@@ -54,7 +54,7 @@ void release_statement_temps(ExecFrame& f);
   } else {
     e.last_result = f.result;
   }
-  if (interp.values.temps_top > interp.values.temps_floor) release_statement_temps(f);
+  if (interp.values.temps_top > interp.values.temps_floor) release_statement_temps(f.context);
 }
 
 // The condition of a RUN_GUARDED command (a numeric comparison with a constant, a constant, or a
