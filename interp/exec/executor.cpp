@@ -477,9 +477,9 @@ CMD* run_simple_ring(CMD* body, int sp) {
     g.result = &str_undef;
   }
   if (lazy.index >= 0) pop_loops_to(lazy.index - 1);
-  *value = e.last_result                ? e.last_result
+  *value = e.last_result             ? e.last_result
            : e.last_result_count > 0 ? stack_base()[sp + e.last_result_count]
-                                      : &str_undef;
+                                     : &str_undef;
   return loop->next;
 }
 

@@ -24,13 +24,51 @@ constexpr int MAX_NODES = 32;
 constexpr uint16_t PLAIN_MASK = TEST_KIND_MASK | HAS_COND | RETEST | FLIPFLOP | ENTERED;
 constexpr uint16_t PLAIN_STATEMENT = static_cast<uint16_t>(TEST_NONE) | HAS_COND;
 
-// The kinds of a node's operands.
-enum OperandKind { OPERAND_VAR = 0, OPERAND_CONST = 1, OPERAND_NODE = 2 };
+// The kinds of a node's operands. OPERAND_PRODUCT and OPERAND_REMAINDER are right operands of
+// a sum or difference that are nodes multiplying a variable by a constant (`$f + $i * 0.5`) or
+// taking its remainder by a constant divisor (`$k + $i % 3`), computed in their parent without
+// a call.
+enum OperandKind {
+  OPERAND_VAR = 0,
+  OPERAND_CONST = 1,
+  OPERAND_NODE = 2,
+  OPERAND_PRODUCT = 3,
+  OPERAND_REMAINDER = 4,
+};
+
+// The remainder of l by a node's constant divisor (n->divisor, of 31 bits). For l of 31 bits
+// it comes from the low bits of l's product with the divisor's rounded-up reciprocal,
+// multiplied by the divisor (exact for all 32-bit numbers), without a division.
+inline double divisor_remainder(const PlanNode* n, double l) {
+  if (l >= 0.0 && l < 2147483648.0) {
+    uint64_t fraction = n->reciprocal * static_cast<uint32_t>(l);
+    auto remainder =
+        static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * n->divisor) >> 64);
+    return static_cast<double>(remainder);
+  }
+  return apply_numeric(O_MODULO, l, n->right.num);
+}
+
+// The kind of a node as the right operand of a sum or difference: OPERAND_PRODUCT for a
+// variable times a constant, OPERAND_REMAINDER for a variable modulo a constant divisor, else
+// OPERAND_NODE.
+int folded_kind(const PlanNode* n) {
+  if (n->left_kind != OPERAND_VAR || n->right_kind != OPERAND_CONST) return OPERAND_NODE;
+  if (n->op == O_MULTIPLY) return OPERAND_PRODUCT;
+  if (n->op == O_MODULO && n->divisor) return OPERAND_REMAINDER;
+  return OPERAND_NODE;
+}
 
 template <int KIND>
 inline double operand_number(const PlanOperand& a) {
   if constexpr (KIND == OPERAND_VAR) return num_of(stab_value(a.stab));
   if constexpr (KIND == OPERAND_CONST) return a.num;
+  if constexpr (KIND == OPERAND_PRODUCT) {
+    return num_of(stab_value(a.node->left.stab)) * a.node->right.num;
+  }
+  if constexpr (KIND == OPERAND_REMAINDER) {
+    return divisor_remainder(a.node, num_of(stab_value(a.node->left.stab)));
+  }
   return a.node->routine(a.node);
 }
 
@@ -60,19 +98,10 @@ double node_number(const PlanNode* n) {
   return apply_op<OP>(l, r);
 }
 
-// `%` by a constant divisor of 31 bits (n->divisor), over a left operand of kind LEFT. For a
-// left side of 31 bits the remainder comes from the low bits of its product with the divisor's
-// rounded-up reciprocal, multiplied by the divisor (exact for all 32-bit numbers), without a
-// division.
+// `%` by a constant divisor of 31 bits (n->divisor), over a left operand of kind LEFT.
 template <int LEFT>
 double modulo_by_divisor(const PlanNode* n) {
-  double l = operand_number<LEFT>(n->left);
-  if (l >= 0.0 && l < 2147483648.0) {
-    uint64_t fraction = n->reciprocal * static_cast<uint32_t>(l);
-    auto remainder = static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * n->divisor) >> 64);
-    return static_cast<double>(remainder);
-  }
-  return apply_numeric(O_MODULO, l, n->right.num);
+  return divisor_remainder(n, operand_number<LEFT>(n->left));
 }
 
 constexpr NodeRoutine MODULO_BY_DIVISOR[3] = {
@@ -158,6 +187,19 @@ ConditionRoutine truth_routine(const CMD* cmd, const PlanNode* root) {
 
 // The condition routine of a compiled tree.
 ConditionRoutine condition_routine(const PlanNode* root) {
+  if (root->left_kind == OPERAND_NODE && root->right_kind == OPERAND_CONST &&
+      folded_kind(root->left.node) == OPERAND_REMAINDER) {
+    // `$i % 5 == 0`: the remainder is computed here too.
+    switch (root->op) {
+      case O_LT: return comparison_condition<O_LT, OPERAND_REMAINDER, OPERAND_CONST>;
+      case O_GT: return comparison_condition<O_GT, OPERAND_REMAINDER, OPERAND_CONST>;
+      case O_LE: return comparison_condition<O_LE, OPERAND_REMAINDER, OPERAND_CONST>;
+      case O_GE: return comparison_condition<O_GE, OPERAND_REMAINDER, OPERAND_CONST>;
+      case O_EQ: return comparison_condition<O_EQ, OPERAND_REMAINDER, OPERAND_CONST>;
+      case O_NE: return comparison_condition<O_NE, OPERAND_REMAINDER, OPERAND_CONST>;
+      default: break;
+    }
+  }
   int i = root->routine == length_number || root->routine == text_number
               ? -1
               : root->left_kind * 3 + root->right_kind;
@@ -182,8 +224,24 @@ constexpr NodeRoutine OPERATOR_ROUTINES[9] = {
     node_number<OP, OPERAND_NODE, OPERAND_NODE>,
 };
 
+// The sums and differences with an OPERAND_PRODUCT or OPERAND_REMAINDER right operand, by
+// (right kind - OPERAND_PRODUCT) * 3 + left kind.
+template <uint16_t OP>
+constexpr NodeRoutine FOLDED_ROUTINES[6] = {
+    node_number<OP, OPERAND_VAR, OPERAND_PRODUCT>,
+    node_number<OP, OPERAND_CONST, OPERAND_PRODUCT>,
+    node_number<OP, OPERAND_NODE, OPERAND_PRODUCT>,
+    node_number<OP, OPERAND_VAR, OPERAND_REMAINDER>,
+    node_number<OP, OPERAND_CONST, OPERAND_REMAINDER>,
+    node_number<OP, OPERAND_NODE, OPERAND_REMAINDER>,
+};
+
 // The routine of a node, or null when the op is not compiled.
 NodeRoutine node_routine(uint16_t op, int left, int right) {
+  if (right >= OPERAND_PRODUCT) {
+    int folded = (right - OPERAND_PRODUCT) * 3 + left;
+    return op == O_ADD ? FOLDED_ROUTINES<O_ADD>[folded] : FOLDED_ROUTINES<O_SUBTRACT>[folded];
+  }
   int i = left * 3 + right;
   switch (op) {
     case O_ADD: return OPERATOR_ROUTINES<O_ADD>[i];
@@ -283,6 +341,8 @@ PlanNode* compile_node(NodeBuilder& b, const ARG* node) {
   int left = compile_operand(b, &node[1], &n->left);
   int right = left < 0 ? -1 : compile_operand(b, &node[2], &n->right);
   if (right < 0) return nullptr;
+  if ((op == O_ADD || op == O_SUBTRACT) && right == OPERAND_NODE)
+    right = folded_kind(n->right.node);
   n->routine = node_routine(op, left, right);
   n->left_kind = static_cast<uint8_t>(left);
   n->right_kind = static_cast<uint8_t>(right);
@@ -307,8 +367,8 @@ StatementPlan* new_plan(const NodeBuilder& b) {
   for (int i = 0; i < b.count; i++) {
     PlanNode& n = plan->nodes[i];
     n = from[i];
-    if (n.left_kind == OPERAND_NODE) n.left.node = plan->nodes + (n.left.node - from);
-    if (n.right_kind == OPERAND_NODE) n.right.node = plan->nodes + (n.right.node - from);
+    if (n.left_kind >= OPERAND_NODE) n.left.node = plan->nodes + (n.left.node - from);
+    if (n.right_kind >= OPERAND_NODE) n.right.node = plan->nodes + (n.right.node - from);
   }
   if (b.count) plan->root = plan->nodes;
   return plan;

@@ -61,8 +61,8 @@ struct PlanNode {
   uint16_t op;        // the operator's op code
   uint8_t left_kind;  // what the operands hold: a variable, a constant or a node
   uint8_t right_kind;
-  uint32_t divisor;      // `%` by a constant of 1 up to 2**31: the constant as an integer,
-  uint64_t reciprocal;   // and 2**64 / divisor rounded up, which gives remainders by multiplying
+  uint32_t divisor;     // `%` by a constant of 1 up to 2**31: the constant as an integer,
+  uint64_t reciprocal;  // and 2**64 / divisor rounded up, which gives remainders by multiplying
 };
 
 // Whether something may read a planned statement's value (StatementPlan::value_use): the value
@@ -78,21 +78,21 @@ using ConditionRoutine = bool (*)(const StatementPlan* plan);
 
 // A command's plan: what its kind needs, owned by the command (CMD::plan).
 struct StatementPlan {
-  STAB* target;          // the assigned, updated or stepped variable
-  ARG* node;             // the statement's (or condition's) root node
-  const ARG* value;      // the source operand of a copy, or a leaf right side of an update
-  const PlanNode* root;  // the compiled number: the source, the right side or the condition
+  STAB* target;                // the assigned, updated or stepped variable
+  ARG* node;                   // the statement's (or condition's) root node
+  const ARG* value;            // the source operand of a copy, or a leaf right side of an update
+  const PlanNode* root;        // the compiled number: the source, the right side or the condition
   ConditionRoutine condition;  // a condition's tree: its truth and value (a comparison at the
                                // root is made here, without a node of its own)
   ConditionRoutine truth;      // a guarded comparison of a variable with a number that its fast
                                // test decides both ways (not `==`): the truth alone, else null
-  double step_delta;     // RUN_STEP: 1 or -1
-  uint16_t op;           // RUN_UPDATE_NUMBER: the arithmetic op
-  uint16_t step_flags;   // RUN_STEP: the operand's PRE, POST and UP flags
-  bool compares_equal;   // the tree has an `==` (it must warn about text under -w)
-  uint8_t value_use;     // RUN_STEP: VALUE_UNKNOWN, VALUE_READ or VALUE_UNREAD
-  uint16_t node_count;   // nodes of the compiled tree (0: none)
-  PlanNode nodes[1];     // node_count entries (room for one at least), the root first
+  double step_delta;           // RUN_STEP: 1 or -1
+  uint16_t op;                 // RUN_UPDATE_NUMBER: the arithmetic op
+  uint16_t step_flags;         // RUN_STEP: the operand's PRE, POST and UP flags
+  bool compares_equal;         // the tree has an `==` (it must warn about text under -w)
+  uint8_t value_use;           // RUN_STEP: VALUE_UNKNOWN, VALUE_READ or VALUE_UNREAD
+  uint16_t node_count;         // nodes of the compiled tree (0: none)
+  PlanNode nodes[1];           // node_count entries (room for one at least), the root first
 };
 
 // Decides how cmd runs (sets cmd->run_kind, and cmd->plan when it has one). A statement whose
@@ -113,8 +113,8 @@ inline double plan_number(const PlanNode* root) {
 // is left as it was when nothing can read the value.
 [[gnu::always_inline]] inline STRVAL* run_planned_step(CMD* cmd, StatementPlan* plan,
                                                        STRVAL* target) {
-  bool plain = target->num_ok && target->state == STATE_NORMAL && !target->link &&
-               target != &str_undef;
+  bool plain =
+      target->num_ok && target->state == STATE_NORMAL && !target->link && target != &str_undef;
   if (plain && plan->value_use == VALUE_UNREAD) {
     // The common case of step_target, without its call; the value, which nothing reads, is
     // the variable.

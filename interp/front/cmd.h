@@ -93,15 +93,15 @@ struct CMD {
   STAB* file_sym;  // the source file's symbol
   uint16_t line;
   uint8_t type;
-  bool analysed;        // the condition has been analysed (kind 0 is also TEST_FALSE)
-  bool shares_parts;    // a loop's exit command: cond_expr, const_str, stab, spat and label
-                        // belong to the loop command
-  uint8_t run_kind;     // how the executor runs it (RunKind), decided on its first run
-  uint8_t body_kind;    // a loop (or a loop's exit command, for the ring it starts): how the
-                        // executor runs its body (BodyKind), 0 not yet known
+  bool analysed;            // the condition has been analysed (kind 0 is also TEST_FALSE)
+  bool shares_parts;        // a loop's exit command: cond_expr, const_str, stab, spat and label
+                            // belong to the loop command
+  uint8_t run_kind;         // how the executor runs it (RunKind), decided on its first run
+  uint8_t body_kind;        // a loop (or a loop's exit command, for the ring it starts): how the
+                            // executor runs its body (BodyKind), 0 not yet known
   uint8_t constant_answer;  // a guarded command on a constant condition: 1 + its answer
                             // (inversion included), else 0
-  StatementPlan* plan;  // owned: what its run kind needs, or its condition's numeric program
+  StatementPlan* plan;      // owned: what its run kind needs, or its condition's numeric program
 
   HandleCache* handle_cache;  // TEST_INDREAD's last lookup of a handle by name (owned unless
                               // shares_parts)

@@ -370,3 +370,26 @@ for ($j = 0; $j <= $#d; $j++) {
 print "$n $bad\n";
 --- stdout
 1935 0
+=== sums and differences with a product or a remainder by a constant, and remainders compared
+--- script
+@v = (0, 3, 7.5, -4, "12abc", 2147483650);
+for ($j = 0; $j <= $#v; $j++) {
+    $x = $v[$j]; $y = $j + 1;
+    $a = $y + $x * 0.5; $b = $y - $x * 2; $c = 1 + $x * 3; $d = ($y + $y) + $x * 2;
+    $e = $y + $x % 7; $f = $y - $x % 7; $g = 10 - $x % 4; $h = ($y * 2) + $x % 3;
+    $s = "";
+    $s .= "lt" if $x % 5 < 2;
+    $s .= "gt" if $x % 5 > 2;
+    $s .= "le" if $x % 5 <= 0;
+    $s .= "ge" if $x % 5 >= 4;
+    $s .= "eq" if $x % 5 == 3;
+    $s .= "ne" if $x % 5 != 1;
+    print "$a $b $c $d $e $f $g $h $s\n";
+}
+--- stdout
+1 1 1 2 1 1 10 2 ltlene
+3.5 -4 10 10 5 -1 7 4 gteqne
+6.75 -12 23.5 21 3 3 7 7 ne
+2 12 -11 0 7 1 10 10 lt
+11 -19 37 34 10 0 10 10 ne
+1073741831 -4294967294 6442450951 4294967312 6 6 8 12 gtgene
