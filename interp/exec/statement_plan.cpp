@@ -36,16 +36,24 @@ enum OperandKind {
   OPERAND_REMAINDER = 4,
 };
 
-// The remainder of l by a node's constant divisor (n->divisor, of 31 bits). For l of 31 bits
-// it comes from the low bits of l's product with the divisor's rounded-up reciprocal,
-// multiplied by the divisor (exact for all 32-bit numbers), without a division.
+// Whether l is a number of 31 bits, whose remainder reciprocal_remainder gives.
+inline bool remainder_operand(double l) {
+  return l >= 0.0 && l < 2147483648.0;
+}
+
+// The remainder of l (of 31 bits) by a node's constant divisor (n->divisor, of 31 bits): the
+// low bits of l's product with the divisor's rounded-up reciprocal, multiplied by the divisor
+// (exact for all 32-bit numbers), without a division.
+inline double reciprocal_remainder(const PlanNode* n, double l) {
+  uint64_t fraction = n->reciprocal * static_cast<uint32_t>(l);
+  auto remainder =
+      static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * n->divisor) >> 64);
+  return static_cast<double>(remainder);
+}
+
+// The remainder of l by a node's constant divisor.
 inline double divisor_remainder(const PlanNode* n, double l) {
-  if (l >= 0.0 && l < 2147483648.0) {
-    uint64_t fraction = n->reciprocal * static_cast<uint32_t>(l);
-    auto remainder =
-        static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * n->divisor) >> 64);
-    return static_cast<double>(remainder);
-  }
+  if (remainder_operand(l)) return reciprocal_remainder(n, l);
   return apply_numeric(O_MODULO, l, n->right.num);
 }
 
@@ -59,15 +67,29 @@ int folded_kind(const PlanNode* n) {
   return OPERAND_NODE;
 }
 
+// variable_number for a variable with magic or without a number, out of line (so that the
+// node routines need no frame for it).
+[[gnu::noinline, gnu::cold]] double variable_number_slow(STAB* s) {
+  return num_of(stab_value(s));
+}
+
+// The number of a variable.
+inline double variable_number(STAB* s) {
+  const StabRecord* r = stab_rec(s);
+  const STRVAL* v = r->scalar;
+  if (!(r->stab_flags & VMAGIC) && v->num_ok) [[likely]]
+    return v->u.num;
+  return variable_number_slow(s);
+}
+
 template <int KIND>
 inline double operand_number(const PlanOperand& a) {
-  if constexpr (KIND == OPERAND_VAR) return num_of(stab_value(a.stab));
+  if constexpr (KIND == OPERAND_VAR) return variable_number(a.stab);
   if constexpr (KIND == OPERAND_CONST) return a.num;
-  if constexpr (KIND == OPERAND_PRODUCT) {
-    return num_of(stab_value(a.node->left.stab)) * a.node->right.num;
-  }
+  if constexpr (KIND == OPERAND_PRODUCT)
+    return variable_number(a.node->left.stab) * a.node->right.num;
   if constexpr (KIND == OPERAND_REMAINDER) {
-    return divisor_remainder(a.node, num_of(stab_value(a.node->left.stab)));
+    return divisor_remainder(a.node, variable_number(a.node->left.stab));
   }
   return a.node->routine(a.node);
 }
@@ -90,12 +112,78 @@ inline double apply_op(double l, double r) {
   return apply_numeric(OP, l, r);
 }
 
+// The number of a variable that holds one without magic, in *out; false for any other.
+inline bool plain_variable(STAB* s, double* out) {
+  const StabRecord* r = stab_rec(s);
+  const STRVAL* v = r->scalar;
+  if ((r->stab_flags & VMAGIC) || !v->num_ok) return false;
+  *out = v->u.num;
+  return true;
+}
+
+// An operand of kind KIND read without any call, in *out: false when it needs one (a variable
+// with magic or without a number, a remainder of a number beyond 31 bits, another node).
+template <int KIND>
+inline bool quick_operand(const PlanOperand& a, double* out) {
+  double x;
+  if constexpr (KIND == OPERAND_CONST) {
+    *out = a.num;
+    return true;
+  } else if constexpr (KIND == OPERAND_VAR) {
+    return plain_variable(a.stab, out);
+  } else if constexpr (KIND == OPERAND_PRODUCT) {
+    if (!plain_variable(a.node->left.stab, &x)) return false;
+    *out = x * a.node->right.num;
+    return true;
+  } else if constexpr (KIND == OPERAND_REMAINDER) {
+    if (!plain_variable(a.node->left.stab, &x) || !remainder_operand(x)) return false;
+    *out = reciprocal_remainder(a.node, x);
+    return true;
+  } else {
+    return false;
+  }
+}
+
+// Whether a node of OP over operands of kinds LEFT and RIGHT may take its operands by
+// quick_operand: neither is a node (whose call needs a frame), and OP never fails.
+template <uint16_t OP, int LEFT, int RIGHT>
+constexpr bool QUICK_NODE =
+    LEFT != OPERAND_NODE&& RIGHT != OPERAND_NODE&& OP != O_DIVIDE&& OP != O_MODULO;
+
+// An operand of any kind, read as operand_number reads it.
+double any_operand_number(const PlanOperand& a, int kind) {
+  switch (kind) {
+    case OPERAND_VAR: return operand_number<OPERAND_VAR>(a);
+    case OPERAND_CONST: return operand_number<OPERAND_CONST>(a);
+    case OPERAND_PRODUCT: return operand_number<OPERAND_PRODUCT>(a);
+    case OPERAND_REMAINDER: return operand_number<OPERAND_REMAINDER>(a);
+    default: return operand_number<OPERAND_NODE>(a);
+  }
+}
+
+// A node whose operands quick_operand could not read, the left one first (one routine for
+// all, out of line).
+[[gnu::noinline, gnu::cold]] double slow_node_number(const PlanNode* n) {
+  double l = any_operand_number(n->left, n->left_kind);
+  double r = any_operand_number(n->right, n->right_kind);
+  return apply_numeric(n->op, l, r);
+}
+
 // A node of OP over operands of kinds LEFT and RIGHT, the left one first.
 template <uint16_t OP, int LEFT, int RIGHT>
 double node_number(const PlanNode* n) {
-  double l = operand_number<LEFT>(n->left);
-  double r = operand_number<RIGHT>(n->right);
-  return apply_op<OP>(l, r);
+  if constexpr (QUICK_NODE<OP, LEFT, RIGHT>) {
+    // Operands that need no call make a routine without a frame; the others (read again from
+    // the left, which has nothing to redo) go the general way.
+    double l, r;
+    if (quick_operand<LEFT>(n->left, &l) && quick_operand<RIGHT>(n->right, &r)) [[likely]]
+      return apply_op<OP>(l, r);
+    return slow_node_number(n);
+  } else {
+    double l = operand_number<LEFT>(n->left);
+    double r = operand_number<RIGHT>(n->right);
+    return apply_op<OP>(l, r);
+  }
 }
 
 // `%` by a constant divisor of 31 bits (n->divisor), over a left operand of kind LEFT.
@@ -133,10 +221,7 @@ inline void set_condition_value(const StatementPlan* plan, double x) {
 // The truth of a root comparison OP over operands of kinds LEFT and RIGHT.
 template <uint16_t OP, int LEFT, int RIGHT>
 bool comparison_truth(const StatementPlan* plan) {
-  const PlanNode* n = plan->root;
-  double l = operand_number<LEFT>(n->left);
-  double r = operand_number<RIGHT>(n->right);
-  return apply_op<OP>(l, r) != 0.0;
+  return node_number<OP, LEFT, RIGHT>(plan->root) != 0.0;
 }
 
 // A condition whose root compares with OP operands of kinds LEFT and RIGHT.

@@ -393,3 +393,18 @@ for ($j = 0; $j <= $#v; $j++) {
 2 12 -11 0 7 1 10 10 lt
 11 -19 37 34 10 0 10 10 ne
 1073741831 -4294967294 6442450951 4294967312 6 6 8 12 gtgene
+=== planned nodes over texts, magic variables and remainders beyond 31 bits
+--- script
+@v = ("3 apples", 5, "x", 4294967301);
+for ($j = 0; $j <= $#v; $j++) {
+    $x = $v[$j]; $y = $j + 1;
+    $a = $x + $y * 2; $b = $y + $x * 2; $c = $y - $x % 4; $d = $x * 3;
+    $e = $[ + $x * 2; $f = $x - $[; $g = $x < $y; $h = $y * 2 >= $x;
+    $s = $x % 3 == 2 ? "two" : "not";
+    print "$a $b $c $d $e $f $g $h $s\n";
+}
+--- stdout
+5 7 -2 9 6 3 0 0 not
+9 12 1 15 10 5 0 0 two
+6 3 3 0 0 0 1 1 not
+4294967309 8589934606 3 12884901903 8589934602 4294967301 0 0 two
