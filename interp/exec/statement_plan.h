@@ -111,11 +111,16 @@ inline double plan_number(const PlanNode* root) {
 
 // The RUN_STEP case of run_planned_statement: the statement's value is the scratch value, which
 // is left as it was when nothing can read the value.
+// Whether a stepped variable holds a number and nothing else to take care of (the common case
+// of step_target).
+inline bool plain_step_target(const STRVAL* target) {
+  return target->num_ok && target->state == STATE_NORMAL && !target->link &&
+         target != &str_undef;
+}
+
 [[gnu::always_inline]] inline STRVAL* run_planned_step(CMD* cmd, StatementPlan* plan,
                                                        STRVAL* target) {
-  bool plain =
-      target->num_ok && target->state == STATE_NORMAL && !target->link && target != &str_undef;
-  if (plain && plan->value_use == VALUE_UNREAD) {
+  if (plan->value_use == VALUE_UNREAD && plain_step_target(target)) {
     // The common case of step_target, without its call; the value, which nothing reads, is
     // the variable.
     target->u.num += plan->step_delta;
@@ -125,7 +130,7 @@ inline double plan_number(const PlanNode* root) {
   STRVAL* str = plan->node[0].ptr.str;
   bool read =
       plan->value_use == VALUE_UNKNOWN ? statement_value_read(cmd) : plan->value_use == VALUE_READ;
-  if (!read && plain) {
+  if (!read && plain_step_target(target)) {
     target->u.num += plan->step_delta;
     target->flags = 0;
     return str;
