@@ -352,8 +352,9 @@ bool ring_is_simple(CMD* holder, CMD* first) {
 }
 
 // Whether a while loop's body is a simple ring (decided once every command of it has run).
-// Such a body makes no temporaries, saves nothing, enters no loop and calls nothing, so it runs
-// without a command list of its own, and its `last` needs no search of the loop stack.
+// Such a body makes no temporaries, saves nothing, calls nothing and enters no loop but the
+// nested loops it runs itself, so it runs without a command list of its own, and its `last`
+// needs no search of the loop stack.
 bool simple_ring(CMD* loop) {
   if (loop->body_kind) return loop->body_kind == BODY_SIMPLE_RING;
   if (loop->type != C_WHILE || (loop->flags & TEST_KIND_MASK) == TEST_FOREACH) {
@@ -363,16 +364,17 @@ bool simple_ring(CMD* loop) {
   return ring_is_simple(loop, loop->body.c.then_cmd);
 }
 
+CMD* run_nested_loop(CMD* loop, int sp, STRVAL** value);
+int decide_in_nested_ring(CMD* cmd, int sp, STRVAL** value);
+
 // Runs a simple ring from cmd in the scalar frame g (which owns no loop) as run_commands
 // would run it, until its `last` is taken: null, with the value it carries recorded as `last
 // result`, or &jump_after_read when a loop jump is pending after the loop's test. A condition its
 // quick test cannot decide (a comparison that must warn under -w, a line read the fast test
 // leaves to the evaluation) hands the ring over: the command is returned, for run_commands to
 // decide it and go on (the ring has saved nothing and kept the pattern, so the list goes on as the
-// ring did).
-CMD* run_nested_loop(CMD* loop, int sp, STRVAL** value);
-int decide_in_nested_ring(CMD* cmd, int sp, STRVAL** value);
-
+// ring did). The ring of a nested loop (lazy, its loop entry) has no list to hand over to: it
+// evaluates such a condition itself. A nested loop met in the ring runs as one of its commands.
 [[gnu::always_inline]] inline CMD* run_ring_in(ExecFrame& g, CMD* cmd, LazyLoopEntry* lazy) {
   ExecState& e = interp.exec;
   bool nested = lazy != nullptr;
