@@ -222,3 +222,19 @@ while ($o < 4) {
 print "$o $m $got\n";
 --- stdout
 4 3 1
+=== a signal subroutine's `redo` restarts the pass of an inner loop run within its outer loop
+--- before
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub again { $got++; redo; }
+$SIG{'USR1'} = 'again';
+$o = 0; $got = 0; $passes = 0;
+open(R, ">ready"); print R $$; close(R);
+while ($o < 4) {
+    $o++;
+    $k = 0;
+    while (1) { $passes++; $k++; last if $k > 2 + ($o > 3) * (1 - $got) * 1e15; }
+}
+print "$o $got ", ($k > 3 ? "ran on" : "short"), "\n";
+--- stdout
+4 1 ran on
