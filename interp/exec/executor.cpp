@@ -276,7 +276,7 @@ struct LazyLoopEntry {
 // takes them. The frame's result position stays -2 in a ring: every test sets it so. A ring
 // makes no temporaries (only a signal subroutine may leave some), so its statement boundaries
 // have nothing to release; only a `last` reads the recorded value, and it records its own.
-// A step followed by a comparison of its variable with a constant (StatementPlan::tests_step)
+// A step followed by a comparison of its variable with a constant (StatementPlan::step_test_op)
 // decides that test here from the number it has just stepped, when no signal is pending and the
 // variable has no magic: *answer is then the test's answer (else it stays -2).
 [[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd,
@@ -295,11 +295,12 @@ struct LazyLoopEntry {
       target->flags = 0;
       g.result = target;
       cmd = cmd->next;
-      if (plan->tests_step && !signals_pending && !(stab_rec(plan->target)->stab_flags & VMAGIC)) {
+      if (plan->step_test_op && !signals_pending &&
+          !(stab_rec(plan->target)->stab_flags & VMAGIC)) {
         e.cur_cmd = cmd;
-        bool yes = compared_number(cmd, x);
-        g.result = yes ? &str_yes : &str_no;
-        *answer = (cmd->flags & INVERTED) ? !yes : yes;
+        bool passes = step_test_answer(plan, x);
+        g.result = passes != plan->step_test_inverted ? &str_yes : &str_no;
+        *answer = passes;
         return cmd;
       }
     } else {
@@ -429,6 +430,9 @@ int decide_in_nested_ring(CMD* cmd, int sp, STRVAL** value);
     if (answer < 0) return cmd;
     if (!answer) {
       cmd = cmd->next;
+      // A test that never passes after it has nothing to do when no signal is pending (its
+      // poll would take none).
+      if (cmd->constant_answer == 1 && !signals_pending) cmd = cmd->next;
     } else if (cmd->type == C_NEXT) {
       cmd = cmd->body.c.else_cmd;
     } else if (cmd->type == C_WHILE) {
