@@ -256,6 +256,19 @@ void save_scalar(STRVAL* value) {
   interp.exec.saved_mask |= saved_value_bit(value);
 }
 
+void save_unlinked_number(STRVAL* value) {
+  if (!saved_value_release) saved_value_release = forget_saved_value;
+  STRVAL* copy = str_new(0);
+  copy->state = SAVE_SCALAR;
+  if (value->num_ok) {
+    copy->u.num = value->u.num;
+    copy->num_ok = 1;
+  }
+  push_pair(value, copy);
+  interp.exec.saved_scalars++;
+  interp.exec.saved_mask |= saved_value_bit(value);
+}
+
 void save_scalar_list(STRVAL** values, int n) {
   for (int i = 1; i <= n; i++) {
     STRVAL* v = values[i];

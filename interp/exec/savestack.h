@@ -59,6 +59,8 @@ inline int save_stack_fill() {
 
 // Saves the value's contents (text, length, flags, number); they come back on restore.
 void save_scalar(STRVAL* value);
+// save_scalar for a value with no magic and no text (a number or undefined), leaner.
+void save_unlinked_number(STRVAL* value);
 // save_scalar for values[1..n], then sets each value's u.score to -1 (loop index holders start
 // again). Entry 0 is not used.
 void save_scalar_list(STRVAL** values, int n);
