@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""Random programs, each computed twice: once in the forms the executor plans (planned
+statements, compiled numeric trees, loops run as rings, line-reading rings, planned subroutine
+bodies) and once in forms it runs the general way (list context, a call in the loop's body, a
+command a plan cannot hold). Every pair of lines a program prints must agree, and no program may
+fail or write to standard error.
+
+Usage: plan_agreement.py --vesk PATH [--start N] [--count N] [--keep DIR]
+A failing program is written to DIR (default: the current directory) as agreement_SEED.vk.
+"""
+import argparse
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+VARS = ['$a', '$b', '$c', '$d']
+CONSTS = ['0', '1', '2', '3', '7', '-1', '-5', '0.5', '2.5', '-0.25', '1000003', '65536',
+          '2147483647', '2147483648', '4294967295', '-2147483648', '1e10', '3.7', '13', '100',
+          '"12abc"', '"3"', '""', '" 4 "']
+OPS = ['+', '-', '*', '/', '%', '+', '-', '*', '%']
+COMPARISONS = ['<', '>', '<=', '>=', '==', '!=']
+
+
+def expression(rng, depth=0):
+    r = rng.random()
+    if depth > 3 or r < 0.3:
+        return rng.choice(VARS) if rng.random() < 0.6 else rng.choice(CONSTS)
+    if r < 0.38:
+        return 'length(%s)' % rng.choice(VARS)
+    if r < 0.45:
+        return '(%s %s %s)' % (expression(rng, depth + 1), rng.choice(COMPARISONS),
+                               expression(rng, depth + 1))
+    op = rng.choice(OPS)
+    right = expression(rng, depth + 1)
+    # A constant zero divisor is refused when the script is compiled.
+    if op in '/%' and right in ('0', '""'):
+        right = rng.choice(VARS)
+    return '(%s %s %s)' % (expression(rng, depth + 1), op, right)
+
+
+def straight_line(rng, lines):
+    """A planned assignment or update, then the same in list context."""
+    for _ in range(12):
+        e = expression(rng)
+        if rng.random() < 0.5:
+            lines.append('eval { $r = %s; }; print "A", ($@ ? "err" : $r), "\\n";' % e)
+            lines.append('eval { @l = (%s); }; print "A", ($@ ? "err" : $l[0]), "\\n";' % e)
+        else:
+            t = rng.choice(VARS)
+            op = rng.choice(['+=', '-=', '*=', '/=', '%='])
+            lines.append('$s = %s; eval { $s %s %s; }; print "U", ($@ ? "err" : $s), "\\n";'
+                         % (t, op, e))
+            lines.append('$s = %s; eval { @l = ($s %s %s); }; print "U", ($@ ? "err" : $l[0]), '
+                         '"\\n";' % (t, op, e))
+
+
+def loop_body(rng):
+    body = []
+    for _ in range(rng.randint(2, 5)):
+        k = rng.random()
+        t = rng.choice(['$x', '$y', '$z'])
+        if k < 0.3:
+            body.append('%s = %s;' % (t, expression(rng, 2).replace('$a', '$i')))
+        elif k < 0.5:
+            body.append('%s %s %s;' % (t, rng.choice(['+=', '-=', '*=', '%=']),
+                                       rng.choice(['3', '7', '$i', '2.5', '1000003'])))
+        elif k < 0.65:
+            body.append(rng.choice(['%s++;', '%s--;', '++%s;', '--%s;']) % t)
+        elif k < 0.8:
+            body.append('next if %s %% %d == %d;' % (rng.choice(['$i', t]), rng.randint(2, 6),
+                                                     rng.randint(0, 2)))
+        elif k < 0.9:
+            body.append('last if %s %s %s;' % (t, rng.choice(COMPARISONS),
+                                               rng.choice(['50', '1e6', '-30', '0'])))
+        else:
+            body.append('$k = 0; while (1) { $k++; last if $k > %d; }' % rng.randint(0, 3))
+    return ' '.join(body)
+
+
+# Starting values of loop variables: numbers, and texts the increment steps as texts.
+STARTS = ['1', '2', '-3', '0.5', '"az"', '"Zz"', '"a9"', '"zz99"', '""', '" 3"', '"x"']
+
+
+def loops(rng, lines):
+    """A loop run as a ring, then the same loop with a call in its body; a foreach over an
+    array, its variable an alias, the same way."""
+    body = loop_body(rng)
+    n = rng.randint(1, 60)
+    starts = '$x = %s; $y = %s; $z = %s;' % tuple(rng.choice(STARTS) for _ in range(3))
+    for extra in ('', ' &noop;'):
+        lines.append('%s $i = 0; $k = 0;' % starts)
+        lines.append('eval { while ($i < %d) { $i++;%s %s } };' % (n, extra, body))
+        lines.append('print "L", ($@ ? "err" : ""), " $i $x $y $z $k\\n";')
+    items = ', '.join(rng.choice(STARTS + CONSTS) for _ in range(rng.randint(0, 6)))
+    step = rng.choice(['$e++;', '$e += 2;', '$e = $e * 3 % 7;', '$s += $e;', '--$e;'])
+    for extra in ('', ' &noop;'):
+        lines.append('@arr = (%s); $s = 0; foreach $e (@arr) {%s %s $s += length($e); }' %
+                     (items, extra, step))
+        lines.append('print "F $s @arr\\n";')
+
+
+def subroutines(rng, lines):
+    """A recursive subroutine with a planned body, then the same with a general command."""
+    guard = rng.choice(['<', '<='])
+    base = rng.choice(['$n', '1', '$n * 2', '0'])
+    combine = rng.choice(['&F($n - 1) + &F($n - 2)', '&F($n - 1) * 2 - $n',
+                          '&F($n - 2) + $n % 3', '(&F($n - 1) + 1) % 1000003'])
+    extra = rng.choice(['', 'local($m) = $n;', '$count++;'])
+    for name, pad in (('P', ''), ('G', 'if ($n eq "zz") { print "never"; }')):
+        lines.append('sub %s { local($n) = @_; %s %s return %s if $n %s 1; return %s; }'
+                     % (name, pad, extra, base, guard, combine.replace('F', name)))
+    arg = rng.randint(0, 12)
+    lines.append('$count = 0; $p = &P(%d); $pc = $count; $count = 0; $g = &G(%d); '
+                 'print "S $p $pc\\n"; print "S $g $count\\n";' % (arg, arg))
+    lines.append('@p = (&P(%d), &P(%d)); @g = (&G(%d), &G(%d)); print "T @p\\n"; '
+                 'print "T @g\\n";' % (arg, arg // 2, arg, arg // 2))
+
+
+def data_file(rng, path):
+    """Lines of random lengths, some past a vector block, and at times one past the stream's
+    buffer (a record stays within the 64 KB a value holds)."""
+    long_line = rng.random() < 0.3
+    with open(path, 'w') as out:
+        for _ in range(rng.randint(0, 400)):
+            r = rng.random()
+            n = rng.randint(0, 70) if r < 0.9 else rng.randint(60, 200)
+            if long_line and r > 0.99:
+                n, long_line = rng.randint(33000, 40000), False
+            out.write(''.join(rng.choice('ab0 \t') for _ in range(n)) + '\n')
+        out.write(rng.choice(['', '0', 'tail', '\n']))
+
+
+def line_reading(rng, lines, path):
+    """Reading loops run as rings, then the same loops with a call in their bodies."""
+    separator = rng.choice(['', '$/ = "0";', '$/ = "a";', '$/ = "";', '$/ = "ab";'])
+    form = rng.choice([('<F>', '$_'), ('$l = <F>', '$l'), ('defined($l = <F>)', '$l')])
+    body = rng.choice(['$n++; $b += length(%s);', '$n++;', '$b += length(%s) * 2; $n += 1;',
+                       '$n++; next if $n % 3 == 0; $b += length(%s);'])
+    body = body.replace('%s', form[1])
+    for extra in ('', ' &noop;'):
+        lines.append('{ local($/) = "\\n"; %s open(F, "%s") || die "open"; $n = 0; $b = 0; '
+                     'while (%s) {%s %s } print "R $n $b $.\\n"; close(F); }'
+                     % (separator, path, form[0], extra, body))
+
+
+def program(seed, path):
+    rng = random.Random(seed)
+    lines = ['sub noop { 1; }']
+    lines += ['%s = %s;' % (v, rng.choice(CONSTS)) for v in VARS]
+    straight_line(rng, lines)
+    loops(rng, lines)
+    subroutines(rng, lines)
+    data_file(rng, path)
+    line_reading(rng, lines, path)
+    return '\n'.join(lines) + '\n'
+
+
+def check(vesk, seed, work):
+    data = os.path.join(work, 'data.txt')
+    source = program(seed, data)
+    script = os.path.join(work, 'program.vk')
+    with open(script, 'w') as f:
+        f.write(source)
+    run = subprocess.run([vesk, script], capture_output=True, text=True, timeout=60)
+    if 'compilation errors' in run.stderr:  # a folded constant divisor of zero
+        return None, source
+    if run.returncode != 0 or run.stderr:
+        return 'status %d: %s' % (run.returncode, run.stderr[:400]), source
+    out = run.stdout.splitlines()
+    if len(out) % 2:
+        return 'an odd number of lines', source
+    for first, second in zip(out[0::2], out[1::2]):
+        if first != second:
+            return 'differs: %r against %r' % (first, second), source
+    return None, source
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--vesk', required=True)
+    parser.add_argument('--start', type=int, default=1)
+    parser.add_argument('--count', type=int, default=60)
+    parser.add_argument('--keep', default='.')
+    args = parser.parse_args()
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        for seed in range(args.start, args.start + args.count):
+            problem, source = check(args.vesk, seed, work)
+            if problem:
+                failures += 1
+                kept = os.path.join(args.keep, 'agreement_%d.vk' % seed)
+                with open(kept, 'w') as f:
+                    f.write(source)
+                print('seed %d: %s (program in %s)' % (seed, problem, kept))
+    print('%d programs, %d failed' % (args.count, failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
