@@ -144,36 +144,41 @@ void copy_leaf_arguments(const ARG* list, STRVAL** args, int count) {
 
 // @_ becomes an array over the argument values themselves. Constants and shared values are
 // copied first, so the callee cannot change them for later runs; so are the result values of
-// the argument's nodes, so that each call keeps the values it was given.
+// the argument's nodes, so that each call keeps the values it was given. A lone computed
+// argument goes into the frame's own value, under the frame's own @_ (nothing refers to
+// either once the call has ended).
 void alias_arguments(CallFrame* frame, const SubCall& call) {
   const ARG* literals = call.literals;
   int count = call.count;
   STRVAL** args = stack_base() + call.first;
   bool tree = literals && literals->type == A_EXPR;
-  if (call.lone_number) {
-    // A number computed for the call goes straight into the frame's own value.
+  STAB* underscore = interp.sym.underscore;
+  ARRAY* array;
+  if (call.lone_number || (tree && count == 1 && args[0] == literals->ptr.arg[0].ptr.str)) {
+    // A number computed for the call, or a value that is its expression's own result value
+    // (`$n . "x"`).
     STRVAL* own = frame->own_copy;
     if (!own) own = frame->own_copy = str_new(0);
-    set_number(own, call.number);
+    if (call.lone_number)
+      set_number(own, call.number);
+    else
+      assign_value(own, args[0]);
     args[0] = own;
-  } else if (tree && count == 1 && args[0] == literals->ptr.arg[0].ptr.str) {
-    // A lone argument that is its expression's own result value (`$n - 1`): the copy is a
-    // value the frame keeps for its calls (nothing refers to it once the call has ended).
-    STRVAL* copy = frame->own_copy;
-    if (!copy) copy = frame->own_copy = str_new(0);
-    assign_value(copy, args[0]);
-    args[0] = copy;
-  } else if (leaf_arguments(literals, count)) {
-    copy_leaf_arguments(literals->ptr.arg, args, count);
+    array = frame_own_arguments(frame, underscore);
   } else {
-    copy_literals(literals, args, count);
-    copy_node_results(literals, args, count);
+    if (leaf_arguments(literals, count)) {
+      copy_leaf_arguments(literals->ptr.arg, args, count);
+    } else {
+      copy_literals(literals, args, count);
+      copy_node_results(literals, args, count);
+    }
+    array = frame_argument_array(underscore, count, args);
   }
-  StabRecord* rec = stab_rec(interp.sym.underscore);
+  StabRecord* rec = stab_rec(underscore);
   frame->saved_args = rec->array;
-  frame->args = frame_argument_array(interp.sym.underscore, count, args);
+  frame->args = array;
   frame->has_args = 1;
-  rec->array = frame->args;
+  rec->array = array;
 }
 
 // A single result that is the body's newest temporary (a return's copy) is already a copy of

@@ -152,3 +152,15 @@ main'depth 0 scalar
 main'depth 0 list
 30 15 50 25 70 35 
 0.75ooo 
+=== the @_ of a lone computed argument, changed by the call in every way, is whole again for the next
+--- script
+sub g { local($k) = @_; shift(@_) if $k == 1; push(@_, "p", "q") if $k == 2; @_ = ("a", "b") if $k == 3; undef @_ if $k == 4; $_[0] = "set" if $k == 5; return scalar(@_) . ":" . join(",", @_); }
+for $i (1 .. 2) { for $k (0 .. 5) { print &g($k + 0), " "; } print "\n"; }
+sub h { local($k) = @_; return &g($k * 1) . "/" . scalar(@_) . ":" . join(",", @_); }
+for $k (0 .. 5) { print &h($k - 0), " "; } print "\n";
+for $k (0 .. 5) { print &g($k . ""), " "; } print "\n";
+--- stdout
+1:0 0: 3:2,p,q 2:a,b 0: 1:set 
+1:0 0: 3:2,p,q 2:a,b 0: 1:set 
+1:0/1:0 0:/1:1 3:2,p,q/1:2 2:a,b/1:3 0:/1:4 1:set/1:5 
+1:0 0: 3:2,p,q 2:a,b 0: 1:set 
