@@ -79,14 +79,26 @@ def loop_body(rng):
     return ' '.join(body)
 
 
+# Starting values of loop variables: numbers, and texts the increment steps as texts.
+STARTS = ['1', '2', '-3', '0.5', '"az"', '"Zz"', '"a9"', '"zz99"', '""', '" 3"', '"x"']
+
+
 def loops(rng, lines):
-    """A loop run as a ring, then the same loop with a call in its body."""
+    """A loop run as a ring, then the same loop with a call in its body; a foreach over an
+    array, its variable an alias, the same way."""
     body = loop_body(rng)
     n = rng.randint(1, 60)
+    starts = '$x = %s; $y = %s; $z = %s;' % tuple(rng.choice(STARTS) for _ in range(3))
     for extra in ('', ' &noop;'):
-        lines.append('$x = 1; $y = 2; $z = 3; $i = 0; $k = 0;')
+        lines.append('%s $i = 0; $k = 0;' % starts)
         lines.append('eval { while ($i < %d) { $i++;%s %s } };' % (n, extra, body))
         lines.append('print "L", ($@ ? "err" : ""), " $i $x $y $z $k\\n";')
+    items = ', '.join(rng.choice(STARTS + CONSTS) for _ in range(rng.randint(0, 6)))
+    step = rng.choice(['$e++;', '$e += 2;', '$e = $e * 3 % 7;', '$s += $e;', '--$e;'])
+    for extra in ('', ' &noop;'):
+        lines.append('@arr = (%s); $s = 0; foreach $e (@arr) {%s %s $s += length($e); }' %
+                     (items, extra, step))
+        lines.append('print "F $s @arr\\n";')
 
 
 def subroutines(rng, lines):
