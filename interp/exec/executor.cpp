@@ -418,21 +418,41 @@ int decide_in_nested_ring(CMD* cmd, int sp, STRVAL** value);
   }
 }
 
+// A statement of a reading loop's body adding the line's length to a variable (`$b +=
+// length($_)`): while the line is one the ring read quickly, its length is read in place.
+struct LengthUpdate {
+  const CMD* cmd;  // null when there is none
+  STRVAL* target;  // the updated variable
+};
+
+// The general way of running the body (no statement's operand is known).
+constexpr LengthUpdate NO_LENGTH_UPDATE = {nullptr, nullptr};
+
+bool run_body_after_signals(ExecFrame& g, CMD* cmd, const CMD* exit);
+
 // The planned statements of a reading loop's ring from cmd up to its exit command, as
-// run_ring_statements runs them; true when a signal subroutine ran meanwhile.
-[[gnu::always_inline]] inline bool run_read_ring_body(ExecFrame& g, CMD* cmd, const CMD* exit) {
+// run_ring_statements runs them (line: the line's value, when lu may be used); true when a
+// signal subroutine ran meanwhile.
+[[gnu::always_inline]] inline bool run_read_ring_body(ExecFrame& g, CMD* cmd, const CMD* exit,
+                                                      const LengthUpdate& lu,
+                                                      const STRVAL* line) {
   ExecState& e = interp.exec;
-  bool signalled = false;
   do {
     e.cur_cmd = cmd;
-    if (signals_pending) {
-      take_ring_signals(g.result, nullptr);
-      signalled = true;
-    }
-    g.result = run_planned_statement(cmd);
+    if (signals_pending) return run_body_after_signals(g, cmd, exit);
+    g.result = cmd == lu.cmd ? finish_update(cmd->plan, lu.target, line->length)
+                             : run_planned_statement(cmd);
     cmd = cmd->next;
   } while (cmd != exit);
-  return signalled;
+  return false;
+}
+
+// run_read_ring_body from cmd once signals are pending: they are taken, then the rest runs the
+// general way (a signal subroutine may have changed the line's variable). Returns true.
+[[gnu::noinline]] bool run_body_after_signals(ExecFrame& g, CMD* cmd, const CMD* exit) {
+  take_ring_signals(g.result, nullptr);
+  run_read_ring_body(g, cmd, exit, NO_LENGTH_UPDATE, nullptr);
+  return true;
 }
 
 // The exit command of the simple ring from first when it is a reading loop's: a line-read exit
@@ -452,16 +472,20 @@ CMD* read_ring_exit(CMD* first) {
   return exit;
 }
 
-// Whether a planned statement of the reading loop's body from exit->next may change what r
-// holds: it assigns to the line's variable or to the variable naming the handle.
-bool body_changes_read(const CMD* exit, const LoopRead& r) {
+// Looks at the planned statements of the reading loop's body from exit->next: false when one
+// may change what r holds (it assigns to the line's variable or to the variable naming the
+// handle), else true with *lu the body's first update by the line's length, if any.
+bool load_ring_body(const CMD* exit, const LoopRead& r, LengthUpdate* lu) {
   bool indirect = (exit->flags & TEST_KIND_MASK) == TEST_INDREAD;
   STRVAL* name = indirect ? stab_scalar(exit->stab) : nullptr;
+  *lu = NO_LENGTH_UPDATE;
   for (const CMD* c = exit->next; c != exit; c = c->next) {
     STRVAL* target = stab_scalar(c->plan->target);
-    if (target == r.line || target == name) return true;
+    if (target == r.line || target == name) return false;
+    STAB* measured = length_update_operand(c);
+    if (!lu->cmd && target && measured && stab_scalar(measured) == r.line) *lu = {c, target};
   }
-  return false;
+  return true;
 }
 
 // How a pass of a reading loop's ring taken the general way ended (see general_read_pass).
@@ -485,7 +509,8 @@ enum ReadPassEnd { PASS_DONE, PASS_SIGNALLED, RING_LEFT };
     statement_boundary(g);
     return RING_LEFT;
   }
-  return run_read_ring_body(g, exit->next, exit) ? PASS_SIGNALLED : PASS_DONE;
+  return run_read_ring_body(g, exit->next, exit, NO_LENGTH_UPDATE, nullptr) ? PASS_SIGNALLED
+                                                                           : PASS_DONE;
 }
 
 // run_ring_in for the ring of a reading loop (see read_ring_exit) from its exit command: what
@@ -499,7 +524,8 @@ enum ReadPassEnd { PASS_DONE, PASS_SIGNALLED, RING_LEFT };
   bool quick = true;
   for (;;) {
     LoopRead r;
-    quick = quick && load_loop_read(exit, indirect, &r) && !body_changes_read(exit, r);
+    LengthUpdate lu;
+    quick = quick && load_loop_read(exit, indirect, &r) && load_ring_body(exit, r, &lu);
     while (quick && !signals_pending && read_loop_line(r)) {
       g.result = defined_form ? &str_yes : r.line;
       // A last line that is exactly "0" (no newline) is false, as its value would be.
@@ -509,7 +535,7 @@ enum ReadPassEnd { PASS_DONE, PASS_SIGNALLED, RING_LEFT };
         statement_boundary(g);
         return nullptr;
       }
-      quick = !run_read_ring_body(g, exit->next, exit);
+      quick = !run_read_ring_body(g, exit->next, exit, lu, r.line);
     }
     // The next pass's read follows a signal subroutine's run when quick is false: it takes the
     // general way, which looks for the jump the subroutine may have left.
@@ -542,7 +568,8 @@ CMD* run_simple_ring(CMD* body, int sp) {
   ExecFrame g;
   start_ring_frame(g, sp, &str_undef);
   if (CMD* exit = body->read_ring != 1 ? read_ring_exit(body) : nullptr) {
-    if (body != exit && run_read_ring_body(g, body, exit)) return run_ring_in(g, exit, nullptr);
+    if (body != exit && run_read_ring_body(g, body, exit, NO_LENGTH_UPDATE, nullptr))
+      return run_ring_in(g, exit, nullptr);
     return run_read_ring(g, exit);
   }
   return run_ring_in(g, body, nullptr);

@@ -253,3 +253,35 @@ while (<F>) { $n++; $l = $_; }
 print "$got $. $l";
 --- stdout
 1 2 last2
+=== a body adding lengths: of the line, of another variable, of the line twice and of a special variable
+--- file f
+a
+bb
+ccc
+--- script
+$x = "abcd";
+open(F, "f"); while (<F>) { $n++; $b += length($x); $c += length($_); $d += length($_); $e += length($.); }
+print "$n $b $c $d $e\n";
+open(F, "f"); while ($l = <F>) { $m += length($l); $p = $l; } print "$m $p";
+--- stdout
+3 12 9 9 3
+9 ccc
+=== a signal subroutine giving the line's variable a number: the body's length takes the number's text
+--- requires mkfifo
+--- file b
+last1
+last2
+--- before
+mkfifo lines
+( yes > lines ) >/dev/null 2>&1 &
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub h { open(F, "b"); $_ = 12345; $got++; }
+$SIG{'USR1'} = 'h';
+open(F, "lines");
+open(R, ">ready"); print R $$; close(R);
+while (<F>) { $n++; $b += length($_); }
+$extra = $b - 2 * $n;
+print "$got ", ($extra == 8 || $extra == 11 ? "counted" : "wrong $extra"), "\n";
+--- stdout
+1 counted
