@@ -447,6 +447,134 @@ int decide_in_nested_ring(CMD* cmd, int sp, STRVAL** value);
   }
 }
 
+// A statement of a reading loop's body adding the line's length to a variable (`$b +=
+// length($_)`): while the line is one the ring read quickly, its length is read in place.
+struct LengthUpdate {
+  const CMD* cmd;  // null when there is none
+  STRVAL* target;  // the updated variable
+};
+
+// The general way of running the body (no statement's operand is known).
+constexpr LengthUpdate NO_LENGTH_UPDATE = {nullptr, nullptr};
+
+bool run_body_after_signals(ExecFrame& g, CMD* cmd, const CMD* exit);
+
+// The planned statements of a reading loop's ring from cmd up to its exit command, as
+// run_ring_statements runs them (line: the line's value, when lu may be used); true when a
+// signal subroutine ran meanwhile.
+[[gnu::always_inline]] inline bool run_read_ring_body(ExecFrame& g, CMD* cmd, const CMD* exit,
+                                                      const LengthUpdate& lu,
+                                                      const STRVAL* line) {
+  ExecState& e = interp.exec;
+  do {
+    e.cur_cmd = cmd;
+    if (signals_pending) return run_body_after_signals(g, cmd, exit);
+    g.result = cmd == lu.cmd ? finish_update(cmd->plan, lu.target, line->length)
+                             : run_planned_statement(cmd);
+    cmd = cmd->next;
+  } while (cmd != exit);
+  return false;
+}
+
+// run_read_ring_body from cmd once signals are pending: they are taken, then the rest runs the
+// general way (a signal subroutine may have changed the line's variable). Returns true.
+[[gnu::noinline]] bool run_body_after_signals(ExecFrame& g, CMD* cmd, const CMD* exit) {
+  take_ring_signals(g.result, nullptr);
+  run_read_ring_body(g, cmd, exit, NO_LENGTH_UPDATE, nullptr);
+  return true;
+}
+
+// The exit command of the simple ring from first when it is a reading loop's: a line-read exit
+// and otherwise planned statements only; else null. The answer is kept in first->read_ring.
+CMD* read_ring_exit(CMD* first) {
+  CMD* exit = nullptr;
+  bool reading = first->read_ring != 1;
+  for (CMD* c = first; reading; c = c->next) {
+    if (c->run_kind <= RUN_STATEMENT) {
+      reading = !exit && line_read_exit(c);
+      exit = c;
+    }
+    if (c->next == first) break;
+  }
+  if (!reading || !exit || exit == exit->next) exit = nullptr;
+  first->read_ring = exit ? 2 : 1;
+  return exit;
+}
+
+// Looks at the planned statements of the reading loop's body from exit->next: false when one
+// may change what r holds (it assigns to the line's variable or to the variable naming the
+// handle), else true with *lu the body's first update by the line's length, if any.
+bool load_ring_body(const CMD* exit, const LoopRead& r, LengthUpdate* lu) {
+  bool indirect = (exit->flags & TEST_KIND_MASK) == TEST_INDREAD;
+  STRVAL* name = indirect ? stab_scalar(exit->stab) : nullptr;
+  *lu = NO_LENGTH_UPDATE;
+  for (const CMD* c = exit->next; c != exit; c = c->next) {
+    STRVAL* target = stab_scalar(c->plan->target);
+    if (target == r.line || target == name) return false;
+    STAB* measured = length_update_operand(c);
+    if (!lu->cmd && target && measured && stab_scalar(measured) == r.line) *lu = {c, target};
+  }
+  return true;
+}
+
+// How a pass of a reading loop's ring taken the general way ended (see general_read_pass).
+enum ReadPassEnd { PASS_DONE, PASS_SIGNALLED, RING_LEFT };
+
+// One pass of a reading loop's ring from its exit command the general way: the read as
+// run_ring_in decides it, then the body. RING_LEFT with *left what run_read_ring returns when
+// the ring ends; PASS_SIGNALLED when a signal subroutine ran in the body.
+[[gnu::noinline]] ReadPassEnd general_read_pass(ExecFrame& g, CMD* exit, CMD** left) {
+  interp.exec.cur_cmd = exit;
+  poll_ring_signals(g, nullptr);
+  STRVAL* value;
+  int read = read_line_test(exit, (exit->flags & TEST_KIND_MASK) == TEST_INDREAD, &value);
+  *left = exit;
+  if (read < 0) return RING_LEFT;
+  g.result = value;
+  *left = &jump_after_read;
+  if (jump_pending()) return RING_LEFT;
+  *left = nullptr;
+  if ((exit->flags & INVERTED) ? read == 0 : read > 0) {
+    statement_boundary(g);
+    return RING_LEFT;
+  }
+  return run_read_ring_body(g, exit->next, exit, NO_LENGTH_UPDATE, nullptr) ? PASS_SIGNALLED
+                                                                           : PASS_DONE;
+}
+
+// run_ring_in for the ring of a reading loop (see read_ring_exit) from its exit command: what
+// cannot change between passes (the handle, its stream, the line's variable) is loaded once,
+// and again after each pass that ran something else (a signal subroutine, a read the general
+// way). Returns as run_ring_in does.
+[[gnu::noinline]] CMD* run_read_ring(ExecFrame& g, CMD* exit) {
+  bool indirect = (exit->flags & TEST_KIND_MASK) == TEST_INDREAD;
+  bool defined_form = exit->const_len == READ_DEFINED;
+  bool inverted = exit->flags & INVERTED;
+  bool quick = true;
+  for (;;) {
+    LoopRead r;
+    LengthUpdate lu;
+    quick = quick && load_loop_read(exit, indirect, &r) && load_ring_body(exit, r, &lu);
+    while (quick && !signals_pending && read_loop_line(r)) {
+      g.result = defined_form ? &str_yes : r.line;
+      // A last line that is exactly "0" (no newline) is false, as its value would be.
+      bool zero = !defined_form && r.line->length == 1 && r.line->text[0] == '0';
+      if (inverted ? zero : !zero) {
+        interp.exec.cur_cmd = exit;
+        statement_boundary(g);
+        return nullptr;
+      }
+      quick = !run_read_ring_body(g, exit->next, exit, lu, r.line);
+    }
+    // The next pass's read follows a signal subroutine's run when quick is false: it takes the
+    // general way, which looks for the jump the subroutine may have left.
+    CMD* left;
+    ReadPassEnd end = general_read_pass(g, exit, &left);
+    if (end == RING_LEFT) return left;
+    quick = end == PASS_DONE;
+  }
+}
+
 // A frame for a ring (scalar context at sp, owning no loop), *result the value of the
 // command before the ring's first.
 void start_ring_frame(ExecFrame& g, int sp, STRVAL* result) {
@@ -468,6 +596,11 @@ void start_ring_frame(ExecFrame& g, int sp, STRVAL* result) {
 CMD* run_simple_ring(CMD* body, int sp) {
   ExecFrame g;
   start_ring_frame(g, sp, &str_undef);
+  if (CMD* exit = body->read_ring != 1 ? read_ring_exit(body) : nullptr) {
+    if (body != exit && run_read_ring_body(g, body, exit, NO_LENGTH_UPDATE, nullptr))
+      return run_ring_in(g, exit, nullptr);
+    return run_read_ring(g, exit);
+  }
   return run_ring_in(g, body, nullptr);
 }
 
@@ -520,7 +653,8 @@ CMD* run_simple_ring(CMD* body, int sp) {
 [[gnu::noinline]] CMD* run_ring_from_exit(CMD* exit, int sp, STRVAL** result) {
   ExecFrame g;
   start_ring_frame(g, sp, *result);
-  CMD* cmd = run_ring_in(g, exit, nullptr);
+  CMD* cmd = exit->read_ring != 1 && read_ring_exit(exit) == exit ? run_read_ring(g, exit)
+                                                                 : run_ring_in(g, exit, nullptr);
   *result = g.result;
   return cmd;
 }

@@ -112,6 +112,20 @@ int read_line_test(CMD* cmd, bool indirect, STRVAL** value) {
   return read_into_underscore(cmd->stab, value);
 }
 
+bool load_loop_read(CMD* cmd, bool indirect, LoopRead* r) {
+  STAB* handle = indirect ? named_handle(cmd) : cmd->stab;
+  const ARG* assign = cmd->cond_expr;
+  if (cmd->const_len == READ_DEFINED) assign = assign[1].ptr.arg;
+  STRVAL* line = cmd->const_len == READ_INTO_UNDERSCORE ? stab_scalar(interp.sym.underscore)
+                                                        : stab_scalar(assign[1].ptr.stab);
+  FILEIO* io = stab_rec(handle)->io;
+  if (!line || line->link || line->state != STATE_NORMAL || line->capacity <= STREAM_SLACK ||
+      !io || !io->input)
+    return false;
+  *r = {handle, io, io->input, line};
+  return true;
+}
+
 HandleCache* new_handle_cache() {
   HandleCache* cache = new_record<HandleCache>();
   cache->name = str_new(0);

@@ -48,6 +48,37 @@ HandleCache* new_handle_cache();
 // Releases the cache (null is ignored).
 void free_handle_cache(HandleCache* cache);
 
+// What the passes of a reading loop keep (see load_loop_read): the handle, its stream and the
+// variable the line goes into, valid until something other than a planned statement runs.
+struct LoopRead {
+  STAB* handle;
+  FILEIO* io;
+  STREAM* stream;
+  STRVAL* line;
+};
+
+// Loads r for the reads of the line-read condition cmd (indirect: TEST_INDREAD); false when they
+// must all take read_line_test's way for now (a magic variable, a handle without a stream, a
+// value with no plain buffer a short line fits in).
+bool load_loop_read(CMD* cmd, bool indirect, LoopRead* r);
+
+// The next line of r's stream into r's variable, when the stream's buffer holds it whole (the
+// variable's state and capacity were checked by load_loop_read); false changes nothing.
+[[gnu::always_inline]] inline bool read_loop_line(const LoopRead& r) {
+  STREAM* stream = r.stream;
+  if (interp.values.rs_byte < 0 || stream->cnt <= 0) return false;
+  uint32_t n = find_in_block(stream->ptr) + 1;
+  if (n > STREAM_SLACK || n > static_cast<uint32_t>(stream->cnt)) {
+    if (!read_buffered_long_line(r.line, stream, n)) return false;
+  } else {
+    std::memcpy(r.line->text, stream->ptr, STREAM_SLACK);
+    take_line(r.line, stream, n);
+  }
+  interp.io.last_read = r.handle;
+  r.io->line_number++;
+  return true;
+}
+
 // The next line of an open stream whose buffer holds it whole, into line; false when the read
 // must take the general way.
 inline bool read_buffered(STAB* handle, STRVAL* line) {

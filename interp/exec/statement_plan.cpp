@@ -711,6 +711,13 @@ uint8_t constant_answer(const CMD* cmd) {
 
 }  // namespace
 
+STAB* length_update_operand(const CMD* cmd) {
+  const PlanNode* root = cmd->plan->root;
+  if (cmd->run_kind != RUN_UPDATE_NUMBER || !root || root->routine != length_number) return nullptr;
+  STAB* s = root->left.stab;
+  return stab_rec(s)->stab_flags & VMAGIC ? nullptr : s;
+}
+
 RunKind decide_run_kind(CMD* cmd) {
   ARG* node = cmd->cond_expr;
   bool plain = node && (cmd->flags & PLAIN_MASK) == PLAIN_STATEMENT && cmd->type == C_EXPR &&

@@ -141,6 +141,20 @@ inline bool plain_step_target(const STRVAL* target) {
   return yes != plan->step_test_inverted;
 }
 
+// The variable of a RUN_UPDATE_NUMBER statement's plan whose right side is `length $x`, x no
+// special variable; else null.
+STAB* length_update_operand(const CMD* cmd);
+
+// The rest of a RUN_UPDATE_NUMBER statement whose right side gave r: target (its variable, not
+// null) takes its new value, which is the statement's.
+[[gnu::always_inline]] inline STRVAL* finish_update(const StatementPlan* plan, STRVAL* target,
+                                                    double r) {
+  double l = num_of(target);
+  set_number(target, plan->op == O_ADD ? l + r : apply_numeric(plan->op, l, r));
+  if (target->link) str_set_magic(target);
+  return target;
+}
+
 // Runs a planned statement of kind RUN_ASSIGN_NUMBER .. RUN_STEP as evaluate would in scalar
 // context; returns the statement's value (the variable, or the stepped value's scratch value).
 // Its routine was chosen when it was planned, for its kind and the root of its tree.

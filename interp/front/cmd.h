@@ -101,6 +101,8 @@ struct CMD {
                             // executor runs its body (BodyKind), 0 not yet known
   uint8_t constant_answer;  // a guarded command on a constant condition: 1 + its answer
                             // (inversion included), else 0
+  uint8_t read_ring;        // the first command of a simple ring: 1 + whether the ring is a
+                            // reading loop's (run_read_ring), 0 not yet known
   StatementPlan* plan;      // owned: what its run kind needs, or its condition's numeric program
 
   HandleCache* handle_cache;  // TEST_INDREAD's last lookup of a handle by name (owned unless

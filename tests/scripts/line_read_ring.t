@@ -201,3 +201,87 @@ while ($go) { $n++; $m++; $k = $n; }
 print $n > 0 && $n == $m && $k == $n ? "stopped after whole rows\n" : "torn $n $m $k\n";
 --- stdout
 stopped after whole rows
+=== the body assigns the line's variable or the variable naming the handle: the next read sees it
+--- file f
+a
+bb
+ccc
+--- file g
+gg1
+gg2
+--- script
+open(F, "f"); while (<F>) { $n++; $b += length($_); $_ = "a text much longer than one block of the reader, so its buffer grows beyond it"; }
+print "$n $b\n";
+open(F, "f"); while ($l = <F>) { $m++; $c += length($l); $l = 7; }
+print "$m $c $l\n";
+open(F, "f"); open(G, "g"); $h = "F";
+while (<$h>) { $k++; $s += length($_); $h = "G"; }
+print "$k $s $. ", eof(F) ? "eof" : "more", "\n";
+--- stdout
+3 9
+3 9 
+3 10 2 more
+=== lines longer than one block, than two blocks and than the stream's buffer, read in a ring
+--- script
+open(W, ">long");
+print W "x" x 63, "\n", "y" x 64, "\n", "z" x 130, "\n", "w" x 20000, "w" x 20000, "\n", "v" x 200, "\n", "end";
+close(W);
+open(F, "long");
+while (<F>) { $n++; $b += length($_); $e = $.; }
+print "$n $b $e\n";
+open(F, "long");
+while (defined($l = <F>)) { $m++; $c += length($l); }
+print "$m $c [$l]\n";
+--- stdout
+6 40465 6
+6 40465 []
+=== a signal subroutine reopening the handle: the loop goes on reading the new file
+--- requires mkfifo
+--- file b
+last1
+last2
+--- before
+mkfifo lines
+( yes > lines ) >/dev/null 2>&1 &
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub h { open(F, "b"); $got++; }
+$SIG{'USR1'} = 'h';
+open(F, "lines");
+open(R, ">ready"); print R $$; close(R);
+while (<F>) { $n++; $l = $_; }
+print "$got $. $l";
+--- stdout
+1 2 last2
+=== a body adding lengths: of the line, of another variable, of the line twice and of a special variable
+--- file f
+a
+bb
+ccc
+--- script
+$x = "abcd";
+open(F, "f"); while (<F>) { $n++; $b += length($x); $c += length($_); $d += length($_); $e += length($.); }
+print "$n $b $c $d $e\n";
+open(F, "f"); while ($l = <F>) { $m += length($l); $p = $l; } print "$m $p";
+--- stdout
+3 12 9 9 3
+9 ccc
+=== a signal subroutine giving the line's variable a number: the body's length takes the number's text
+--- requires mkfifo
+--- file b
+last1
+last2
+--- before
+mkfifo lines
+( yes > lines ) >/dev/null 2>&1 &
+( while [ ! -s ready ]; do sleep 0.05; done; kill -USR1 $(cat ready) ) >/dev/null 2>&1 &
+--- script
+sub h { open(F, "b"); $_ = 12345; $got++; }
+$SIG{'USR1'} = 'h';
+open(F, "lines");
+open(R, ">ready"); print R $$; close(R);
+while (<F>) { $n++; $b += length($_); }
+$extra = $b - 2 * $n;
+print "$got ", ($extra == 8 || $extra == 11 ? "counted" : "wrong $extra"), "\n";
+--- stdout
+1 counted
