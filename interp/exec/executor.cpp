@@ -415,7 +415,7 @@ int decide_in_nested_ring(CMD* cmd, int sp, STRVAL** value);
         continue;
       }
       if (cmd->run_kind == RUN_GUARDED) {
-        answer = quick_condition_inline(g, cmd);
+        answer = quick_condition_inline(g, cmd, true);
       } else {
         STRVAL* value;
         answer = line_read_answer(cmd, &value);
@@ -675,6 +675,7 @@ CMD* run_simple_ring(CMD* body, int sp) {
     return run_read_ring_from_exit(exit, sp, result);
   ExecFrame g;
   start_ring_frame(g, sp, *result);
+  statement_boundary(g);  // the list's last statement may have left temporaries
   CMD* cmd = run_ring_in(g, exit, nullptr);
   *result = g.result;
   return cmd;

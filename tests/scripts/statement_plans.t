@@ -481,3 +481,15 @@ print "$sum\n";
 1 1
 [] [1] 3
 31
+=== compiled conditions in rings give their values to the loop's last
+--- script
+sub r { $i = 0; while (1) { $i++; last if $i % 4 == 3; } }
+sub q { $i = 0; while (1) { $i++; last if $i * 2 - 1; } }
+$a = &r(); $b = &q();
+print "[$a] [$b] $i\n";
+$i = 0; $n = 0; while ($i < 10) { $i++; next unless $i % 3; $n += $i; } print "$n\n";
+$i = 0; $n = 0; while ($i % 7 != 6) { $n += 2; $i++; } print "$i $n\n";
+--- stdout
+[1] [1] 1
+37
+6 12
