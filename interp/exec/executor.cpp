@@ -140,7 +140,7 @@ int list_end(ExecFrame& f) {
 }
 
 // loop_pop_to, inline for the executor's own loops.
-inline void pop_loops_to(int top) {
+[[gnu::always_inline]] inline void pop_loops_to(int top) {
   ExecState& e = interp.exec;
   if (top < -1) top = -1;
   if (top < e.loop_top) e.loop_top = top;
