@@ -408,14 +408,31 @@ STRVAL* assign_value_statement(CMD* cmd) {
 }
 
 // RUN_ASSIGN_NUMBER by the routine of the tree's root, R (plan_number: any root).
+// A variable that takes a number by its common case: a value in its normal state without magic.
+inline bool plain_number_target(const STRVAL* target) {
+  return target && target->state == STATE_NORMAL && target != &str_undef && !target->link;
+}
+
+// The rest of an assignment of the number x to a planned statement's variable target (or
+// null), out of line, so that the common case needs no frame.
+[[gnu::noinline]] STRVAL* assign_number_slow(STRVAL* target, double x) {
+  if (!target) fatal("panic: A_LVAL");
+  set_number(target, x);
+  return stored(target);
+}
+
 // The number comes first, so that nothing but the plan is kept across the tree's calls.
 template <NodeRoutine R>
 STRVAL* assign_number_statement(CMD* cmd) {
   const StatementPlan* plan = cmd->plan;
   double x = R(plan->root);
-  STRVAL* target = plan_target(plan);
-  set_number(target, x);
-  return stored(target);
+  STRVAL* target = stab_scalar(plan->target);
+  if (!plain_number_target(target)) [[unlikely]]
+    return assign_number_slow(target, x);
+  target->u.num = x;
+  target->num_ok = 1;
+  target->flags = 0;
+  return target;
 }
 
 // The variable updated by OP (0: any, plan->op) with the right side r.
@@ -437,6 +454,26 @@ STRVAL* update_number_statement(CMD* cmd) {
   return update_target<OP>(plan, target, R(plan->root));
 }
 
+// The rest of a `+=` of r to a planned statement's variable target (or null), out of line.
+[[gnu::noinline]] STRVAL* add_number_slow(STRVAL* target, double r) {
+  if (!target) fatal("panic: A_LVAL");
+  return update_target<O_ADD>(nullptr, target, r);
+}
+
+// The `+=` of a tree whose root R computes; the common case (a variable holding a number in its
+// normal state) needs no frame. The variable is read after the right side.
+template <NodeRoutine R>
+STRVAL* add_number_statement(CMD* cmd) {
+  const StatementPlan* plan = cmd->plan;
+  double r = R(plan->root);
+  STRVAL* target = stab_scalar(plan->target);
+  if (!plain_number_target(target) || !target->num_ok) [[unlikely]]
+    return add_number_slow(target, r);
+  target->u.num += r;
+  target->flags = 0;
+  return target;
+}
+
 // RUN_UPDATE_NUMBER of OP (0: any) whose right side is a leaf.
 template <uint16_t OP>
 STRVAL* update_leaf_statement(CMD* cmd) {
@@ -448,18 +485,16 @@ STRVAL* update_leaf_statement(CMD* cmd) {
 }
 
 // The statement routines of a tree whose root is computed by one node routine, which they
-// run inline.
+// run inline: its assignment and its `+=`. Only the commonest roots have them (each pair of
+// routines is code of its own).
 struct RootRoutines {
   NodeRoutine root;
   StatementRoutine assign;
   StatementRoutine add;
-  StatementRoutine subtract;
 };
 
 template <NodeRoutine R>
-constexpr RootRoutines ROOT_ROUTINES = {R, assign_number_statement<R>,
-                                        update_number_statement<O_ADD, R>,
-                                        update_number_statement<O_SUBTRACT, R>};
+constexpr RootRoutines ROOT_ROUTINES = {R, assign_number_statement<R>, add_number_statement<R>};
 
 template <const auto& TABLE, size_t... I>
 constexpr std::array<RootRoutines, sizeof...(I)> root_routines_of(std::index_sequence<I...>) {
@@ -470,14 +505,12 @@ constexpr std::array<RootRoutines, sizeof...(I)> root_routines_of(std::index_seq
 template <const auto& TABLE>
 constexpr auto TABLE_ROOTS = root_routines_of<TABLE>(std::make_index_sequence<std::size(TABLE)>());
 
-// The root routines of the arithmetic node routines (a comparison or a text at the root of
-// an assignment takes the routines for any root).
+// The root routines of a sum, a difference or a product, or of a remainder by a constant
+// divisor (any other root takes the routines for any root).
 constexpr const RootRoutines* find_root(NodeRoutine r) {
   for (const auto* table : {TABLE_ROOTS<OPERATOR_ROUTINES<O_ADD>>.data(),
                             TABLE_ROOTS<OPERATOR_ROUTINES<O_SUBTRACT>>.data(),
-                            TABLE_ROOTS<OPERATOR_ROUTINES<O_MULTIPLY>>.data(),
-                            TABLE_ROOTS<OPERATOR_ROUTINES<O_DIVIDE>>.data(),
-                            TABLE_ROOTS<OPERATOR_ROUTINES<O_MODULO>>.data()}) {
+                            TABLE_ROOTS<OPERATOR_ROUTINES<O_MULTIPLY>>.data()}) {
     for (int i = 0; i < 9; i++) {
       if (table[i].root == r) return &table[i];
     }
@@ -502,7 +535,6 @@ StatementRoutine statement_routine(RunKind kind, const StatementPlan* plan) {
   const RootRoutines* roots = find_root(plan->root->routine);
   if (kind == RUN_ASSIGN_NUMBER) return roots ? roots->assign : assign_number_statement<plan_number>;
   if (roots && plan->op == O_ADD) return roots->add;
-  if (roots && plan->op == O_SUBTRACT) return roots->subtract;
   return update_number_statement<0, plan_number>;
 }
 
