@@ -412,7 +412,10 @@ bool assign_one_local(ARG* node, int sp) {
   if (!plain_target(target)) return false;
   STAB* source = node[2].ptr.arg[1].ptr.stab;
   ARRAY* a = stab_rec(source)->array ? stab_rec(source)->array : stab_array(source);
-  save_scalar(target);
+  if (target->flags & TEXT_OK)
+    save_scalar(target);
+  else
+    save_unlinked_number(target);  // the usual $n of a recursive call
   if (a->fill < 0) {
     make_undefined(target);
   } else {

@@ -58,10 +58,9 @@ STAB* call_target(ARG* node) {
   return stab_lookup(str_text(name), 1);
 }
 
-// A new call must fit: the native stack below the reserve, and the fixed-size stacks.
-void check_call_room(STAB* stab, SUBR* sub, int sp) {
+// check_call_room for a call that may not fit, the native stack's start perhaps not recorded.
+[[gnu::noinline]] void check_call_room_closely(STAB* stab, SUBR* sub, int sp, uintptr_t here) {
   ExecState& e = interp.exec;
-  uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   if (!e.native_stack_origin || !e.native_stack_room) note_native_stack_origin();
   bool native_full = here < e.native_stack_origin &&
                      e.native_stack_origin - here + CALL_STACK_RESERVE > e.native_stack_room;
@@ -71,6 +70,21 @@ void check_call_room(STAB* stab, SUBR* sub, int sp) {
                     save_stack_fill() + saves + CALL_SLOT_RESERVE > static_cast<int>(MAX_SLOTS) ||
                     e.loop_top + 2 > LOOP_ENTRY_LIMIT;
   if (native_full || slots_full) fatal("Recursion too deep in subroutine \"%s\"", stab_name(stab));
+}
+
+// A new call must fit: the native stack below the reserve, and the fixed-size stacks. The
+// usual call, far from every limit, passes one test of each (a native stack with no start
+// yet, or a frame above it, wraps the difference and goes the close way).
+inline void check_call_room(STAB* stab, SUBR* sub, int sp) {
+  ExecState& e = interp.exec;
+  uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  int saves = sub->save_list ? 2 * (sub->save_list->fill + 1) : 0;
+  constexpr int most = static_cast<int>(MAX_SLOTS) - CALL_SLOT_RESERVE;
+  if (e.native_stack_origin - here + CALL_STACK_RESERVE > e.native_stack_room || sp > most ||
+      interp.values.temps_top > most || save_stack_fill() + saves > most ||
+      e.loop_top + 2 > LOOP_ENTRY_LIMIT) {
+    check_call_room_closely(stab, sub, sp, here);
+  }
 }
 
 // The debugger's hook: $DB'sub gets the called subroutine's full name (saved first), and the
@@ -130,28 +144,41 @@ void copy_leaf_arguments(const ARG* list, STRVAL** args, int count) {
 
 // @_ becomes an array over the argument values themselves. Constants and shared values are
 // copied first, so the callee cannot change them for later runs; so are the result values of
-// the argument's nodes, so that each call keeps the values it was given.
-void alias_arguments(CallFrame* frame, const ARG* literals, int first, int count) {
-  STRVAL** args = stack_base() + first;
+// the argument's nodes, so that each call keeps the values it was given. A lone computed
+// argument goes into the frame's own value, under the frame's own @_ (nothing refers to
+// either once the call has ended).
+void alias_arguments(CallFrame* frame, const SubCall& call) {
+  const ARG* literals = call.literals;
+  int count = call.count;
+  STRVAL** args = stack_base() + call.first;
   bool tree = literals && literals->type == A_EXPR;
-  if (tree && count == 1 && args[0] == literals->ptr.arg[0].ptr.str) {
-    // A lone argument that is its expression's own result value (`$n - 1`): the copy is a
-    // value the frame keeps for its calls (nothing refers to it once the call has ended).
-    STRVAL* copy = frame->own_copy;
-    if (!copy) copy = frame->own_copy = str_new(0);
-    assign_value(copy, args[0]);
-    args[0] = copy;
-  } else if (leaf_arguments(literals, count)) {
-    copy_leaf_arguments(literals->ptr.arg, args, count);
+  STAB* underscore = interp.sym.underscore;
+  ARRAY* array;
+  if (call.lone_number || (tree && count == 1 && args[0] == literals->ptr.arg[0].ptr.str)) {
+    // A number computed for the call, or a value that is its expression's own result value
+    // (`$n . "x"`).
+    STRVAL* own = frame->own_copy;
+    if (!own) own = frame->own_copy = str_new(0);
+    if (call.lone_number)
+      set_number(own, call.number);
+    else
+      assign_value(own, args[0]);
+    args[0] = own;
+    array = frame_own_arguments(frame, underscore);
   } else {
-    copy_literals(literals, args, count);
-    copy_node_results(literals, args, count);
+    if (leaf_arguments(literals, count)) {
+      copy_leaf_arguments(literals->ptr.arg, args, count);
+    } else {
+      copy_literals(literals, args, count);
+      copy_node_results(literals, args, count);
+    }
+    array = frame_argument_array(underscore, count, args);
   }
-  StabRecord* rec = stab_rec(interp.sym.underscore);
+  StabRecord* rec = stab_rec(underscore);
   frame->saved_args = rec->array;
-  frame->args = frame_argument_array(interp.sym.underscore, count, args);
+  frame->args = array;
   frame->has_args = 1;
-  rec->array = frame->args;
+  rec->array = array;
 }
 
 // A single result that is the body's newest temporary (a return's copy) is already a copy of
@@ -231,7 +258,7 @@ int call_sub(const SubCall& call) {
   if (sub->native_sub) {
     top = call_native(sub, call.scratch, call.first, call.count, call.has_args, fill);
   } else {
-    if (call.has_args) alias_arguments(frame, call.literals, call.first, call.count);
+    if (call.has_args) alias_arguments(frame, call);
     top = run_body(stab, sub, call.context, call.sp);
     restore_saved_state(fill);
     if (retired_count) release_retired_subs();
@@ -252,6 +279,7 @@ SubCall call_of(STAB* stab, ARG* node, int context) {
   call.debug = false;
   call.scratch = node[0].ptr.str;
   call.result_value = nullptr;
+  call.lone_number = false;
   return call;
 }
 
@@ -270,6 +298,17 @@ int do_subr(ARG* node, int context, int* ends) {
 
 namespace {
 
+// The call of a direct call's node whose arguments lie in sp + 2..top.
+inline int call_direct_sub(SubCall& call, ARG* node, int sp, int top, STRVAL* result_value) {
+  call.sp = sp;
+  call.first = sp + 2;
+  call.count = top - (sp + 1);
+  call.has_args = node[2].type == A_EXPR;
+  call.literals = &node[2];
+  call.result_value = result_value;
+  return call_sub(call);
+}
+
 // call_direct, a scalar return's value going into result_value when that is not null.
 inline int call_direct_into(ARG* node, int context, int sp, STRVAL* result_value) {
   // The slots as the operand loop fills them: the word's (a native routine's scratch goes
@@ -277,6 +316,19 @@ inline int call_direct_into(ARG* node, int context, int sp, STRVAL* result_value
   stack_base()[sp + 1] = &str_undef;
   int top;
   const ARG& args = node[2];
+  double x;
+  if (args.type == A_EXPR && argument_number(args.ptr.arg, &x)) {
+    // One number: a script's call takes it into its frame's own value; a native routine gets
+    // it in the tree's scratch value.
+    SubCall call = call_of(node[1].ptr.stab, node, context);
+    if (call.sub->native_sub)
+      return call_direct_sub(call, node, sp, push_argument_number(args.ptr.arg, x, sp + 1),
+                             result_value);
+    stack_extend(sp + 1, 1);
+    call.lone_number = true;
+    call.number = x;
+    return call_direct_sub(call, node, sp, sp + 2, result_value);
+  }
   if (args.type == A_EXPR) {
     top = evaluate_arguments(args.ptr.arg, (args.flags & LIST_OK) ? LIST_CONTEXT : SCALAR_CONTEXT,
                              sp + 1);
@@ -286,13 +338,7 @@ inline int call_direct_into(ARG* node, int context, int sp, STRVAL* result_value
     top = sp + 2;
   }
   SubCall call = call_of(node[1].ptr.stab, node, context);
-  call.sp = sp;
-  call.first = sp + 2;
-  call.count = top - (sp + 1);
-  call.has_args = args.type == A_EXPR;
-  call.literals = &args;
-  call.result_value = result_value;
-  return call_sub(call);
+  return call_direct_sub(call, node, sp, top, result_value);
 }
 
 }  // namespace
@@ -349,6 +395,7 @@ void call_signal_sub(STAB* stab, SUBR* sub, const char* name) {
   call.literals = nullptr;
   call.scratch = arg;
   call.result_value = nullptr;
+  call.lone_number = false;
   call_sub(call);
   restore_saved_state(fill);
 }

@@ -52,6 +52,8 @@ struct SubCall {
   const ARG* literals;
   STRVAL* scratch;
   STRVAL* result_value;  // the value a scalar return may copy its value into, or null
+  bool lone_number;      // the one argument is number, not yet in any value (a script's call)
+  double number;
 };
 
 // Runs a subroutine as a call does: the frame on the save stack, @_ over the arguments, the

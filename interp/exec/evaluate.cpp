@@ -919,19 +919,28 @@ int evaluate_number(ARG* node, int sp, double* x) {
   return 1;
 }
 
-int evaluate_arguments(ARG* node, int context, int sp) {
-  if (!numeric_tree(node)) return evaluate(node, context, sp);
-  stack_extend(sp, 1);
-  double x;
+bool argument_number(ARG* node, double* x) {
+  if (!numeric_tree(node)) return false;
   if (node[1].type == A_STAB && node[2].type == A_SINGLE && node[2].ptr.str->num_ok) {
     // A variable and a number (`$n - 1`), the commonest argument a recursion computes.
     double l = num_of(stab_value(node[1].ptr.stab));
     double r = node[2].ptr.str->u.num;
-    x = node[0].type == O_SUBTRACT ? l - r : apply_numeric(node[0].type, l, r);
+    *x = node[0].type == O_SUBTRACT ? l - r : apply_numeric(node[0].type, l, r);
   } else {
-    x = tree_number(node);
+    *x = tree_number(node);
   }
+  return true;
+}
+
+int push_argument_number(ARG* node, double x, int sp) {
+  stack_extend(sp, 1);
   return quick_number(node[0].ptr.str, x, sp);
+}
+
+int evaluate_arguments(ARG* node, int context, int sp) {
+  double x;
+  if (!argument_number(node, &x)) return evaluate(node, context, sp);
+  return push_argument_number(node, x, sp);
 }
 
 }  // namespace vesk

@@ -29,6 +29,10 @@ int evaluate(ARG* node, int context, int sp);
 // evaluate for the arguments of a call: a numeric tree (the `$n - 1` of `&f($n - 1)`)
 // is computed straight into its root's scratch value, without the dispatch.
 int evaluate_arguments(ARG* node, int context, int sp);
+// Whether the arguments are such a numeric tree: its number in *x, computed once.
+bool argument_number(ARG* node, double* x);
+// The end of evaluate_arguments for such a tree whose number is x.
+int push_argument_number(ARG* node, double x, int sp);
 
 // A numeric operator on two operands that are variables, constants or scalar sub-expressions
 // (not an assignment, not `==` under -w), evaluated at sp as evaluate evaluates it, its number

@@ -276,14 +276,36 @@ struct LazyLoopEntry {
 // takes them. The frame's result position stays -2 in a ring: every test sets it so. A ring
 // makes no temporaries (only a signal subroutine may leave some), so its statement boundaries
 // have nothing to release; only a `last` reads the recorded value, and it records its own.
+// A step followed by a comparison of its variable with a constant (StatementPlan::tests_step)
+// decides that test here from the number it has just stepped, when no signal is pending and the
+// variable has no magic: *answer is then the test's answer (else it stays -2).
 [[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd,
-                                                       LazyLoopEntry* lazy) {
+                                                       LazyLoopEntry* lazy, int* answer) {
   ExecState& e = interp.exec;
   for (;;) {
     e.cur_cmd = cmd;
     poll_ring_signals(g, lazy);
-    g.result = run_planned_statement(cmd);
-    cmd = cmd->next;
+    StatementPlan* plan = cmd->plan;
+    STRVAL* target;
+    if (cmd->run_kind == RUN_STEP && plan->value_use == VALUE_UNREAD &&
+        (target = stab_scalar(plan->target)) && plain_step_target(target)) {
+      // The common case of step_target, as run_planned_statement runs it.
+      double x = target->u.num + plan->step_delta;
+      target->u.num = x;
+      target->flags = 0;
+      g.result = target;
+      cmd = cmd->next;
+      if (plan->tests_step && !signals_pending && !(stab_rec(plan->target)->stab_flags & VMAGIC)) {
+        e.cur_cmd = cmd;
+        bool yes = compared_number(cmd, x);
+        g.result = yes ? &str_yes : &str_no;
+        *answer = (cmd->flags & INVERTED) ? !yes : yes;
+        return cmd;
+      }
+    } else {
+      g.result = run_planned_statement(cmd);
+      cmd = cmd->next;
+    }
     if (cmd->run_kind <= RUN_STATEMENT) return cmd;
   }
 }
@@ -379,20 +401,23 @@ int decide_in_nested_ring(CMD* cmd, int sp, STRVAL** value);
   ExecState& e = interp.exec;
   bool nested = lazy != nullptr;
   for (;;) {
-    if (cmd->run_kind > RUN_STATEMENT) cmd = run_ring_statements(g, cmd, lazy);
-    // A new pass (the exit command) has nothing to undo: the ring saves nothing and leaves
-    // the current pattern alone.
-    e.cur_cmd = cmd;
-    poll_ring_signals(g, lazy);
-    if (cmd->constant_answer == 1) {
-      // A test that never passes (the exit of `while (1)`) does nothing: the next command
-      // replaces its value before anything reads it.
-      if (jump_pending()) return &jump_after_read;
-      cmd = cmd->next;
-      continue;
+    int answer = -2;
+    if (cmd->run_kind > RUN_STATEMENT) cmd = run_ring_statements(g, cmd, lazy, &answer);
+    if (answer == -2) {
+      // A new pass (the exit command) has nothing to undo: the ring saves nothing and leaves
+      // the current pattern alone.
+      e.cur_cmd = cmd;
+      poll_ring_signals(g, lazy);
+      if (cmd->constant_answer == 1) {
+        // A test that never passes (the exit of `while (1)`) does nothing: the next command
+        // replaces its value before anything reads it.
+        if (jump_pending()) return &jump_after_read;
+        cmd = cmd->next;
+        continue;
+      }
+      answer =
+          cmd->run_kind == RUN_GUARDED ? quick_condition_inline(g, cmd) : line_read_answer(g, cmd);
     }
-    int answer =
-        cmd->run_kind == RUN_GUARDED ? quick_condition_inline(g, cmd) : line_read_answer(g, cmd);
     // A nested ring has no list to hand a condition over to: it evaluates it.
     if (nested && answer < 0) {
       STRVAL* value = g.result;

@@ -37,12 +37,15 @@ constexpr int KEPT_ARGUMENT_ARRAYS = 32;
 ARRAY* free_argument_arrays[KEPT_ARGUMENT_ARRAYS];
 int free_argument_count = 0;
 
-void release_argument_array(ARRAY* a) {
-  // The values the call stored into its @_ go now; the array itself waits for the next call.
+void release_argument_array(CallFrame* frame) {
+  // The values the call stored into its @_ go now; the array itself waits for the next call,
+  // in the frame when it is the frame's own.
+  ARRAY* a = frame->args;
   if (a->kept) {
     array_free(a->kept);
     a->kept = nullptr;
   }
+  if (a == frame->own_args) return;
   if (free_argument_count < KEPT_ARGUMENT_ARRAYS) {
     free_argument_arrays[free_argument_count++] = a;
   } else {
@@ -149,7 +152,7 @@ void restore_frame(STRVAL* r) {
     if (frame->has_args && interp.sym.underscore) {
       StabRecord* rec = stab_rec(interp.sym.underscore);
       if (rec->array == frame->args) rec->array = nullptr;
-      release_argument_array(frame->args);
+      release_argument_array(frame);
       rec->array = frame->saved_args;
     }
     // The record lives in the frame: it goes back to the kept frames with it.
@@ -247,6 +250,19 @@ void save_scalar(STRVAL* value) {
     str_set_bytes(copy, value->text, n);
     copy->length = value->length;
   }
+  if (value->num_ok) {
+    copy->u.num = value->u.num;
+    copy->num_ok = 1;
+  }
+  push_pair(value, copy);
+  interp.exec.saved_scalars++;
+  interp.exec.saved_mask |= saved_value_bit(value);
+}
+
+void save_unlinked_number(STRVAL* value) {
+  if (!saved_value_release) saved_value_release = forget_saved_value;
+  STRVAL* copy = str_new(0);
+  copy->state = SAVE_SCALAR;
   if (value->num_ok) {
     copy->u.num = value->u.num;
     copy->num_ok = 1;
@@ -377,6 +393,24 @@ ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values) {
     } else {
       array_refill_over(a, n, values);
     }
+  }
+  a->flags |= ALIASES;
+  return a;
+}
+
+ARRAY* frame_own_arguments(CallFrame* frame, STAB* symbol) {
+  STRVAL* v = frame->own_copy;
+  v->flags = static_cast<uint8_t>(v->flags & ~TEMP);
+  ARRAY* a = frame->own_args;
+  if (!a) {
+    a = frame->own_args = array_new_over(symbol, 1, &v);
+  } else if (a->max == 0 && a->items == a->base && !a->kept) {
+    // As the ended call left it, or shortened by it.
+    a->items[0] = v;
+    a->fill = 0;
+    a->flags = 0;
+  } else {
+    array_refill_over(a, 1, &v);
   }
   a->flags |= ALIASES;
   return a;

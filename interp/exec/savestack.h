@@ -48,6 +48,7 @@ struct CallFrame {
                       // the frame for its next call), or null
   STRVAL* result_value;  // a value of the caller's that a scalar return may copy its value
                          // into, the caller reading it at once (see call_direct_operand), or null
+  ARRAY* own_args;       // the frame's own @_ over own_copy alone (kept with the frame), or null
 };
 
 // Creates the (empty) save stack in interp.exec.save_stack, pre-extended to 64 slots.
@@ -59,6 +60,8 @@ inline int save_stack_fill() {
 
 // Saves the value's contents (text, length, flags, number); they come back on restore.
 void save_scalar(STRVAL* value);
+// save_scalar for a value with no magic and no text (a number or undefined), leaner.
+void save_unlinked_number(STRVAL* value);
 // save_scalar for values[1..n], then sets each value's u.score to -1 (loop index holders start
 // again). Entry 0 is not used.
 void save_scalar_list(STRVAL** values, int n);
@@ -91,6 +94,10 @@ CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context);
 // The @_ array of a new call frame over the n argument values (a non-OWNER array, reused from
 // an ended call when one is kept); the frame's unwinding takes it back.
 ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values);
+
+// The frame's own @_ over its own_copy alone (made at its first use, then refilled), as
+// frame_argument_array would give it; the frame's unwinding keeps it for the next call.
+ARRAY* frame_own_arguments(CallFrame* frame, STAB* symbol);
 
 // Pops and restores records while the fill is above base. base < -1 is the fatal error
 // "panic: corrupt saved stack index"; an unknown record "panic: restorelist inconsistency".

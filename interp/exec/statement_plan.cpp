@@ -2,6 +2,10 @@
 // routines are chosen by operator and operand kinds.
 #include "exec/statement_plan.h"
 
+#include <array>
+#include <iterator>
+#include <utility>
+
 #include "builtins/listops.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
@@ -344,6 +348,164 @@ NodeRoutine node_routine(uint16_t op, int left, int right) {
   }
 }
 
+
+// The target of a planned statement.
+inline STRVAL* plan_target(const StatementPlan* plan) {
+  STRVAL* target = stab_scalar(plan->target);
+  if (!target) [[unlikely]]
+    fatal("panic: A_LVAL");
+  return target;
+}
+
+// The variable a planned statement assigned, after its store-back: the statement's value.
+inline STRVAL* stored(STRVAL* target) {
+  if (target->link) str_set_magic(target);
+  return target;
+}
+
+}  // namespace
+
+// RUN_STEP: the statement's value is the scratch value, which is left as it was when nothing
+// can read the value.
+STRVAL* step_statement(CMD* cmd) {
+  StatementPlan* plan = cmd->plan;
+  STRVAL* target = stab_scalar(plan->target);
+  if (!target) fatal("panic: A_LVAL");
+  if (plan->value_use == VALUE_UNREAD && plain_step_target(target)) {
+    // The common case of step_target, without its call; the value, which nothing reads, is
+    // the variable.
+    target->u.num += plan->step_delta;
+    target->flags = 0;
+    return target;
+  }
+  STRVAL* str = plan->node[0].ptr.str;
+  bool read =
+      plan->value_use == VALUE_UNKNOWN ? statement_value_read(cmd) : plan->value_use == VALUE_READ;
+  if (!read && plain_step_target(target)) {
+    target->u.num += plan->step_delta;
+    target->flags = 0;
+    return str;
+  }
+  if (read && (plan->step_flags & POST)) assign_value(str, target);
+  step_target(target, plan->step_flags);
+  if (!read) return str;
+  if (plan->step_flags & PRE) assign_value(str, target);
+  if (str->link) str_set_magic(str);
+  return str;
+}
+
+namespace {
+
+
+// RUN_ASSIGN_VALUE: a copy of a variable or a constant.
+STRVAL* assign_value_statement(CMD* cmd) {
+  const StatementPlan* plan = cmd->plan;
+  STRVAL* target = plan_target(plan);
+  const ARG* from = plan->value;
+  STRVAL* v = from->type == A_STAB ? stab_value(from->ptr.stab) : from->ptr.str;
+  if (target != v) assign_value(target, v);
+  return stored(target);
+}
+
+// RUN_ASSIGN_NUMBER by the routine of the tree's root, R (plan_number: any root).
+// The number comes first, so that nothing but the plan is kept across the tree's calls.
+template <NodeRoutine R>
+STRVAL* assign_number_statement(CMD* cmd) {
+  const StatementPlan* plan = cmd->plan;
+  double x = R(plan->root);
+  STRVAL* target = plan_target(plan);
+  set_number(target, x);
+  return stored(target);
+}
+
+// The variable updated by OP (0: any, plan->op) with the right side r.
+template <uint16_t OP>
+inline STRVAL* update_target(const StatementPlan* plan, STRVAL* target, double r) {
+  double l = num_of(target);
+  uint16_t op = OP ? OP : plan->op;
+  set_number(target, op == O_ADD ? l + r : apply_numeric(op, l, r));
+  return stored(target);
+}
+
+// RUN_UPDATE_NUMBER of OP (0: any) whose right side is a tree whose root R computes
+// (plan_number: any root). The variable is read after the right side, as the general path
+// reads it.
+template <uint16_t OP, NodeRoutine R>
+STRVAL* update_number_statement(CMD* cmd) {
+  const StatementPlan* plan = cmd->plan;
+  STRVAL* target = plan_target(plan);
+  return update_target<OP>(plan, target, R(plan->root));
+}
+
+// RUN_UPDATE_NUMBER of OP (0: any) whose right side is a leaf.
+template <uint16_t OP>
+STRVAL* update_leaf_statement(CMD* cmd) {
+  const StatementPlan* plan = cmd->plan;
+  STRVAL* target = plan_target(plan);
+  const ARG* from = plan->value;
+  double r = from->type == A_STAB ? num_of(stab_value(from->ptr.stab)) : num_of(from->ptr.str);
+  return update_target<OP>(plan, target, r);
+}
+
+// The statement routines of a tree whose root is computed by one node routine, which they
+// run inline.
+struct RootRoutines {
+  NodeRoutine root;
+  StatementRoutine assign;
+  StatementRoutine add;
+  StatementRoutine subtract;
+};
+
+template <NodeRoutine R>
+constexpr RootRoutines ROOT_ROUTINES = {R, assign_number_statement<R>,
+                                        update_number_statement<O_ADD, R>,
+                                        update_number_statement<O_SUBTRACT, R>};
+
+template <const auto& TABLE, size_t... I>
+constexpr std::array<RootRoutines, sizeof...(I)> root_routines_of(std::index_sequence<I...>) {
+  return {ROOT_ROUTINES<TABLE[I]>...};
+}
+
+// The root routines of every node routine of a table.
+template <const auto& TABLE>
+constexpr auto TABLE_ROOTS = root_routines_of<TABLE>(std::make_index_sequence<std::size(TABLE)>());
+
+// The root routines of the arithmetic node routines (a comparison or a text at the root of
+// an assignment takes the routines for any root).
+constexpr const RootRoutines* find_root(NodeRoutine r) {
+  for (const auto* table : {TABLE_ROOTS<OPERATOR_ROUTINES<O_ADD>>.data(),
+                            TABLE_ROOTS<OPERATOR_ROUTINES<O_SUBTRACT>>.data(),
+                            TABLE_ROOTS<OPERATOR_ROUTINES<O_MULTIPLY>>.data(),
+                            TABLE_ROOTS<OPERATOR_ROUTINES<O_DIVIDE>>.data(),
+                            TABLE_ROOTS<OPERATOR_ROUTINES<O_MODULO>>.data()}) {
+    for (int i = 0; i < 9; i++) {
+      if (table[i].root == r) return &table[i];
+    }
+  }
+  for (const auto* table :
+       {TABLE_ROOTS<FOLDED_ROUTINES<O_ADD>>.data(), TABLE_ROOTS<FOLDED_ROUTINES<O_SUBTRACT>>.data()}) {
+    for (int i = 0; i < 6; i++) {
+      if (table[i].root == r) return &table[i];
+    }
+  }
+  for (const auto& entry : TABLE_ROOTS<MODULO_BY_DIVISOR>) {
+    if (entry.root == r) return &entry;
+  }
+  return nullptr;
+}
+
+// The routine of a planned statement of kind RUN_ASSIGN_NUMBER .. RUN_STEP.
+StatementRoutine statement_routine(RunKind kind, const StatementPlan* plan) {
+  if (kind == RUN_STEP) return step_statement;
+  if (kind == RUN_ASSIGN_VALUE) return assign_value_statement;
+  if (!plan->root) return plan->op == O_ADD ? update_leaf_statement<O_ADD> : update_leaf_statement<0>;
+  const RootRoutines* roots = find_root(plan->root->routine);
+  if (kind == RUN_ASSIGN_NUMBER) return roots ? roots->assign : assign_number_statement<plan_number>;
+  if (roots && plan->op == O_ADD) return roots->add;
+  if (roots && plan->op == O_SUBTRACT) return roots->subtract;
+  return update_number_statement<0, plan_number>;
+}
+
 // A scalar sub-expression operand.
 const ARG* scalar_child(const ARG* a) {
   return a->type == A_EXPR && !(a->flags & LIST_OK) ? a->ptr.arg : nullptr;
@@ -520,6 +682,7 @@ RunKind statement_kind(CMD* cmd) {
   plan->node = node;
   plan->op = op;
   plan->target = node[1].ptr.stab;
+  plan->run = statement_routine(kind, plan);
   cmd->plan = plan;
   return kind;
 }
@@ -587,7 +750,12 @@ bool statement_value_read(CMD* cmd) {
   const CMD* next = cmd->next;
   if (next && next->run_kind == RUN_UNDECIDED) return true;
   bool read = !next || (next->run_kind <= RUN_STATEMENT && next->run_kind != RUN_GUARDED);
-  cmd->plan->value_use = read ? VALUE_READ : VALUE_UNREAD;
+  StatementPlan* plan = cmd->plan;
+  plan->value_use = read ? VALUE_READ : VALUE_UNREAD;
+  if (cmd->run_kind == RUN_STEP && next && next->run_kind == RUN_GUARDED && next->plan &&
+      next->plan->truth && next->plan->root->left.stab == plan->target) {
+    plan->tests_step = true;
+  }
   return read;
 }
 

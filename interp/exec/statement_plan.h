@@ -76,6 +76,9 @@ struct StatementPlan;
 // number) left in the root's scratch value.
 using ConditionRoutine = bool (*)(const StatementPlan* plan);
 
+// A planned statement's routine (see run_planned_statement).
+using StatementRoutine = STRVAL* (*)(CMD* cmd);
+
 // A command's plan: what its kind needs, owned by the command (CMD::plan).
 struct StatementPlan {
   STAB* target;                // the assigned, updated or stepped variable
@@ -84,12 +87,15 @@ struct StatementPlan {
   const PlanNode* root;        // the compiled number: the source, the right side or the condition
   ConditionRoutine condition;  // a condition's tree: its truth and value (a comparison at the
                                // root is made here, without a node of its own)
+  StatementRoutine run;        // a planned statement's routine
   ConditionRoutine truth;      // a guarded comparison of a variable with a number that its fast
                                // test decides both ways (not `==`): the truth alone, else null
   double step_delta;           // RUN_STEP: 1 or -1
   uint16_t op;                 // RUN_UPDATE_NUMBER: the arithmetic op
   uint16_t step_flags;         // RUN_STEP: the operand's PRE, POST and UP flags
   bool compares_equal;         // the tree has an `==` (it must warn about text under -w)
+  bool tests_step;             // RUN_STEP: the command after it is a guarded comparison of the
+                               // stepped variable with a constant (one with a truth routine)
   uint8_t value_use;           // RUN_STEP: VALUE_UNKNOWN, VALUE_READ or VALUE_UNREAD
   uint16_t node_count;         // nodes of the compiled tree (0: none)
   PlanNode nodes[1];           // node_count entries (room for one at least), the root first
@@ -109,8 +115,6 @@ inline double plan_number(const PlanNode* root) {
 // in its plan once the command after it has its kind.
 [[gnu::noinline]] bool statement_value_read(CMD* cmd);
 
-// The RUN_STEP case of run_planned_statement: the statement's value is the scratch value, which
-// is left as it was when nothing can read the value.
 // Whether a stepped variable holds a number and nothing else to take care of (the common case
 // of step_target).
 inline bool plain_step_target(const STRVAL* target) {
@@ -118,29 +122,15 @@ inline bool plain_step_target(const STRVAL* target) {
          target != &str_undef;
 }
 
-[[gnu::always_inline]] inline STRVAL* run_planned_step(CMD* cmd, StatementPlan* plan,
-                                                       STRVAL* target) {
-  if (plan->value_use == VALUE_UNREAD && plain_step_target(target)) {
-    // The common case of step_target, without its call; the value, which nothing reads, is
-    // the variable.
-    target->u.num += plan->step_delta;
-    target->flags = 0;
-    return target;
-  }
-  STRVAL* str = plan->node[0].ptr.str;
-  bool read =
-      plan->value_use == VALUE_UNKNOWN ? statement_value_read(cmd) : plan->value_use == VALUE_READ;
-  if (!read && plain_step_target(target)) {
-    target->u.num += plan->step_delta;
-    target->flags = 0;
-    return str;
-  }
-  if (read && (plan->step_flags & POST)) assign_value(str, target);
-  step_target(target, plan->step_flags);
-  if (!read) return str;
-  if (plan->step_flags & PRE) assign_value(str, target);
-  if (str->link) str_set_magic(str);
-  return str;
+// The RUN_STEP routine: the statement's value is the scratch value, which is left as it was
+// when nothing can read the value.
+[[gnu::noinline]] STRVAL* step_statement(CMD* cmd);
+
+// The truth of a guarded comparison of a variable with a constant (a plan with a truth
+// routine) for the variable's number x.
+inline bool compared_number(const CMD* test, double x) {
+  const PlanNode* root = test->plan->root;
+  return numeric_compare(root->op, x, root->right.num);
 }
 
 // The variable of a RUN_UPDATE_NUMBER statement's plan whose right side is `length $x`, x no
@@ -159,30 +149,22 @@ STAB* length_update_operand(const CMD* cmd);
 
 // Runs a planned statement of kind RUN_ASSIGN_NUMBER .. RUN_STEP as evaluate would in scalar
 // context; returns the statement's value (the variable, or the stepped value's scratch value).
-// Inline in the executor's loops; the commonest kinds, a step and an update, are tested first.
+// Its routine was chosen when it was planned, for its kind and the root of its tree.
+// A step is tested first: its common case runs inline, the rest by step_statement.
 [[gnu::always_inline]] inline STRVAL* run_planned_statement(CMD* cmd) {
   StatementPlan* plan = cmd->plan;
-  STRVAL* target = stab_scalar(plan->target);
-  if (!target) fatal("panic: A_LVAL");
-  uint8_t kind = cmd->run_kind;
-  if (kind == RUN_STEP) return run_planned_step(cmd, plan, target);
-  if (kind == RUN_UPDATE_NUMBER) {
-    // The variable is read after the right side, as the general path reads it.
-    const ARG* from = plan->value;
-    double r = plan->root             ? plan_number(plan->root)
-               : from->type == A_STAB ? num_of(stab_value(from->ptr.stab))
-                                      : num_of(from->ptr.str);
-    double l = num_of(target);
-    set_number(target, plan->op == O_ADD ? l + r : apply_numeric(plan->op, l, r));
-  } else if (kind == RUN_ASSIGN_NUMBER) {
-    set_number(target, plan_number(plan->root));
-  } else {  // RUN_ASSIGN_VALUE
-    const ARG* from = plan->value;
-    STRVAL* v = from->type == A_STAB ? stab_value(from->ptr.stab) : from->ptr.str;
-    if (target != v) assign_value(target, v);
+  if (cmd->run_kind == RUN_STEP) {
+    STRVAL* target = stab_scalar(plan->target);
+    if (target && plan->value_use == VALUE_UNREAD && plain_step_target(target)) {
+      // The common case of step_target, without its call; the value, which nothing reads, is
+      // the variable.
+      target->u.num += plan->step_delta;
+      target->flags = 0;
+      return target;
+    }
+    return step_statement(cmd);
   }
-  if (target->link) str_set_magic(target);
-  return target;
+  return plan->run(cmd);
 }
 
 // The value of a planned numeric condition (cmd->plan with a tree and a scalar condition),

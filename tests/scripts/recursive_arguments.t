@@ -137,3 +137,30 @@ print &rec(2, "s"), "\n";
 av,7b,7c,2 aav,7b,7c,3 aaav,7b,7c,4 aaav 4
 aaav? 15 x! aaav?? 15 x! aaav??
 s21s2s1s
+=== a lone computed number as the argument: caller's arguments, the call's context, writes to it
+--- script
+sub inner { @c = caller(1); return "$c[3] " . join(",", @DB'args) . " " . (wantarray ? "list" : "scalar"); }
+sub depth { local($d) = @_; if ($d > 0) { $r = &depth($d - 1); return $r; } &inner(); }
+$s = &depth(2 * 1); print "$s\n";
+@l = &depth(0 + 0); print "@l\n";
+sub bump { $_[0]++; $_[0] * 10; }
+for $i (1 .. 3) { print &bump($i * 2), " ", &bump($i - 0.5), " "; } print "\n";
+sub half { local($h) = @_; return $h if $h < 1; eval { die "odd\n" if $h % 2; }; return &half($h / 2) . ($@ ? "o" : "e"); }
+print &half(6 + 0), " $h\n";
+--- stdout
+main'depth 0 scalar
+main'depth 0 list
+30 15 50 25 70 35 
+0.75ooo 
+=== the @_ of a lone computed argument, changed by the call in every way, is whole again for the next
+--- script
+sub g { local($k) = @_; shift(@_) if $k == 1; push(@_, "p", "q") if $k == 2; @_ = ("a", "b") if $k == 3; undef @_ if $k == 4; $_[0] = "set" if $k == 5; return scalar(@_) . ":" . join(",", @_); }
+for $i (1 .. 2) { for $k (0 .. 5) { print &g($k + 0), " "; } print "\n"; }
+sub h { local($k) = @_; return &g($k * 1) . "/" . scalar(@_) . ":" . join(",", @_); }
+for $k (0 .. 5) { print &h($k - 0), " "; } print "\n";
+for $k (0 .. 5) { print &g($k . ""), " "; } print "\n";
+--- stdout
+1:0 0: 3:2,p,q 2:a,b 0: 1:set 
+1:0 0: 3:2,p,q 2:a,b 0: 1:set 
+1:0/1:0 0:/1:1 3:2,p,q/1:2 2:a,b/1:3 0:/1:4 1:set/1:5 
+1:0 0: 3:2,p,q 2:a,b 0: 1:set 

@@ -408,3 +408,73 @@ for ($j = 0; $j <= $#v; $j++) {
 9 12 1 15 10 5 0 0 two
 6 3 3 0 0 0 1 1 not
 4294967309 8589934606 3 12884901903 8589934602 4294967301 0 0 two
+=== assignments and updates by the routine of their tree's root, of every class
+--- script
+$a = 7; $b = 2; $t = "4x";
+for ($i = 0; $i < 2; $i++) {
+    $x1 = $a + $b; $x2 = $a - 3; $x3 = $a * $b; $x4 = $a / $b; $x5 = $a % 4; $x6 = ($a + 1) % 5;
+    $x7 = $a + $b * 2; $x8 = $a - $b % 3; $x9 = $a < $b; $x10 = length($t) + 0;
+    $x11 = length $t; $x12 = $t * 2;
+    print "$x1 $x2 $x3 $x4 $x5 $x6 $x7 $x8 $x9 $x10 $x11 $x12\n";
+    $y1 = 1; $y1 += $a * $b; $y2 = 20; $y2 -= $a + 1; $y3 = 3; $y3 *= $a - 5;
+    $y4 = 9; $y4 /= $b + 1; $y5 = 23; $y5 %= $a + 1; $y6 = 1; $y6 += 2; $y6 -= $b;
+    $y7 = 5; $y7 *= $b; $v1 += $a * 2; $v2 = "abc"; $v2 = $a + 1; $v3 = "1z"; $v3 -= $b * $b;
+    print "$y1 $y2 $y3 $y4 $y5 $y6 $y7 $v1 $v2 $v3\n";
+}
+--- stdout
+9 4 14 3.5 3 3 11 5 0 2 2 8
+15 12 6 3 7 1 10 14 8 -3
+9 4 14 3.5 3 3 11 5 0 2 2 8
+15 12 6 3 7 1 10 28 8 -3
+=== an update dividing by a tree of value zero is fatal
+--- script
+$b = 2; $z = 1; $i = 0;
+while ($i < 3) { $i++; $z /= $b - $b; }
+--- stderr
+Illegal division by zero at test.vk line 2.
+--- status
+255
+=== a step and a comparison of the stepped variable after it, in rings and nested loops
+--- script
+$i = 0; $n = 0;
+while (1) { $i++; last if $i >= 4; $n++; }
+print "$i $n\n";
+$j = 10; $m = 0;
+while ($m < 100) { $j--; last unless $j > 6; $m++; }
+print "$j $m\n";
+$k = 0; $s = 0;
+while ($k < 8) { ++$k; next if $k <= 2; $s += $k; }
+print "$k $s\n";
+$t = 0; $e = 0; while ($e < 5) { $t += $e; $e++; } print "$e $t\n";
+$d = 3; until ($d <= 0) { $d--; } print "$d\n";
+$q = 0; while ($q != 5) { $q++; } print "$q\n";
+$r = 0.5; while ($r < 3) { $r++; } print "$r\n";
+$p = 0; $o = 0; while ($p < 3) { $p++; $o++; } print "$p $o\n";
+$w = "5"; while ($w < 8) { $w++; } print "$w\n";
+$c = 0; $| = 0; while ($c < 5) { $c++; $|++; last if $| >= 1; } print "$c $|\n";
+sub g { $z = 0; while (1) { $z++; last unless $z < 3; } }
+sub h { $z = 0; while (1) { $z++; last if $z > 2; } }
+$v = &g(); $u = &h();
+print "[$v] [$u] $z\n";
+$i = 0; $sum = 0;
+while ($i < 10) {
+    $i++;
+    next if $i % 5 == 0;
+    $k = 0;
+    while (1) { $k++; last if $k > 2; }
+    $sum += $k + $i % 3;
+}
+print "$sum\n";
+--- stdout
+4 3
+6 3
+8 33
+5 10
+0
+5
+3.5
+3 3
+8
+1 1
+[] [1] 3
+31

@@ -589,3 +589,22 @@ for $i (0 .. 3) { print &count($i), " "; } print "$total $seen\n";
 4 24 neg 24
 6 26 neg 26
 none  1 2 6 3
+=== a local scalar holding a number or nothing comes back on return, die into eval and last
+--- script
+$n = 7; $m = 2.5;
+sub down { local($n) = @_; local($u) = @_; local($m) = @_; return $n if $n < 1; return &down($n - 1) + $u; }
+print &down(3), " $n $m ", defined($u) ? "def" : "undef", "\n";
+sub thrower { local($n) = @_; local($u) = @_; die "at $n\n" if $n == 2; &thrower($n - 1); }
+eval { &thrower(4); };
+print $@, "$n ", defined($u) ? "def" : "undef", "\n";
+sub leave { local($n) = @_; last LOOP; }
+LOOP: for $i (1) { &leave(1); }
+print "$n\n";
+$n = "text 9";
+print &down(2), " $n\n";
+--- stdout
+6 7 2.5 undef
+at 2
+7 undef
+7
+3 text 9

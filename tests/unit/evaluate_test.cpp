@@ -204,6 +204,31 @@ TEST_F(ExecTest, ANativeRoutinesResultIsACopyOutOfTheCallsScratchValue) {
   free_node(node);
 }
 
+// A native routine that gives ten times its one argument (-1 for any other count).
+int tenfold(int, int sp, int count) {
+  str_set_num(stack_base()[sp], count == 1 ? 10 * str_num(stack_base()[sp + 1]) : -1);
+  return sp;
+}
+
+TEST_F(ExecTest, ANativeRoutineGetsTheOneNumberItsArgumentsCompute) {
+  interp.front.all_symbols = true;
+  bind_native_sub("tenfold", 1, tenfold, "ext.c");
+  interp.front.all_symbols = false;
+  STAB* x = stab_lookup("x", 1);
+  str_set_num(stab_scalar(x), 2);
+  ARG* sum = new_node(O_ADD, 2, symbol_operand(A_STAB, x), symbol_operand(A_STAB, x));
+  ARG* node = new_node(O_SUBR, 2, symbol_operand(A_WORD, stab_lookup("tenfold", 0)), sum);
+  int sp = evaluate(node, SCALAR_CONTEXT, -1);
+  ASSERT_EQ(sp, 0);
+  EXPECT_EQ(str_num(stack_base()[0]), 40);
+  str_set_num(stab_scalar(x), 3);
+  sp = evaluate(node, SCALAR_CONTEXT, 0);
+  ASSERT_EQ(sp, 1);
+  EXPECT_EQ(str_num(stack_base()[1]), 60);
+  EXPECT_EQ(str_num(stack_base()[0]), 40);
+  free_node(node);
+}
+
 TEST(BracketWeighing, ClassesAndSubscripts) {
   fresh_interpreter();
   stab_lookup("i", 1);
