@@ -293,7 +293,10 @@ close(W);
 open(F, "lines"); while (<F>) { $n++; $b += length($_); } print "$n $b $.\n";
 open(F, "lines"); while ($l = <F>) { $m++; $c += length($l); } print "$m $c $.\n";
 open(F, "lines"); $h = "F"; while (<$h>) { $k++; $d += length($_); } print "$k $d $.\n";
+foreach $pass (1, 2) { open(F, "lines"); while (<F>) { $j++; $e += length($_); } }
+print "$j $e $.\n";
 --- stdout
 2000 148500 2000
 2000 148500 2000
 2000 148500 2000
+4000 297000 2000
