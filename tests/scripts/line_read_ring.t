@@ -300,3 +300,16 @@ print "$j $e $.\n";
 2000 148500 2000
 2000 148500 2000
 4000 297000 2000
+=== the line read into the variable naming the handle names the handle of the next read
+--- file f
+x
+more
+--- file g
+g1
+g2
+--- script
+$g = "x\n"; open($g, "g"); open(F, "f"); $h = "F";
+while ($h = <$h>) { $n++; $b += length($h); }
+print "$n $b\n";
+--- stdout
+2 5
