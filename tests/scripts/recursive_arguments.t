@@ -164,3 +164,19 @@ for $k (0 .. 5) { print &g($k . ""), " "; } print "\n";
 1:0 0: 3:2,p,q 2:a,b 0: 1:set 
 1:0/1:0 0:/1:1 3:2,p,q/1:2 2:a,b/1:3 0:/1:4 1:set/1:5 
 1:0 0: 3:2,p,q 2:a,b 0: 1:set 
+=== unbounded recursion on a lone computed number ends in the fatal error, every local restored
+--- script
+$n = "top";
+sub sink { local($n) = @_; &sink($n + 1); }
+eval { &sink(0); };
+print $@, "$n\n";
+sub sink2 { local($n) = @_; return &sink2($n - 1) + 1; }
+eval { &sink2(5); }; print $@, "$n\n";
+sub sink3 { local($n) = @_; return $n < 1 ? 0 : &sink3($n - 1) + 1; }
+print &sink3(300), " $n\n";
+--- stdout
+Recursion too deep in subroutine "sink" at test.vk line 2.
+top
+Recursion too deep in subroutine "sink2" at test.vk line 5.
+top
+300 top
