@@ -228,15 +228,13 @@ inline bool line_read_exit(const CMD* cmd) {
 }
 
 // A line-read exit command's answer in a ring: 1 when the loop ends (the end of input), 0 when
-// a line was read, -1 when the condition must be evaluated (nothing was read).
-inline int line_read_answer(ExecFrame& g, CMD* cmd) {
+// a line was read, with the condition's value in *value, -1 when the condition must be
+// evaluated (nothing was read). The value goes through the caller's local, so that the ring's
+// frame stays in registers whether or not this is inlined.
+inline int line_read_answer(CMD* cmd, STRVAL** value) {
   uint16_t flags = cmd->flags;
-  // The value goes through a local, so that the frame's address does not leave the ring.
-  STRVAL* value;
-  int read = read_line_test_inline(cmd, (flags & TEST_KIND_MASK) == TEST_INDREAD, &value);
+  int read = read_line_test_inline(cmd, (flags & TEST_KIND_MASK) == TEST_INDREAD, value);
   if (read < 0) return -1;
-  g.result = value;
-  g.result_pos = -2;
   return (flags & INVERTED) ? read == 0 : read > 0;
 }
 
@@ -276,7 +274,7 @@ struct LazyLoopEntry {
 // takes them. The frame's result position stays -2 in a ring: every test sets it so. A ring
 // makes no temporaries (only a signal subroutine may leave some), so its statement boundaries
 // have nothing to release; only a `last` reads the recorded value, and it records its own.
-// A step followed by a comparison of its variable with a constant (StatementPlan::tests_step)
+// A step followed by a comparison of its variable with a constant (StatementPlan::step_test_op)
 // decides that test here from the number it has just stepped, when no signal is pending and the
 // variable has no magic: *answer is then the test's answer (else it stays -2).
 [[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd,
@@ -295,11 +293,12 @@ struct LazyLoopEntry {
       target->flags = 0;
       g.result = target;
       cmd = cmd->next;
-      if (plan->tests_step && !signals_pending && !(stab_rec(plan->target)->stab_flags & VMAGIC)) {
+      if (plan->step_test_op && !signals_pending &&
+          !(stab_rec(plan->target)->stab_flags & VMAGIC)) {
         e.cur_cmd = cmd;
-        bool yes = compared_number(cmd, x);
-        g.result = yes ? &str_yes : &str_no;
-        *answer = (cmd->flags & INVERTED) ? !yes : yes;
+        bool passes = step_test_answer(plan, x);
+        g.result = passes != plan->step_test_inverted ? &str_yes : &str_no;
+        *answer = passes;
         return cmd;
       }
     } else {
@@ -415,8 +414,13 @@ int decide_in_nested_ring(CMD* cmd, int sp, STRVAL** value);
         cmd = cmd->next;
         continue;
       }
-      answer =
-          cmd->run_kind == RUN_GUARDED ? quick_condition_inline(g, cmd) : line_read_answer(g, cmd);
+      if (cmd->run_kind == RUN_GUARDED) {
+        answer = quick_condition_inline(g, cmd, true);
+      } else {
+        STRVAL* value;
+        answer = line_read_answer(cmd, &value);
+        if (answer >= 0) g.result = value;
+      }
     }
     // A nested ring has no list to hand a condition over to: it evaluates it.
     if (nested && answer < 0) {
@@ -429,6 +433,9 @@ int decide_in_nested_ring(CMD* cmd, int sp, STRVAL** value);
     if (answer < 0) return cmd;
     if (!answer) {
       cmd = cmd->next;
+      // A test that never passes after it has nothing to do when no signal is pending (its
+      // poll would take none).
+      if (cmd->constant_answer == 1 && !signals_pending) cmd = cmd->next;
     } else if (cmd->type == C_NEXT) {
       cmd = cmd->body.c.else_cmd;
     } else if (cmd->type == C_WHILE) {
@@ -588,15 +595,22 @@ void start_ring_frame(ExecFrame& g, int sp, STRVAL* result) {
   interp.exec.last_result_count = 0;
 }
 
-// run_ring_in for a loop's body, in a frame of its own at sp.
-CMD* run_simple_ring(CMD* body, int sp) {
+// run_simple_ring for a reading loop's ring (see read_ring_exit) whose exit command is exit, in
+// a frame of its own, so that the frame of run_ring_in's other callers stays in registers.
+[[gnu::noinline]] CMD* run_simple_read_ring(CMD* body, CMD* exit, int sp) {
   ExecFrame g;
   start_ring_frame(g, sp, &str_undef);
-  if (CMD* exit = body->read_ring != 1 ? read_ring_exit(body) : nullptr) {
-    if (body != exit && run_read_ring_body(g, body, exit, NO_LENGTH_UPDATE, nullptr))
-      return run_ring_in(g, exit, nullptr);
-    return run_read_ring(g, exit);
-  }
+  if (body != exit && run_read_ring_body(g, body, exit, NO_LENGTH_UPDATE, nullptr))
+    return run_ring_in(g, exit, nullptr);
+  return run_read_ring(g, exit);
+}
+
+// run_ring_in for a loop's body, in a frame of its own at sp.
+CMD* run_simple_ring(CMD* body, int sp) {
+  if (CMD* exit = body->read_ring != 1 ? read_ring_exit(body) : nullptr)
+    return run_simple_read_ring(body, exit, sp);
+  ExecFrame g;
+  start_ring_frame(g, sp, &str_undef);
   return run_ring_in(g, body, nullptr);
 }
 
@@ -643,14 +657,26 @@ CMD* run_simple_ring(CMD* body, int sp) {
   return loop->next;
 }
 
+// run_read_ring from a reading loop's exit command, as run_ring_from_exit runs a ring, in a
+// frame of its own (see run_simple_read_ring).
+[[gnu::noinline]] CMD* run_read_ring_from_exit(CMD* exit, int sp, STRVAL** result) {
+  ExecFrame g;
+  start_ring_frame(g, sp, *result);
+  CMD* cmd = run_read_ring(g, exit);
+  *result = g.result;
+  return cmd;
+}
+
 // run_ring_in from a loop's exit command in the body's own list (see ring_from_exit), in a
 // frame of its own with the list's marks; a command handed over leaves its previous value in
 // *result.
 [[gnu::noinline]] CMD* run_ring_from_exit(CMD* exit, int sp, STRVAL** result) {
+  if (exit->read_ring != 1 && read_ring_exit(exit) == exit)
+    return run_read_ring_from_exit(exit, sp, result);
   ExecFrame g;
   start_ring_frame(g, sp, *result);
-  CMD* cmd = exit->read_ring != 1 && read_ring_exit(exit) == exit ? run_read_ring(g, exit)
-                                                                 : run_ring_in(g, exit, nullptr);
+  statement_boundary(g);  // the list's last statement may have left temporaries
+  CMD* cmd = run_ring_in(g, exit, nullptr);
   *result = g.result;
   return cmd;
 }

@@ -60,7 +60,10 @@ void release_statement_temps(int context);
 // The condition of a RUN_GUARDED command (a numeric comparison with a constant, a constant, or a
 // compiled tree): 1 true, 0 false (inversion included, f.result set as decide_condition sets
 // it), or -1 when decide_condition must decide it (the answer is not final, or -w must warn).
-[[gnu::always_inline]] inline int quick_condition_inline(ExecFrame& f, CMD* cmd) {
+// In a ring (in_ring) a compiled condition needs no statement boundary before it: the ring makes
+// no temporaries and its `last` records the value it carries.
+[[gnu::always_inline]] inline int quick_condition_inline(ExecFrame& f, CMD* cmd,
+                                                         bool in_ring = false) {
   uint16_t flags = cmd->flags;
   uint16_t kind = flags & TEST_KIND_MASK;
   bool yes;
@@ -86,7 +89,7 @@ void release_statement_temps(int context);
   } else {
     const StatementPlan* plan = cmd->plan;
     if (plan->compares_equal && interp.settings.warnings) return -1;
-    statement_boundary(f);
+    if (!in_ring) statement_boundary(f);
     yes = plan->condition(plan);
     value = plan->node[0].ptr.str;
   }

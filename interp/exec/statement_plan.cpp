@@ -754,7 +754,13 @@ bool statement_value_read(CMD* cmd) {
   plan->value_use = read ? VALUE_READ : VALUE_UNREAD;
   if (cmd->run_kind == RUN_STEP && next && next->run_kind == RUN_GUARDED && next->plan &&
       next->plan->truth && next->plan->root->left.stab == plan->target) {
-    plan->tests_step = true;
+    // x > c is -x < -c, and x >= c is -x <= -c (both false for a NaN as well).
+    uint16_t op = next->plan->root->op;
+    bool flip = op == O_GT || op == O_GE;
+    plan->step_test_op = flip ? static_cast<uint16_t>(op == O_GT ? O_LT : O_LE) : op;
+    plan->step_test_sign = flip ? -1.0 : 1.0;
+    plan->step_test_limit = next->plan->root->right.num * plan->step_test_sign;
+    plan->step_test_inverted = (next->flags & INVERTED) != 0;
   }
   return read;
 }

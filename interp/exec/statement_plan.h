@@ -94,8 +94,13 @@ struct StatementPlan {
   uint16_t op;                 // RUN_UPDATE_NUMBER: the arithmetic op
   uint16_t step_flags;         // RUN_STEP: the operand's PRE, POST and UP flags
   bool compares_equal;         // the tree has an `==` (it must warn about text under -w)
-  bool tests_step;             // RUN_STEP: the command after it is a guarded comparison of the
-                               // stepped variable with a constant (one with a truth routine)
+  bool step_test_inverted;     // RUN_STEP with a step_test_op: the test's INVERTED flag
+  uint16_t step_test_op;       // RUN_STEP: when the command after it is a guarded comparison of
+                               // the stepped variable with a constant (one with a truth
+                               // routine), O_LT, O_LE or O_NE comparing the number times
+                               // step_test_sign with step_test_limit, else 0
+  double step_test_sign;       // 1, or -1 for `>` and `>=` (which become `<` and `<=`)
+  double step_test_limit;      // the constant times step_test_sign
   uint8_t value_use;           // RUN_STEP: VALUE_UNKNOWN, VALUE_READ or VALUE_UNREAD
   uint16_t node_count;         // nodes of the compiled tree (0: none)
   PlanNode nodes[1];           // node_count entries (room for one at least), the root first
@@ -126,11 +131,14 @@ inline bool plain_step_target(const STRVAL* target) {
 // when nothing can read the value.
 [[gnu::noinline]] STRVAL* step_statement(CMD* cmd);
 
-// The truth of a guarded comparison of a variable with a constant (a plan with a truth
-// routine) for the variable's number x.
-inline bool compared_number(const CMD* test, double x) {
-  const PlanNode* root = test->plan->root;
-  return numeric_compare(root->op, x, root->right.num);
+// The answer of the test after a step (see StatementPlan::step_test_op) for the stepped
+// number x, inversion included.
+[[gnu::always_inline]] inline bool step_test_answer(const StatementPlan* plan, double x) {
+  uint16_t op = plan->step_test_op;
+  double y = x * plan->step_test_sign;
+  double limit = plan->step_test_limit;
+  bool yes = op == O_LT ? y < limit : op == O_LE ? y <= limit : y != limit;
+  return yes != plan->step_test_inverted;
 }
 
 // The variable of a RUN_UPDATE_NUMBER statement's plan whose right side is `length $x`, x no

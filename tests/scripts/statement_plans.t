@@ -451,6 +451,8 @@ $q = 0; while ($q != 5) { $q++; } print "$q\n";
 $r = 0.5; while ($r < 3) { $r++; } print "$r\n";
 $p = 0; $o = 0; while ($p < 3) { $p++; $o++; } print "$p $o\n";
 $w = "5"; while ($w < 8) { $w++; } print "$w\n";
+$n = 2; while (1) { $n--; last if $n <= -2.5; } $m = 0; while (1) { $m--; last unless $m >= -3; }
+$l = 0; while (1) { ++$l; last if $l > 2.5; } $h = 9; while ($h >= 7) { --$h; } print "$n $m $l $h\n";
 $c = 0; $| = 0; while ($c < 5) { $c++; $|++; last if $| >= 1; } print "$c $|\n";
 sub g { $z = 0; while (1) { $z++; last unless $z < 3; } }
 sub h { $z = 0; while (1) { $z++; last if $z > 2; } }
@@ -475,6 +477,19 @@ print "$sum\n";
 3.5
 3 3
 8
+-3 -4 3 6
 1 1
 [] [1] 3
 31
+=== compiled conditions in rings give their values to the loop's last
+--- script
+sub r { $i = 0; while (1) { $i++; last if $i % 4 == 3; } }
+sub q { $i = 0; while (1) { $i++; last if $i * 2 - 1; } }
+$a = &r(); $b = &q();
+print "[$a] [$b] $i\n";
+$i = 0; $n = 0; while ($i < 10) { $i++; next unless $i % 3; $n += $i; } print "$n\n";
+$i = 0; $n = 0; while ($i % 7 != 6) { $n += 2; $i++; } print "$i $n\n";
+--- stdout
+[1] [1] 1
+37
+6 12
