@@ -295,9 +295,11 @@ struct LazyLoopEntry {
       cmd = cmd->next;
       if (plan->step_test_op && !signals_pending &&
           !(stab_rec(plan->target)->stab_flags & VMAGIC)) {
+        // The test's value is read only when it passes (by a `last`): a failed test is
+        // followed by a command that replaces it.
         e.cur_cmd = cmd;
         bool passes = step_test_answer(plan, x);
-        g.result = passes != plan->step_test_inverted ? &str_yes : &str_no;
+        if (passes) g.result = plan->step_test_inverted ? &str_no : &str_yes;
         *answer = passes;
         return cmd;
       }
