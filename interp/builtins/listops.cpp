@@ -416,11 +416,16 @@ bool assign_one_local(ARG* node, int sp) {
     save_scalar(target);
   else
     save_unlinked_number(target);  // the usual $n of a recursive call
-  if (a->fill < 0) {
+  STRVAL* v = a->fill < 0 ? nullptr : a->items[0] ? a->items[0] : &str_undef;
+  if (!v) {
     make_undefined(target);
-  } else {
-    STRVAL* v = a->items[0] ? a->items[0] : &str_undef;
-    if (v != target) assign_value(target, v);
+  } else if (v->num_ok && !(v->flags & TEXT_OK) && target->state == STATE_NORMAL) {
+    // A number (the usual argument of a recursive call): as assign_value, without its call.
+    target->u.num = v->u.num;
+    target->num_ok = 1;
+    target->flags = 0;
+  } else if (v != target) {
+    assign_value(target, v);
   }
   STRVAL* result = node[0].ptr.str;
   set_number(result, a->fill + 1);

@@ -493,16 +493,17 @@ bool run_body_after_signals(ExecFrame& g, CMD* cmd, const CMD* exit);
 // and otherwise planned statements only; else null. The answer is kept in first->read_ring.
 CMD* read_ring_exit(CMD* first) {
   CMD* exit = nullptr;
-  bool reading = first->read_ring != 1;
-  for (CMD* c = first; reading; c = c->next) {
+  bool reading = true;
+  CMD* c = first;
+  do {
     if (c->run_kind <= RUN_STATEMENT) {
-      reading = !exit && line_read_exit(c);
+      reading = reading && !exit && line_read_exit(c);
       exit = c;
     }
-    if (c->next == first) break;
-  }
-  if (!reading || !exit || exit == exit->next) exit = nullptr;
-  first->read_ring = exit ? 2 : 1;
+    c = c->next;
+  } while (c != first);
+  if (!reading || !exit || exit->next == exit) exit = nullptr;
+  first->read_ring = exit ? READ_RING : NOT_READ_RING;
   return exit;
 }
 
@@ -550,12 +551,12 @@ enum ReadPassEnd { PASS_DONE, PASS_SIGNALLED, RING_LEFT };
 // run_ring_in for the ring of a reading loop (see read_ring_exit) from its exit command: what
 // cannot change between passes (the handle, its stream, the line's variable) is loaded once,
 // and again after each pass that ran something else (a signal subroutine, a read the general
-// way). Returns as run_ring_in does.
-[[gnu::noinline]] CMD* run_read_ring(ExecFrame& g, CMD* exit) {
+// way). quick is false when a signal subroutine has just run: the first pass then takes the
+// general way. Returns as run_ring_in does.
+[[gnu::noinline]] CMD* run_read_ring(ExecFrame& g, CMD* exit, bool quick) {
   bool indirect = (exit->flags & TEST_KIND_MASK) == TEST_INDREAD;
   bool defined_form = exit->const_len == READ_DEFINED;
   bool inverted = exit->flags & INVERTED;
-  bool quick = true;
   for (;;) {
     LoopRead r;
     LengthUpdate lu;
@@ -602,14 +603,14 @@ void start_ring_frame(ExecFrame& g, int sp, STRVAL* result) {
 [[gnu::noinline]] CMD* run_simple_read_ring(CMD* body, CMD* exit, int sp) {
   ExecFrame g;
   start_ring_frame(g, sp, &str_undef);
-  if (body != exit && run_read_ring_body(g, body, exit, NO_LENGTH_UPDATE, nullptr))
-    return run_ring_in(g, exit, nullptr);
-  return run_read_ring(g, exit);
+  // The pass begun by the loop's command runs up to the exit command first.
+  bool signalled = body != exit && run_read_ring_body(g, body, exit, NO_LENGTH_UPDATE, nullptr);
+  return run_read_ring(g, exit, !signalled);
 }
 
 // run_ring_in for a loop's body, in a frame of its own at sp.
 CMD* run_simple_ring(CMD* body, int sp) {
-  if (CMD* exit = body->read_ring != 1 ? read_ring_exit(body) : nullptr)
+  if (CMD* exit = body->read_ring != NOT_READ_RING ? read_ring_exit(body) : nullptr)
     return run_simple_read_ring(body, exit, sp);
   ExecFrame g;
   start_ring_frame(g, sp, &str_undef);
@@ -664,7 +665,7 @@ CMD* run_simple_ring(CMD* body, int sp) {
 [[gnu::noinline]] CMD* run_read_ring_from_exit(CMD* exit, int sp, STRVAL** result) {
   ExecFrame g;
   start_ring_frame(g, sp, *result);
-  CMD* cmd = run_read_ring(g, exit);
+  CMD* cmd = run_read_ring(g, exit, true);
   *result = g.result;
   return cmd;
 }
@@ -673,7 +674,7 @@ CMD* run_simple_ring(CMD* body, int sp) {
 // frame of its own with the list's marks; a command handed over leaves its previous value in
 // *result.
 [[gnu::noinline]] CMD* run_ring_from_exit(CMD* exit, int sp, STRVAL** result) {
-  if (exit->read_ring != 1 && read_ring_exit(exit) == exit)
+  if (exit->read_ring != NOT_READ_RING && read_ring_exit(exit) == exit)
     return run_read_ring_from_exit(exit, sp, result);
   ExecFrame g;
   start_ring_frame(g, sp, *result);

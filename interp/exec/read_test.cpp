@@ -119,9 +119,13 @@ bool load_loop_read(CMD* cmd, bool indirect, LoopRead* r) {
   STRVAL* line = cmd->const_len == READ_INTO_UNDERSCORE ? stab_scalar(interp.sym.underscore)
                                                         : stab_scalar(assign[1].ptr.stab);
   FILEIO* io = stab_rec(handle)->io;
-  if (!line || line->link || line->state != STATE_NORMAL || line->capacity <= STREAM_SLACK ||
+  // A line read into the variable naming the handle names the next one.
+  bool renames = indirect && line == stab_scalar(cmd->stab);
+  if (!line || line == &str_undef || line->link || line->state != STATE_NORMAL || renames ||
       !io || !io->input)
     return false;
+  // Room for two blocks, which read_loop_line copies without looking at the capacity.
+  if (line->capacity <= 2 * STREAM_SLACK) str_grow(line, 2 * STREAM_SLACK + 1);
   *r = {handle, io, io->input, line};
   return true;
 }

@@ -57,26 +57,40 @@ struct LoopRead {
   STRVAL* line;
 };
 
-// Loads r for the reads of the line-read condition cmd (indirect: TEST_INDREAD); false when they
-// must all take read_line_test's way for now (a magic variable, a handle without a stream, a
-// value with no plain buffer a short line fits in).
+// Loads r for the reads of the line-read condition cmd (indirect: TEST_INDREAD), the variable's
+// buffer made to hold two blocks; false when they must all take read_line_test's way for now (a
+// magic variable or one whose text is advanced, a handle without a stream).
 bool load_loop_read(CMD* cmd, bool indirect, LoopRead* r);
 
-// The next line of r's stream into r's variable, when the stream's buffer holds it whole (the
-// variable's state and capacity were checked by load_loop_read); false changes nothing.
-[[gnu::always_inline]] inline bool read_loop_line(const LoopRead& r) {
-  STREAM* stream = r.stream;
-  if (interp.values.rs_byte < 0 || stream->cnt <= 0) return false;
-  uint32_t n = find_in_block(stream->ptr) + 1;
-  if (n > STREAM_SLACK || n > static_cast<uint32_t>(stream->cnt)) {
-    if (!read_buffered_long_line(r.line, stream, n)) return false;
-  } else {
-    std::memcpy(r.line->text, stream->ptr, STREAM_SLACK);
-    take_line(r.line, stream, n);
-  }
+// A line read into r's variable counts as the handle's: true.
+inline bool count_loop_line(const LoopRead& r) {
   interp.io.last_read = r.handle;
   r.io->line_number++;
   return true;
+}
+
+// The next line of r's stream into r's variable, when the stream's buffer holds it whole (the
+// variable's state was checked by load_loop_read, which gave it room for two blocks, and nothing
+// has assigned to it since); false when the read must take
+// the general way, which replaces the variable's text. A line of up to two blocks is copied as
+// it is searched.
+[[gnu::always_inline]] inline bool read_loop_line(const LoopRead& r) {
+  STREAM* stream = r.stream;
+  STRVAL* line = r.line;
+  if (interp.values.rs_byte < 0 || stream->cnt <= 0) return false;
+  uint32_t avail = static_cast<uint32_t>(stream->cnt);
+  uint32_t n = copy_and_find_block(line->text, stream->ptr) + 1;
+  if (n > STREAM_SLACK || n > avail) {
+    // The second block starts within the buffered bytes, so it ends within their slack.
+    if (n <= STREAM_SLACK || avail <= STREAM_SLACK)
+      return read_buffered_long_line(line, stream, n) && count_loop_line(r);
+    n = STREAM_SLACK + 1 +
+        copy_and_find_block(line->text + STREAM_SLACK, stream->ptr + STREAM_SLACK);
+    if (n > 2 * STREAM_SLACK || n > avail)
+      return read_buffered_long_line(line, stream, n) && count_loop_line(r);
+  }
+  take_line(line, stream, n);
+  return count_loop_line(r);
 }
 
 // The next line of an open stream whose buffer holds it whole, into line; false when the read

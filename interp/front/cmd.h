@@ -63,6 +63,9 @@ enum : uint16_t {
   DEBUG_HOOK = 0x8000,
 };
 
+// Whether a simple ring is a reading loop's, run by a routine of its own (CMD::read_ring).
+enum ReadRing : uint8_t { READ_RING_UNKNOWN = 0, NOT_READ_RING = 1, READ_RING = 2 };
+
 struct CMD {
   CMD* next;
   ARG* cond_expr;
@@ -101,8 +104,8 @@ struct CMD {
                             // executor runs its body (BodyKind), 0 not yet known
   uint8_t constant_answer;  // a guarded command on a constant condition: 1 + its answer
                             // (inversion included), else 0
-  uint8_t read_ring;        // the first command of a simple ring: 1 + whether the ring is a
-                            // reading loop's (run_read_ring), 0 not yet known
+  uint8_t read_ring;        // the first command of a simple ring: whether the ring is a
+                            // reading loop's (ReadRing)
   StatementPlan* plan;      // owned: what its run kind needs, or its condition's numeric program
 
   HandleCache* handle_cache;  // TEST_INDREAD's last lookup of a handle by name (owned unless

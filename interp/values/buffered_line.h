@@ -35,6 +35,25 @@ inline uint32_t find_in_block(const char* p) {
 #endif
 }
 
+// find_in_block for p, which also copies the STREAM_SLACK bytes at p to `to` (which must hold
+// them): the bytes searched are the bytes stored.
+[[gnu::always_inline]] inline uint32_t copy_and_find_block(char* to, const char* p) {
+#if defined(__SSE2__)
+  const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(interp.values.rs_block));
+  uint64_t mask = 0;
+  for (int i = 0; i < 4; i++) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i), bytes);
+    uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want)));
+    mask |= static_cast<uint64_t>(bits) << (16 * i);
+  }
+  return mask ? static_cast<uint32_t>(__builtin_ctzll(mask)) : STREAM_SLACK;
+#else
+  std::memcpy(to, p, STREAM_SLACK);
+  return find_in_block(p);
+#endif
+}
+
 // The line is n bytes long: it becomes v's text and leaves the stream.
 inline void take_line(STRVAL* v, STREAM* stream, uint32_t n) {
   v->text[n] = '\0';

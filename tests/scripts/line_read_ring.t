@@ -285,3 +285,31 @@ $extra = $b - 2 * $n;
 print "$got ", ($extra == 8 || $extra == 11 ? "counted" : "wrong $extra"), "\n";
 --- stdout
 1 counted
+=== lines of every length up to 150 bytes, across many buffers, in each form of the loop
+--- script
+open(W, ">lines");
+for ($i = 0; $i < 2000; $i++) { print W "x" x ($i % 150), "\n"; }
+close(W);
+open(F, "lines"); while (<F>) { $n++; $b += length($_); } print "$n $b $.\n";
+open(F, "lines"); while ($l = <F>) { $m++; $c += length($l); } print "$m $c $.\n";
+open(F, "lines"); $h = "F"; while (<$h>) { $k++; $d += length($_); } print "$k $d $.\n";
+foreach $pass (1, 2) { open(F, "lines"); while (<F>) { $j++; $e += length($_); } }
+print "$j $e $.\n";
+--- stdout
+2000 148500 2000
+2000 148500 2000
+2000 148500 2000
+4000 297000 2000
+=== the line read into the variable naming the handle names the handle of the next read
+--- file f
+x
+more
+--- file g
+g1
+g2
+--- script
+$g = "x\n"; open($g, "g"); open(F, "f"); $h = "F";
+while ($h = <$h>) { $n++; $b += length($h); }
+print "$n $b\n";
+--- stdout
+2 5

@@ -608,3 +608,14 @@ at 2
 7 undef
 7
 3 text 9
+=== local of the very variable passed keeps its value, a number or a text, and gets it back after
+--- script
+$v = 5; sub self { local($v) = @_; $v++; return $v; } print &self($v), " $v\n";
+$t = "ab"; sub selft { local($t) = @_; $t .= "c"; $t; } print &selft($t), " $t\n";
+$w = 2.5; sub other { local($v) = @_; $v * 2; } print &other($w), " $v $w\n";
+sub nothing { local($v) = @_; defined($v) ? "def" : "undef"; } print &nothing(), " $v\n";
+--- stdout
+6 5
+abc ab
+5 5 2.5
+undef 5
