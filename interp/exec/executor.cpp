@@ -277,8 +277,8 @@ struct LazyLoopEntry {
 // A step followed by a comparison of its variable with a constant (StatementPlan::step_test_op)
 // decides that test here from the number it has just stepped, when no signal is pending and the
 // variable has no magic: *answer is then the test's answer (else it stays -2).
-[[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd,
-                                                       LazyLoopEntry* lazy, int* answer) {
+[[gnu::always_inline]] inline CMD* run_ring_statements(ExecFrame& g, CMD* cmd, LazyLoopEntry* lazy,
+                                                       int* answer) {
   ExecState& e = interp.exec;
   for (;;) {
     e.cur_cmd = cmd;
@@ -468,8 +468,7 @@ bool run_body_after_signals(ExecFrame& g, CMD* cmd, const CMD* exit);
 // run_ring_statements runs them (line: the line's value, when lu may be used); true when a
 // signal subroutine ran meanwhile.
 [[gnu::always_inline]] inline bool run_read_ring_body(ExecFrame& g, CMD* cmd, const CMD* exit,
-                                                      const LengthUpdate& lu,
-                                                      const STRVAL* line) {
+                                                      const LengthUpdate& lu, const STRVAL* line) {
   ExecState& e = interp.exec;
   do {
     e.cur_cmd = cmd;
@@ -545,7 +544,7 @@ enum ReadPassEnd { PASS_DONE, PASS_SIGNALLED, RING_LEFT };
     return RING_LEFT;
   }
   return run_read_ring_body(g, exit->next, exit, NO_LENGTH_UPDATE, nullptr) ? PASS_SIGNALLED
-                                                                           : PASS_DONE;
+                                                                            : PASS_DONE;
 }
 
 // run_ring_in for the ring of a reading loop (see read_ring_exit) from its exit command: what
@@ -1189,8 +1188,8 @@ int run_planned_list(ExecFrame& f, CMD* cmd, int entry, STRVAL** returned) {
       if (kind == RUN_SUB_STATEMENT && node[0].type == O_RETURN && is_direct_return(node)) {
         top = run_list_return(node, sp, entry, returned);
       } else {
-        top = kind == RUN_SUB_STATEMENT ? run_sub_statement(node, ctx, sp)
-                                        : evaluate(node, ctx, sp);
+        top =
+            kind == RUN_SUB_STATEMENT ? run_sub_statement(node, ctx, sp) : evaluate(node, ctx, sp);
       }
     }
     if (*returned || jump_pending()) return sp;
@@ -1236,8 +1235,8 @@ int run_sub_body(CMD* body, int context, int sp) {
   for (;;) {
     STRVAL* returned = nullptr;
     CMD* list = body->body.c.then_cmd;
-    int top = planned ? run_planned_list(f, list, f.loop_entry, &returned)
-                      : run_commands(list, ctx, sp);
+    int top =
+        planned ? run_planned_list(f, list, f.loop_entry, &returned) : run_commands(list, ctx, sp);
     if (returned) {
       // A scalar return ended the list: as below, without its loop jump (the return made room
       // for its value above sp).

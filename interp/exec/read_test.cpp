@@ -121,8 +121,8 @@ bool load_loop_read(CMD* cmd, bool indirect, LoopRead* r) {
   FILEIO* io = stab_rec(handle)->io;
   // A line read into the variable naming the handle names the next one.
   bool renames = indirect && line == stab_scalar(cmd->stab);
-  if (!line || line == &str_undef || line->link || line->state != STATE_NORMAL || renames ||
-      !io || !io->input)
+  if (!line || line == &str_undef || line->link || line->state != STATE_NORMAL || renames || !io ||
+      !io->input)
     return false;
   // Room for two blocks, which read_loop_line copies without looking at the capacity.
   if (line->capacity <= 2 * STREAM_SLACK) str_grow(line, 2 * STREAM_SLACK + 1);

@@ -34,18 +34,18 @@ enum : uint8_t {
 // The call-frame record of an active subroutine call. It lives in the text buffer of a kind-9
 // save-stack record; the current one is interp.exec.cur_frame.
 struct CallFrame {
-  STRVAL record;      // the frame's save-stack record (its text points back at the frame)
-  SUBR* sub;          // the subroutine being run (for DBSUBR, the hook's record)
-  STAB* stab;         // the symbol that was called
-  CallFrame* prev;    // the frame current before this call
-  CMD* caller;        // the command that made the call
-  ARRAY* saved_args;  // the @_ this call replaced
-  ARRAY* args;        // the @_ of this call
-  int32_t depth;      // the subroutine's depth before this call
-  int16_t context;    // 0 scalar, 1 list
-  uint8_t has_args;   // the call was written with an argument list
-  STRVAL* own_copy;   // a value of the frame's own for a lone computed argument (kept with
-                      // the frame for its next call), or null
+  STRVAL record;         // the frame's save-stack record (its text points back at the frame)
+  SUBR* sub;             // the subroutine being run (for DBSUBR, the hook's record)
+  STAB* stab;            // the symbol that was called
+  CallFrame* prev;       // the frame current before this call
+  CMD* caller;           // the command that made the call
+  ARRAY* saved_args;     // the @_ this call replaced
+  ARRAY* args;           // the @_ of this call
+  int32_t depth;         // the subroutine's depth before this call
+  int16_t context;       // 0 scalar, 1 list
+  uint8_t has_args;      // the call was written with an argument list
+  STRVAL* own_copy;      // a value of the frame's own for a lone computed argument (kept with
+                         // the frame for its next call), or null
   STRVAL* result_value;  // a value of the caller's that a scalar return may copy its value
                          // into, the caller reading it at once (see call_direct_operand), or null
   ARRAY* own_args;       // the frame's own @_ over own_copy alone (kept with the frame), or null

@@ -348,7 +348,6 @@ NodeRoutine node_routine(uint16_t op, int left, int right) {
   }
 }
 
-
 // The target of a planned statement.
 inline STRVAL* plan_target(const StatementPlan* plan) {
   STRVAL* target = stab_scalar(plan->target);
@@ -395,7 +394,6 @@ STRVAL* step_statement(CMD* cmd) {
 }
 
 namespace {
-
 
 // RUN_ASSIGN_VALUE: a copy of a variable or a constant.
 STRVAL* assign_value_statement(CMD* cmd) {
@@ -515,8 +513,8 @@ constexpr const RootRoutines* find_root(NodeRoutine r) {
       if (table[i].root == r) return &table[i];
     }
   }
-  for (const auto* table :
-       {TABLE_ROOTS<FOLDED_ROUTINES<O_ADD>>.data(), TABLE_ROOTS<FOLDED_ROUTINES<O_SUBTRACT>>.data()}) {
+  for (const auto* table : {TABLE_ROOTS<FOLDED_ROUTINES<O_ADD>>.data(),
+                            TABLE_ROOTS<FOLDED_ROUTINES<O_SUBTRACT>>.data()}) {
     for (int i = 0; i < 6; i++) {
       if (table[i].root == r) return &table[i];
     }
@@ -531,9 +529,11 @@ constexpr const RootRoutines* find_root(NodeRoutine r) {
 StatementRoutine statement_routine(RunKind kind, const StatementPlan* plan) {
   if (kind == RUN_STEP) return step_statement;
   if (kind == RUN_ASSIGN_VALUE) return assign_value_statement;
-  if (!plan->root) return plan->op == O_ADD ? update_leaf_statement<O_ADD> : update_leaf_statement<0>;
+  if (!plan->root)
+    return plan->op == O_ADD ? update_leaf_statement<O_ADD> : update_leaf_statement<0>;
   const RootRoutines* roots = find_root(plan->root->routine);
-  if (kind == RUN_ASSIGN_NUMBER) return roots ? roots->assign : assign_number_statement<plan_number>;
+  if (kind == RUN_ASSIGN_NUMBER)
+    return roots ? roots->assign : assign_number_statement<plan_number>;
   if (roots && plan->op == O_ADD) return roots->add;
   return update_number_statement<0, plan_number>;
 }

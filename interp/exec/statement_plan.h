@@ -123,8 +123,7 @@ inline double plan_number(const PlanNode* root) {
 // Whether a stepped variable holds a number and nothing else to take care of (the common case
 // of step_target).
 inline bool plain_step_target(const STRVAL* target) {
-  return target->num_ok && target->state == STATE_NORMAL && !target->link &&
-         target != &str_undef;
+  return target->num_ok && target->state == STATE_NORMAL && !target->link && target != &str_undef;
 }
 
 // The RUN_STEP routine: the statement's value is the scratch value, which is left as it was
