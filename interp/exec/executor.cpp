@@ -336,6 +336,32 @@ bool nestable_loop(CMD* loop) {
   return true;
 }
 
+// How a walk over a list of commands ended (see scan_commands).
+enum ScanEnd {
+  SCAN_UNDECIDED,  // at a command not yet known well enough
+  SCAN_REFUSED,    // at a command the walk does not accept, or past its limit
+  SCAN_CIRCLE,     // back at its first command: the list is a ring
+  SCAN_END,        // off the list's end
+};
+
+// Walks the commands from first along their next links, at most limit of them, until it comes
+// back to first or off the end, asking known whether each is decided and accepts whether it
+// may stand there.
+ScanEnd scan_commands(CMD* first, int limit, bool (*known)(CMD*), bool (*accepts)(CMD*)) {
+  CMD* c = first;
+  do {
+    if (!known(c)) return SCAN_UNDECIDED;
+    if (!accepts(c) || --limit < 0) return SCAN_REFUSED;
+    c = c->next;
+  } while (c && c != first);
+  return c ? SCAN_CIRCLE : SCAN_END;
+}
+
+// Whether the command has run once (its run kind is decided).
+bool command_has_run(CMD* c) {
+  return c->run_kind != RUN_UNDECIDED;
+}
+
 // A command a simple ring may hold: a planned statement, a guarded `next` (turned into a jump
 // within the ring) or unlabelled `last`, a nested loop, or the loop's exit test (a quick
 // condition or a line read).
@@ -360,18 +386,10 @@ bool ring_command_known(CMD* c) {
 // holder->body_kind once every command of it has run.
 bool ring_is_simple(CMD* holder, CMD* first) {
   if (holder->body_kind) return holder->body_kind == BODY_SIMPLE_RING;
-  CMD* c = first;
-  int left = MAX_SIMPLE_RING;
-  do {
-    if (!ring_command_known(c)) return false;
-    if (!simple_ring_command(c) || --left < 0) {
-      holder->body_kind = BODY_GENERAL;
-      return false;
-    }
-    c = c->next;
-  } while (c && c != first);
-  holder->body_kind = c ? BODY_SIMPLE_RING : BODY_GENERAL;
-  return c != nullptr;
+  ScanEnd end = scan_commands(first, MAX_SIMPLE_RING, ring_command_known, simple_ring_command);
+  if (end == SCAN_UNDECIDED) return false;
+  holder->body_kind = end == SCAN_CIRCLE ? BODY_SIMPLE_RING : BODY_GENERAL;
+  return end == SCAN_CIRCLE;
 }
 
 // Whether a while loop's body is a simple ring (decided once every command of it has run).
@@ -1114,7 +1132,7 @@ constexpr int MAX_PLANNED_LIST = 32;
 
 // Whether a command of a subroutine's block may run in a planned list: `local(scalars) = @_`,
 // a plain return, a plain or planned statement, or a plain return its quick condition guards.
-bool planned_list_command(const CMD* c) {
+bool planned_list_command(CMD* c) {
   if (c->shares_parts) return false;
   if (c->run_kind >= RUN_SUB_STATEMENT) return true;
   return c->run_kind == RUN_GUARDED && guarded_return(c);
@@ -1124,19 +1142,11 @@ bool planned_list_command(const CMD* c) {
 // decided once every command of it has run and kept in the block's body kind.
 bool planned_list(CMD* block) {
   if (block->body_kind != BODY_SUB_BLOCK) return block->body_kind == BODY_PLANNED_SUB;
-  int left = MAX_PLANNED_LIST;
-  const CMD* first = block->body.c.then_cmd;
-  const CMD* c = first;
-  do {
-    if (c->run_kind == RUN_UNDECIDED) return false;
-    if (!planned_list_command(c) || --left < 0) {
-      block->body_kind = BODY_GENERAL_SUB;
-      return false;
-    }
-    c = c->next;
-  } while (c && c != first);
-  block->body_kind = c ? BODY_GENERAL_SUB : BODY_PLANNED_SUB;
-  return !c;
+  ScanEnd end = scan_commands(block->body.c.then_cmd, MAX_PLANNED_LIST, command_has_run,
+                              planned_list_command);
+  if (end == SCAN_UNDECIDED) return false;
+  block->body_kind = end == SCAN_END ? BODY_PLANNED_SUB : BODY_GENERAL_SUB;
+  return end == SCAN_END;
 }
 
 // A plain return in a planned list: its copy in *returned when it ends the call without a
