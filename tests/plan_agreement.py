@@ -146,6 +146,8 @@ def line_reading(rng, lines, path):
 
 
 def program(seed, path):
+    """The program of seed; its data file is written to path and read by its base name (the
+    program runs in the file's folder, so no folder name has to be quoted in it)."""
     rng = random.Random(seed)
     lines = ['sub noop { 1; }']
     lines += ['%s = %s;' % (v, rng.choice(CONSTS)) for v in VARS]
@@ -153,7 +155,7 @@ def program(seed, path):
     loops(rng, lines)
     subroutines(rng, lines)
     data_file(rng, path)
-    line_reading(rng, lines, path)
+    line_reading(rng, lines, os.path.basename(path))
     return '\n'.join(lines) + '\n'
 
 
@@ -163,7 +165,8 @@ def check(vesk, seed, work):
     script = os.path.join(work, 'program.vk')
     with open(script, 'w') as f:
         f.write(source)
-    run = subprocess.run([vesk, script], capture_output=True, text=True, timeout=60)
+    run = subprocess.run([vesk, 'program.vk'], capture_output=True, text=True, timeout=60,
+                         cwd=work)
     if 'compilation errors' in run.stderr:  # a folded constant divisor of zero
         return None, source
     if run.returncode != 0 or run.stderr:
@@ -185,9 +188,10 @@ def main():
     parser.add_argument('--keep', default='.')
     args = parser.parse_args()
     failures = 0
+    vesk = os.path.abspath(args.vesk)
     with tempfile.TemporaryDirectory() as work:
         for seed in range(args.start, args.start + args.count):
-            problem, source = check(args.vesk, seed, work)
+            problem, source = check(vesk, seed, work)
             if problem:
                 failures += 1
                 kept = os.path.join(args.keep, 'agreement_%d.vk' % seed)
