@@ -598,21 +598,28 @@ enum ReadPassEnd { PASS_DONE, PASS_SIGNALLED, RING_LEFT };
   }
 }
 
+// A frame for a command list in context at sp, owning no loop yet and with nothing saved in it:
+// result is the value before its first command, goto_copy the label a goto is searching for.
+[[gnu::always_inline]] inline void start_frame(ExecFrame& f, int context, int sp, STRVAL* result,
+                                               const char* goto_copy) {
+  f.context = context;
+  f.sp = sp;
+  f.entry_mark = save_stack_fill();
+  f.entry_pattern = interp.pattern.cur_spat;
+  f.result = result;
+  f.result_pos = -2;
+  f.goto_copy = goto_copy;
+  f.loop_entry = -1;
+  f.pass_fill = f.entry_mark;
+  f.pass_pattern = f.entry_pattern;
+  f.foreach_mark = f.entry_mark;
+  interp.exec.last_result_count = 0;
+}
+
 // A frame for a ring (scalar context at sp, owning no loop), *result the value of the
 // command before the ring's first.
 void start_ring_frame(ExecFrame& g, int sp, STRVAL* result) {
-  g.context = SCALAR_CONTEXT;
-  g.sp = sp;
-  g.entry_mark = save_stack_fill();
-  g.entry_pattern = interp.pattern.cur_spat;
-  g.result = result;
-  g.result_pos = -2;
-  g.goto_copy = nullptr;
-  g.loop_entry = -1;
-  g.pass_fill = g.entry_mark;
-  g.pass_pattern = g.entry_pattern;
-  g.foreach_mark = g.entry_mark;
-  interp.exec.last_result_count = 0;
+  start_frame(g, SCALAR_CONTEXT, sp, result, nullptr);
 }
 
 // run_simple_ring for a reading loop's ring (see read_ring_exit) whose exit command is exit, in
@@ -758,18 +765,7 @@ int run_commands(CMD* cmd, int context, int sp) {
   check_native_stack();
   ExecState& e = interp.exec;
   ExecFrame f;
-  f.context = context;
-  f.sp = sp;
-  f.entry_mark = save_stack_fill();
-  f.entry_pattern = interp.pattern.cur_spat;
-  f.result = &str_undef;
-  f.result_pos = -2;
-  f.goto_copy = e.goto_target;
-  f.loop_entry = -1;
-  f.pass_fill = f.entry_mark;
-  f.pass_pattern = f.entry_pattern;
-  f.foreach_mark = f.entry_mark;
-  e.last_result_count = 0;
+  start_frame(f, context, sp, &str_undef, e.goto_target);
   uint16_t flags = 0;
   int top;
   int jump;
@@ -1225,17 +1221,7 @@ int run_sub_body(CMD* body, int context, int sp) {
   e.cur_cmd = body;
   poll_signals();
   ExecFrame f;
-  f.context = context;
-  f.sp = sp;
-  f.entry_mark = save_stack_fill();
-  f.entry_pattern = interp.pattern.cur_spat;
-  f.result = &str_undef;
-  f.result_pos = -2;
-  f.goto_copy = nullptr;
-  f.pass_fill = f.entry_mark;
-  f.pass_pattern = f.entry_pattern;
-  f.foreach_mark = f.entry_mark;
-  e.last_result_count = 0;
+  start_frame(f, context, sp, &str_undef, nullptr);
   uint16_t flags = static_cast<uint16_t>(body->flags | ENTERED);
   f.loop_entry = push_sub_entry(body->label, sp);
   int ctx = context_for(f, flags);

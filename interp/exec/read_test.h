@@ -62,11 +62,17 @@ struct LoopRead {
 // magic variable or one whose text is advanced, a handle without a stream).
 bool load_loop_read(CMD* cmd, bool indirect, LoopRead* r);
 
-// A line read into r's variable counts as the handle's: true.
-inline bool count_loop_line(const LoopRead& r) {
-  interp.io.last_read = r.handle;
-  r.io->line_number++;
+// A line read from handle (whose record is io) counts as the handle's: the last-read handle
+// and its line number move on. True.
+inline bool count_read_line(STAB* handle, FILEIO* io) {
+  interp.io.last_read = handle;
+  io->line_number++;
   return true;
+}
+
+// count_read_line for a reading loop's line.
+inline bool count_loop_line(const LoopRead& r) {
+  return count_read_line(r.handle, r.io);
 }
 
 // The next line of r's stream into r's variable, when the stream's buffer holds it whole (the
@@ -97,10 +103,7 @@ inline bool count_loop_line(const LoopRead& r) {
 // must take the general way.
 inline bool read_buffered(STAB* handle, STRVAL* line) {
   FILEIO* io = stab_rec(handle)->io;
-  if (!io || !io->input || !read_buffered_line(line, io->input)) return false;
-  interp.io.last_read = handle;
-  io->line_number++;
-  return true;
+  return io && io->input && read_buffered_line(line, io->input) && count_read_line(handle, io);
 }
 
 // The assigned forms of read_line_test_inline: the line goes into the variable of the

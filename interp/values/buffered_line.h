@@ -16,42 +16,38 @@
 namespace vesk {
 
 // The offset of the first separator byte (rs_byte, which must be one) among the STREAM_SLACK
-// bytes at p (all readable), or STREAM_SLACK when none is. Most lines end within the block,
-// found without a call.
-inline uint32_t find_in_block(const char* p) {
+// bytes at p (all readable), or STREAM_SLACK when none is; with COPY the bytes are also stored
+// at `to` (which must hold them) as they are searched.
+template <bool COPY>
+[[gnu::always_inline]] inline uint32_t scan_block(char* to, const char* p) {
 #if defined(__SSE2__)
   static_assert(STREAM_SLACK == 64, "the block is four 16-byte vectors");
   const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(interp.values.rs_block));
   uint64_t mask = 0;
   for (int i = 0; i < 4; i++) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    if (COPY) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i), bytes);
     uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want)));
     mask |= static_cast<uint64_t>(bits) << (16 * i);
   }
   return mask ? static_cast<uint32_t>(__builtin_ctzll(mask)) : STREAM_SLACK;
 #else
+  if (COPY) std::memcpy(to, p, STREAM_SLACK);
   const void* hit = std::memchr(p, interp.values.rs_byte, STREAM_SLACK);
   return hit ? static_cast<uint32_t>(static_cast<const char*>(hit) - p) : STREAM_SLACK;
 #endif
 }
 
-// find_in_block for p, which also copies the STREAM_SLACK bytes at p to `to` (which must hold
-// them): the bytes searched are the bytes stored.
+// The offset of the first separator byte among the STREAM_SLACK bytes at p. Most lines end
+// within the block, found without a call.
+inline uint32_t find_in_block(const char* p) {
+  return scan_block<false>(nullptr, p);
+}
+
+// find_in_block for p, which also copies the block to `to`: the bytes searched are the bytes
+// stored.
 [[gnu::always_inline]] inline uint32_t copy_and_find_block(char* to, const char* p) {
-#if defined(__SSE2__)
-  const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(interp.values.rs_block));
-  uint64_t mask = 0;
-  for (int i = 0; i < 4; i++) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i), bytes);
-    uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want)));
-    mask |= static_cast<uint64_t>(bits) << (16 * i);
-  }
-  return mask ? static_cast<uint32_t>(__builtin_ctzll(mask)) : STREAM_SLACK;
-#else
-  std::memcpy(to, p, STREAM_SLACK);
-  return find_in_block(p);
-#endif
+  return scan_block<true>(to, p);
 }
 
 // The line is n bytes long: it becomes v's text and leaves the stream.

@@ -121,6 +121,16 @@ namespace {
 // block whose values but the first go on the free list, marked free.
 constexpr uint32_t VALUE_BATCH = 32;
 
+// Puts v, its text already dropped or emptied, on the free list as an empty free value.
+inline void push_free(STRVAL* v) {
+  v->length = 0;
+  v->num_ok = 0;
+  v->flags = 0;
+  v->state = STATE_FREE;
+  v->link = interp.values.free_list;
+  interp.values.free_list = v;
+}
+
 [[gnu::noinline]] STRVAL* new_value_batch() {
   auto* batch = static_cast<STRVAL*>(mem_alloc_zeroed(VALUE_BATCH * sizeof(STRVAL)));
   for (uint32_t i = VALUE_BATCH - 1; i > 0; i--) {
@@ -253,12 +263,7 @@ void str_release(STRVAL* v) {
     v->text[0] = '\0';
   }
   if ((v->flags & INTERP) && interp_parts_release) interp_parts_release(v->u.parts);
-  v->length = 0;
-  v->num_ok = 0;
-  v->flags = 0;
-  v->state = STATE_FREE;
-  v->link = interp.values.free_list;
-  interp.values.free_list = v;
+  push_free(v);
 }
 
 // ---- the buffer ----
@@ -397,12 +402,7 @@ void str_take_over(STRVAL* dest, STRVAL* src) {
 void str_recycle_empty(STRVAL* v) {
   v->text = nullptr;
   v->capacity = 0;
-  v->length = 0;
-  v->flags = 0;
-  v->num_ok = 0;
-  v->state = STATE_FREE;
-  v->link = interp.values.free_list;
-  interp.values.free_list = v;
+  push_free(v);
 }
 
 // ---- appending and changing ranges ----
