@@ -3,6 +3,7 @@
 #include "builtins/subcall.h"
 
 #include "builtins/listops.h"
+#include "builtins/number_sub.h"
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/model.h"
@@ -20,23 +21,16 @@
 
 namespace vesk {
 
+int retired_sub_count = 0;
+
 namespace {
 
-// Native stack kept in reserve below the point where a new call is refused, so the fatal
-// error and the unwinding to an eval have room.
-constexpr unsigned long CALL_STACK_RESERVE = 96 * 1024;
-
-// Room a call needs on the fixed-size stacks (value stack, temporaries, save stack: at most
-// MAX_SLOTS entries each; the loop stack: one block of the allocator's limit).
-constexpr int CALL_SLOT_RESERVE = 64;
-constexpr int LOOP_ENTRY_LIMIT = static_cast<int>(BLOCK_LIMIT / sizeof(LoopEntry)) - 128;
-
-// Subroutine records replaced while a call of theirs was running.
+// Subroutine records replaced while a call of theirs was running (retired_sub_count of them).
 SUBR** retired = nullptr;
-int retired_count = 0;
 int retired_max = 0;
 
 void free_sub(SUBR* sub) {
+  free_number_body(sub->number_body);
   free_command_list(sub->cmd);
   array_free(sub->save_list);
   mem_free(sub);
@@ -58,8 +52,9 @@ STAB* call_target(ARG* node) {
   return stab_lookup(str_text(name), 1);
 }
 
-// check_call_room for a call that may not fit, the native stack's start perhaps not recorded.
-[[gnu::noinline]] void check_call_room_closely(STAB* stab, SUBR* sub, int sp, uintptr_t here) {
+}  // namespace
+
+void check_call_room_closely(STAB* stab, SUBR* sub, int sp, uintptr_t here) {
   ExecState& e = interp.exec;
   if (!e.native_stack_origin || !e.native_stack_room) note_native_stack_origin();
   bool native_full = here < e.native_stack_origin &&
@@ -72,20 +67,7 @@ STAB* call_target(ARG* node) {
   if (native_full || slots_full) fatal("Recursion too deep in subroutine \"%s\"", stab_name(stab));
 }
 
-// A new call must fit: the native stack below the reserve, and the fixed-size stacks. The
-// usual call, far from every limit, passes one test of each (a native stack with no start
-// yet, or a frame above it, wraps the difference and goes the close way).
-inline void check_call_room(STAB* stab, SUBR* sub, int sp) {
-  ExecState& e = interp.exec;
-  uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  int saves = sub->save_list ? 2 * (sub->save_list->fill + 1) : 0;
-  constexpr int most = static_cast<int>(MAX_SLOTS) - CALL_SLOT_RESERVE;
-  if (e.native_stack_origin - here + CALL_STACK_RESERVE > e.native_stack_room || sp > most ||
-      interp.values.temps_top > most || save_stack_fill() + saves > most ||
-      e.loop_top + 2 > LOOP_ENTRY_LIMIT) {
-    check_call_room_closely(stab, sub, sp, here);
-  }
-}
+namespace {
 
 // The debugger's hook: $DB'sub gets the called subroutine's full name (saved first), and the
 // hook runs instead of it.
@@ -261,9 +243,37 @@ int call_sub(const SubCall& call) {
     if (call.has_args) alias_arguments(frame, call);
     top = run_body(stab, sub, call.context, call.sp);
     restore_saved_state(fill);
-    if (retired_count) release_retired_subs();
+    // Once its commands have run, the body may run as a number body (a record replaced while
+    // it ran is released here, and needs no decision).
+    if (sub->number_state == NUMBER_UNDECIDED && stab_rec(stab)->sub == sub)
+      decide_number_body(sub);
+    if (retired_sub_count) release_retired_subs();
   }
   return top;
+}
+
+int start_number_call(STAB* stab, SUBR* sub, double x, int sp, STRVAL* into) {
+  ExecState& e = interp.exec;
+  check_call_room(stab, sub, sp + 3);
+  int fill = save_stack_fill();
+  CallFrame* frame = save_call_frame(sub, stab, SCALAR_CONTEXT);
+  frame->result_value = into;
+  e.cur_frame = frame;
+  e.wantarray = SCALAR_CONTEXT;
+  STRVAL* own = frame->own_copy;
+  if (!own) own = frame->own_copy = str_new(0);
+  set_number(own, x);
+  STAB* underscore = interp.sym.underscore;
+  ARRAY* array = frame_own_arguments(frame, underscore);
+  StabRecord* rec = stab_rec(underscore);
+  frame->saved_args = rec->array;
+  frame->args = array;
+  frame->has_args = 1;
+  rec->array = array;
+  if (++sub->depth == 100 && interp.settings.warnings) {
+    warn("Deep recursion on subroutine \"%s\"", stab_name(stab));
+  }
+  return fill;
 }
 
 namespace {
@@ -324,6 +334,10 @@ inline int call_direct_into(ARG* node, int context, int sp, STRVAL* result_value
     if (call.sub->native_sub)
       return call_direct_sub(call, node, sp, push_argument_number(args.ptr.arg, x, sp + 1),
                              result_value);
+    if (result_value) {
+      int top = try_number_call(node, call.sub, x, sp, result_value);
+      if (top != NOT_NUMBER_CALL) return top;
+    }
     stack_extend(sp + 1, 1);
     call.lone_number = true;
     call.number = x;
@@ -345,6 +359,20 @@ inline int call_direct_into(ARG* node, int context, int sp, STRVAL* result_value
 
 int call_direct(ARG* node, int context, int sp) {
   return call_direct_into(node, context, sp, nullptr);
+}
+
+int call_direct_number(ARG* node, double x, int sp) {
+  STRVAL* scratch = node[0].ptr.str;
+  STRVAL* result_value = scratch->link ? nullptr : scratch;
+  stack_base()[sp + 1] = &str_undef;
+  SubCall call = call_of(node[1].ptr.stab, node, SCALAR_CONTEXT);
+  if (call.sub->native_sub)
+    return call_direct_sub(call, node, sp, push_argument_number(node[2].ptr.arg, x, sp + 1),
+                           result_value);
+  stack_extend(sp + 1, 1);
+  call.lone_number = true;
+  call.number = x;
+  return call_direct_sub(call, node, sp, sp + 2, result_value);
 }
 
 int call_direct_operand(ARG* node, int sp) {
@@ -458,13 +486,13 @@ void retire_sub(STAB* stab) {
     free_sub(sub);
     return;
   }
-  if (retired_count == retired_max) {
+  if (retired_sub_count == retired_max) {
     int wanted = retired_max + 8;
     retired = retired ? resize_slots<SUBR>(retired, static_cast<uint32_t>(wanted))
                       : new_slots<SUBR>(static_cast<uint32_t>(wanted));
     retired_max = wanted;
   }
-  retired[retired_count++] = sub;
+  retired[retired_sub_count++] = sub;
 }
 
 void remove_sub(STAB* stab) {
@@ -476,14 +504,14 @@ void remove_sub(STAB* stab) {
 
 void release_retired_subs() {
   int kept = 0;
-  for (int i = 0; i < retired_count; i++) {
+  for (int i = 0; i < retired_sub_count; i++) {
     SUBR* sub = retired[i];
     if (sub_is_active(sub))
       retired[kept++] = sub;
     else
       free_sub(sub);
   }
-  retired_count = kept;
+  retired_sub_count = kept;
 }
 
 }  // namespace vesk

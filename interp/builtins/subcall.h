@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "driver/model.h"
+#include "driver/state.h"
+#include "exec/savestack.h"
 #include "front/arg.h"
 #include "front/cmd.h"
 
@@ -55,6 +58,50 @@ struct SubCall {
   bool lone_number;      // the one argument is number, not yet in any value (a script's call)
   double number;
 };
+
+// Native stack kept in reserve below the point where a new call is refused, so the fatal
+// error and the unwinding to an eval have room.
+constexpr unsigned long CALL_STACK_RESERVE = 96 * 1024;
+
+// Room a call needs on the fixed-size stacks (value stack, temporaries, save stack: at most
+// MAX_SLOTS entries each; the loop stack: one block of the allocator's limit).
+constexpr int CALL_SLOT_RESERVE = 64;
+constexpr int LOOP_ENTRY_LIMIT = static_cast<int>(BLOCK_LIMIT / sizeof(LoopEntry)) - 128;
+
+// check_call_room for a call that may not fit, the native stack's start perhaps not recorded:
+// "Recursion too deep in subroutine \"%s\"" when it does not.
+[[gnu::noinline]] void check_call_room_closely(STAB* stab, SUBR* sub, int sp, uintptr_t here);
+
+// A new call of sub with the value stack at sp must fit: the native stack below the reserve,
+// and the fixed-size stacks. The usual call, far from every limit, passes one test of each (a
+// native stack with no start yet, or a frame above it, wraps the difference and goes the close
+// way).
+[[gnu::always_inline]] inline void check_call_room(STAB* stab, SUBR* sub, int sp) {
+  ExecState& e = interp.exec;
+  uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  int saves = sub->save_list ? 2 * (sub->save_list->fill + 1) : 0;
+  constexpr int most = static_cast<int>(MAX_SLOTS) - CALL_SLOT_RESERVE;
+  if (e.native_stack_origin - here + CALL_STACK_RESERVE > e.native_stack_room || sp > most ||
+      interp.values.temps_top > most || save_stack_fill() + saves > most ||
+      e.loop_top + 2 > LOOP_ENTRY_LIMIT) {
+    check_call_room_closely(stab, sub, sp, here);
+  }
+}
+
+// Subroutine records replaced while a call of theirs runs, waiting for release_retired_subs.
+extern int retired_sub_count;
+
+// The start of a script subroutine's call in scalar context whose one argument is the number
+// x, as call_sub starts it: the room checked, the frame pushed and current (a scalar return's
+// value may go into into, which may be null), @_ over the frame's own value holding x, the
+// depth raised (the warning at depth 100). The node values of the body are not saved: the
+// caller runs the body without them. Returns the save-stack fill before the frame.
+int start_number_call(STAB* stab, SUBR* sub, double x, int sp, STRVAL* into);
+
+// The SUBR node (call_direct's shape, its argument a numeric tree) called the general way with
+// that tree's number x in scalar context at sp, its value read at once (as
+// call_direct_operand calls it). Returns the top.
+int call_direct_number(ARG* node, double x, int sp);
 
 // Runs a subroutine as a call does: the frame on the save stack, @_ over the arguments, the
 // depth and recursion saves, the body, and the unwinding on every way out. Returns the top.

@@ -932,6 +932,10 @@ bool argument_number(ARG* node, double* x) {
   return true;
 }
 
+bool is_numeric_tree(ARG* node) {
+  return numeric_tree(node);
+}
+
 int push_argument_number(ARG* node, double x, int sp) {
   stack_extend(sp, 1);
   return quick_number(node[0].ptr.str, x, sp);

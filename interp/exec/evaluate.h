@@ -31,6 +31,9 @@ int evaluate(ARG* node, int context, int sp);
 int evaluate_arguments(ARG* node, int context, int sp);
 // Whether the arguments are such a numeric tree: its number in *x, computed once.
 bool argument_number(ARG* node, double* x);
+// Whether the node is such a tree (numeric operators over variables, constants and lengths),
+// without computing it.
+bool is_numeric_tree(ARG* node);
 // The end of evaluate_arguments for such a tree whose number is x.
 int push_argument_number(ARG* node, double x, int sp);
 

@@ -1269,6 +1269,41 @@ int run_sub_body(CMD* body, int context, int sp) {
   return end_sub_block(f, flags);
 }
 
+int push_body_entry(CMD* block, int sp) {
+  return push_sub_entry(block->label, sp);
+}
+
+BodyJumpEnd end_body_jump(int entry, int fill, int sp, SPAT* pattern, STRVAL** value) {
+  ExecState& e = interp.exec;
+  if (e.jump_op == JUMP_RESTART || e.jump_target != entry) return BODY_JUMP_OUT;
+  if (e.jump_op == JUMP_LAST && e.return_copy && e.last_result == e.return_copy) {
+    // A scalar return: its own copy is the value.
+    e.jump_op = 0;
+    e.return_copy = nullptr;
+    interp.pattern.cur_spat = pattern;
+    pop_loops_to(entry - 1);
+    *value = e.last_result;
+    return BODY_JUMP_ENDED;
+  }
+  int jump = e.jump_op;
+  e.jump_op = 0;
+  loop_pop_to(entry);
+  if (save_stack_fill() > fill) restore_saved_state(fill);
+  if (jump == JUMP_REDO) return BODY_JUMP_REDO;
+  // A `last` carries its value; a `next` ends the block with the undefined value.
+  STRVAL* v = &str_undef;
+  if (jump == JUMP_LAST) {
+    if (e.last_result)
+      v = e.last_result;
+    else if (e.last_result_count > 0)
+      v = stack_base()[sp + e.last_result_count];
+  }
+  interp.pattern.cur_spat = pattern;
+  loop_pop_to(entry - 1);
+  *value = v;
+  return BODY_JUMP_ENDED;
+}
+
 int loop_push(const char* label, int sp) {
   int entry = push_loop_entry(label, sp);
   interp.exec.loops[entry].is_sub = is_sub_label(label);

@@ -9,6 +9,8 @@
 namespace vesk {
 
 struct CMD;
+struct SPAT;
+struct STRVAL;
 
 // Pending jumps (ExecState::jump_op). REDO, NEXT and LAST use their op codes (112, 113, 114);
 // a goto restarts the main program.
@@ -27,6 +29,19 @@ int run_commands(CMD* first, int context, int sp);
 // a command list of its own around them. After a scalar return the body's locals are still on
 // the save stack: the caller unwinds them (call_sub does, right away).
 int run_sub_body(CMD* body, int context, int sp);
+
+// For a subroutine body run outside the command loop (see number_sub.h) whose "_SUB_" block is
+// block: the block's loop-stack entry at sp, pushed once the body is about to make a call the
+// general way (the entry is the target of a loop jump such a call may leave).
+int push_body_entry(CMD* block, int sp);
+
+// How a jump left pending by such a call ends for that body (entry its block's entry).
+enum BodyJumpEnd { BODY_JUMP_OUT, BODY_JUMP_REDO, BODY_JUMP_ENDED };
+// As run_sub_body ends it: BODY_JUMP_OUT for a jump meant for an outer loop or a restart (still
+// pending, nothing done). Any other is taken: the locals saved since fill are undone, and the
+// body starts again (BODY_JUMP_REDO) or has ended (BODY_JUMP_ENDED) with *value its value (the
+// one a `last` carries, or a return's copy), the current pattern back and the entry popped.
+BodyJumpEnd end_body_jump(int entry, int fill, int sp, SPAT* pattern, STRVAL** value);
 
 // Runs the main program (interp.exec.main_root) in scalar context at stack position -1, and
 // again from its first command after every goto (the top-level restart: loop stack emptied,

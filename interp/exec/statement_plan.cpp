@@ -750,6 +750,12 @@ STAB* length_update_operand(const CMD* cmd) {
   return stab_rec(s)->stab_flags & VMAGIC ? nullptr : s;
 }
 
+StatementPlan* number_node_plan(const ARG* node) {
+  NodeBuilder b(false);
+  if (!compile_node(b, node)) return nullptr;
+  return new_plan(b);
+}
+
 RunKind decide_run_kind(CMD* cmd) {
   ARG* node = cmd->cond_expr;
   bool plain = node && (cmd->flags & PLAIN_MASK) == PLAIN_STATEMENT && cmd->type == C_EXPR &&

@@ -111,6 +111,10 @@ struct StatementPlan {
 // this run.
 RunKind decide_run_kind(CMD* cmd);
 
+// The compiled tree of a numeric node (no `==`), its root the plan's root; null when it cannot
+// be compiled. The caller owns the plan.
+StatementPlan* number_node_plan(const ARG* node);
+
 // The number of a compiled tree (left operand first, zero divisors fatal).
 inline double plan_number(const PlanNode* root) {
   return root->routine(root);

@@ -13,6 +13,7 @@ struct HASH;
 struct ARRAY;
 struct StatementPlan;
 struct HandleCache;
+struct NumberBody;
 
 // Command types.
 enum CmdType : uint8_t {
@@ -123,6 +124,8 @@ struct SUBR {
   STAB* file_sym;    // the file where it was defined
   int32_t depth;     // recursion depth (run time)
   ARRAY* save_list;  // scratch values and loop holders a recursive call must save (from 1)
+  NumberBody* number_body;  // owned: the body as a number body runs it, or null
+  uint8_t number_state;     // whether the body is one (NumberState), decided after a call
 };
 
 }  // namespace vesk

@@ -1,0 +1,507 @@
+// Number bodies: the subroutine body compiled from its planned commands into steps (the local,
+// guarded returns) and terms (the numbers they return), and the call that runs them.
+#include "builtins/number_sub.h"
+
+#include <cstring>
+
+#include "builtins/listops.h"
+#include "builtins/subcall.h"
+#include "driver/memory.h"
+#include "exec/evaluate.h"
+#include "exec/executor.h"
+#include "exec/op_routines.h"
+#include "exec/savestack.h"
+#include "exec/statement_plan.h"
+#include "front/arg.h"
+#include "front/cmd.h"
+#include "values/stab.h"
+#include "values/strval.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr int MAX_STEPS = 16;
+constexpr int MAX_TERMS = 24;
+
+// What a term computes: a variable's number, a constant's, a compiled tree's, a call's (given
+// its argument tree's number), or an operator over two terms (where a call lies below it).
+enum TermKind : uint8_t { TERM_VAR, TERM_CONST, TERM_TREE, TERM_CALL, TERM_BINARY };
+
+struct NumberTerm {
+  uint8_t kind;
+  uint16_t op;           // TERM_BINARY: the operator
+  STAB* stab;            // TERM_VAR
+  STRVAL* constant;      // TERM_CONST
+  StatementPlan* plan;   // owned. TERM_TREE: the tree; TERM_CALL: its argument's tree
+  ARG* call;             // TERM_CALL: the SUBR node
+  const NumberTerm* left;
+  const NumberTerm* right;
+};
+
+enum StepKind : uint8_t { STEP_LOCAL, STEP_RETURN };
+
+// How a return is guarded: not at all, by a comparison's truth routine, by a compiled tree's
+// number, or by a constant.
+enum GuardKind : uint8_t { GUARD_NONE, GUARD_TRUTH, GUARD_TREE, GUARD_CONSTANT };
+
+// What a return gives: a variable's value, a constant, or a term's number.
+enum ValueKind : uint8_t { VALUE_VAR, VALUE_CONST, VALUE_TERM };
+
+struct NumberStep {
+  CMD* cmd;
+  uint8_t kind;
+  uint8_t guard;
+  bool inverted;      // GUARD_TRUTH, GUARD_TREE: the condition is inverted (`unless`)
+  bool constant_yes;  // GUARD_CONSTANT: the answer, inversion included
+  uint8_t value_kind;
+  const StatementPlan* guard_plan;
+  STAB* stab;         // VALUE_VAR; STEP_LOCAL: the variable
+  STRVAL* constant;   // VALUE_CONST
+  const NumberTerm* term;
+};
+
+}  // namespace
+
+struct NumberBody {
+  CMD* block;   // the "_SUB_" block
+  STAB* local;  // the variable of `local($x) = @_`, or null
+  int step_count;
+  int term_count;
+  NumberStep steps[MAX_STEPS];
+  NumberTerm terms[MAX_TERMS];
+};
+
+namespace {
+
+// ---- compiling ------------------------------------------------------------------------------
+
+bool plain_symbol(STAB* s) {
+  return s && !(stab_rec(s)->stab_flags & VMAGIC);
+}
+
+// The operators a term may apply, as the evaluator's numeric trees have them (`==` may have to
+// warn about text, and goes the general way).
+bool term_op(uint16_t op) {
+  switch (op) {
+    case O_ADD:
+    case O_SUBTRACT:
+    case O_MULTIPLY:
+    case O_DIVIDE:
+    case O_MODULO:
+    case O_LT:
+    case O_GT:
+    case O_LE:
+    case O_GE:
+    case O_NE: return true;
+    default: return false;
+  }
+}
+
+bool length_item(const ARG* node) {
+  return node[0].type == O_ITEM && node[0].len == 1 && node[1].type == A_LENSTAB;
+}
+
+// A call by a bare name given one computed number (`&f($n - 1)`), which the general way
+// passes as a lone number too.
+bool number_call_node(ARG* node) {
+  return node[0].type == O_SUBR && is_direct_call(node) && node[2].type == A_EXPR &&
+         is_numeric_tree(node[2].ptr.arg);
+}
+
+NumberTerm* new_term(NumberBody* body, uint8_t kind) {
+  if (body->term_count >= MAX_TERMS) return nullptr;
+  NumberTerm* t = &body->terms[body->term_count++];
+  *t = NumberTerm{};
+  t->kind = kind;
+  return t;
+}
+
+NumberTerm* compile_binary(NumberBody* body, ARG* node);
+
+// The term of a numeric tree (its plan compiled), or null.
+NumberTerm* tree_term(NumberBody* body, ARG* node) {
+  StatementPlan* plan = number_node_plan(node);
+  if (!plan) return nullptr;
+  NumberTerm* t = new_term(body, TERM_TREE);
+  if (!t) {
+    free_statement_plan(plan);
+    return nullptr;
+  }
+  t->plan = plan;
+  return t;
+}
+
+// The term of an operator's operand, read as the evaluator's quick operands are read.
+NumberTerm* compile_operand(NumberBody* body, ARG* a) {
+  if (a->type == A_STAB) {
+    if (!a->ptr.stab) return nullptr;
+    NumberTerm* t = new_term(body, TERM_VAR);
+    if (t) t->stab = a->ptr.stab;
+    return t;
+  }
+  if (a->type == A_SINGLE) {
+    NumberTerm* t = new_term(body, TERM_CONST);
+    if (t) t->constant = a->ptr.str;
+    return t;
+  }
+  if (a->type != A_EXPR || (a->flags & LIST_OK)) return nullptr;
+  ARG* child = a->ptr.arg;
+  if (is_numeric_tree(child) || length_item(child)) return tree_term(body, child);
+  if (number_call_node(child)) {
+    StatementPlan* plan = number_node_plan(child[2].ptr.arg);
+    if (!plan) return nullptr;
+    NumberTerm* t = new_term(body, TERM_CALL);
+    if (!t) {
+      free_statement_plan(plan);
+      return nullptr;
+    }
+    t->plan = plan;
+    t->call = child;
+    return t;
+  }
+  return compile_binary(body, child);
+}
+
+// The term of an operator node whose operands are terms, or null.
+NumberTerm* compile_binary(NumberBody* body, ARG* node) {
+  if (!term_op(node[0].type) || node[0].len != 2 || node[0].ptr.str->link) return nullptr;
+  NumberTerm* t = new_term(body, TERM_BINARY);
+  if (!t) return nullptr;
+  t->op = node[0].type;
+  t->left = compile_operand(body, &node[1]);
+  t->right = t->left ? compile_operand(body, &node[2]) : nullptr;
+  return t->right ? t : nullptr;
+}
+
+// The value of a return node into the step; false when it is not one a number body gives.
+bool compile_value(NumberBody* body, ARG* node, NumberStep* s) {
+  const ARG& values = node[2];
+  if (values.type == A_STAB) {
+    s->value_kind = VALUE_VAR;
+    s->stab = values.ptr.stab;
+    return plain_symbol(s->stab);
+  }
+  ARG* child = values.ptr.arg;
+  if ((child[0].type == O_LIST || child[0].type == O_ITEM) && child[0].len == 1) {
+    // `return $x` and `return 1`: the lone value of the list.
+    if (child[1].type == A_STAB && plain_symbol(child[1].ptr.stab)) {
+      s->value_kind = VALUE_VAR;
+      s->stab = child[1].ptr.stab;
+      return true;
+    }
+    if (child[1].type == A_SINGLE) {
+      s->value_kind = VALUE_CONST;
+      s->constant = child[1].ptr.str;
+      return true;
+    }
+    return false;
+  }
+  s->value_kind = VALUE_TERM;
+  s->term = compile_binary(body, child);
+  return s->term != nullptr;
+}
+
+// The guard of a guarded return into the step, as quick_condition decides it; false when that
+// may take the general way.
+bool compile_guard(const CMD* c, NumberStep* s) {
+  uint16_t flags = c->flags;
+  uint16_t kind = flags & TEST_KIND_MASK;
+  const StatementPlan* plan = c->plan;
+  s->inverted = (flags & INVERTED) != 0;
+  s->guard_plan = plan;
+  if (kind == TEST_NUMCMP) {
+    s->guard = GUARD_TRUTH;
+    return plan && plan->truth;
+  }
+  if (c->constant_answer) {
+    s->guard = GUARD_CONSTANT;
+    s->constant_yes = c->constant_answer == 2;
+    return true;
+  }
+  s->guard = GUARD_TREE;
+  return kind == TEST_NONE && plan && plan->root && !plan->compares_equal;
+}
+
+bool guarded_return(const CMD* c) {
+  const ARG* expr = c->type == C_EXPR ? c->body.e.expr : nullptr;
+  return expr && expr[0].type == O_RETURN && is_direct_return(expr);
+}
+
+// The steps of the block's commands into body; false when one is not a number body's.
+bool compile_steps(NumberBody* body, CMD* first) {
+  for (CMD* c = first; c; c = c->next) {
+    if (body->step_count >= MAX_STEPS || c->shares_parts) return false;
+    NumberStep* s = &body->steps[body->step_count++];
+    s->cmd = c;
+    s->kind = STEP_RETURN;
+    ARG* node = c->cond_expr;
+    if (c->run_kind == RUN_SUB_STATEMENT && node[0].type == O_AASSIGN) {
+      // `local($x) = @_`, first.
+      if (c != first || !is_local_scalars(node) || arg_count(node[1].ptr.arg) != 1 ||
+          node[2].ptr.arg[1].ptr.stab != interp.sym.underscore) {
+        return false;
+      }
+      s->kind = STEP_LOCAL;
+      s->stab = node[1].ptr.arg[1].ptr.stab;
+      body->local = s->stab;
+      if (!plain_symbol(s->stab)) return false;
+    } else if (c->run_kind == RUN_SUB_STATEMENT && node[0].type == O_RETURN) {
+      // The unguarded return ends the body.
+      s->guard = GUARD_NONE;
+      if (c->next || !is_direct_return(node) || !compile_value(body, node, s)) return false;
+    } else if (c->run_kind == RUN_GUARDED && guarded_return(c)) {
+      if (!compile_guard(c, s) || !compile_value(body, c->body.e.expr, s)) return false;
+    } else {
+      return false;
+    }
+  }
+  if (body->step_count == 0) return false;
+  const NumberStep& last = body->steps[body->step_count - 1];
+  return last.kind == STEP_RETURN && last.guard == GUARD_NONE;
+}
+
+// ---- running --------------------------------------------------------------------------------
+
+// How a body's run goes on: on, out with a jump pending for an outer loop, again from its first
+// step (a `redo`), or ended by a jump that gave its value.
+enum RunEnd : uint8_t { RUN_GOING, RUN_OUT, RUN_REDO, RUN_ENDED };
+
+struct NumberRun {
+  const NumberBody* body;
+  int sp;          // the call's stack position
+  int fill;        // the save-stack fill above the frame (the body's locals lie above it)
+  int entry;       // the block's loop-stack entry, -1 until a call the general way pushes it
+  SPAT* pattern;   // the current pattern at entry
+  uint8_t end;
+  STRVAL* ended_value;  // RUN_ENDED: the body's value
+};
+
+// Whether a call of sub may run as a number body's now.
+inline bool number_call_ready(const SUBR* sub) {
+  if (!sub || sub->number_state != NUMBER_BODY || signals_pending || interp.exec.goto_target)
+    return false;
+  STAB* local = sub->number_body->local;
+  if (!local) return true;
+  // A variable with magic, or a marker, takes the general list assignment.
+  const STRVAL* t = stab_scalar(local);
+  return !t->link && t->state < 0x80 && t->state != STATE_ARRAY_MARK &&
+         t->state != STATE_HASH_MARK;
+}
+
+// The number of a variable, as the evaluator reads a variable operand.
+inline double variable_number(STAB* s) {
+  const StabRecord* r = stab_rec(s);
+  const STRVAL* v = r->scalar;
+  if (!(r->stab_flags & VMAGIC) && v->num_ok) [[likely]]
+    return v->u.num;
+  return num_of(stab_value(s));
+}
+
+// `local($x) = @_` with @_ the frame's own value holding x, as the planned statement runs it.
+inline void local_number(STAB* stab, double x) {
+  STRVAL* target = stab_scalar(stab);
+  if (target->flags & TEXT_OK)
+    save_scalar(target);
+  else
+    save_unlinked_number(target);
+  if (target->state == STATE_NORMAL) {
+    target->u.num = x;
+    target->num_ok = 1;
+    target->flags = 0;
+  } else {
+    assign_value(target, interp.exec.cur_frame->own_copy);
+  }
+}
+
+inline bool guard_truth(const NumberStep& s) {
+  bool yes;
+  if (s.guard == GUARD_TRUTH)
+    yes = s.guard_plan->truth(s.guard_plan);
+  else if (s.guard == GUARD_TREE)
+    yes = plan_number(s.guard_plan->root) != 0.0;
+  else
+    return s.constant_yes;
+  return yes != s.inverted;
+}
+
+template <bool INTO>
+bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, double* out);
+
+// A jump is pending after a call the body made: it is the body's when it reaches the block's
+// entry.
+[[gnu::noinline]] void take_jump(NumberRun& run) {
+  run.end = RUN_OUT;
+  if (run.entry < 0) return;
+  STRVAL* value;
+  switch (end_body_jump(run.entry, run.fill, run.sp, run.pattern, &value)) {
+    case BODY_JUMP_OUT: return;
+    case BODY_JUMP_REDO: run.end = RUN_REDO; return;
+    case BODY_JUMP_ENDED:
+      run.end = RUN_ENDED;
+      run.ended_value = value;
+      run.entry = -1;
+      return;
+  }
+}
+
+// A call of a subroutine that is no number body (or not now), made the general way above the
+// body's stack position; its value's number in *out. False with a jump pending.
+[[gnu::noinline]] bool general_number_call(ARG* node, double x, NumberRun& run, double* out) {
+  if (run.entry < 0) run.entry = push_body_entry(run.body->block, run.sp);
+  int sp = run.sp + 1;
+  stack_extend(sp, 2);
+  int top = call_direct_number(node, x, sp);
+  if (jump_pending()) return false;
+  *out = num_of(top > sp ? stack_base()[sp + 1] : &str_undef);
+  return true;
+}
+
+bool term_number(const NumberTerm* t, NumberRun& run, double* out);
+
+inline bool call_number(const NumberTerm* t, NumberRun& run, double* out) {
+  double x = plan_number(t->plan->root);
+  ARG* node = t->call;
+  SUBR* sub = stab_rec(node[1].ptr.stab)->sub;
+  bool done = number_call_ready(sub) ? run_number_call<false>(node, sub, x, run.sp, nullptr, out)
+                                     : general_number_call(node, x, run, out);
+  if (!done) take_jump(run);
+  return done;
+}
+
+// The term's number in *out, its operands left first; false when a call in it left a jump
+// pending (run.end says how the body goes on).
+bool term_number(const NumberTerm* t, NumberRun& run, double* out) {
+  switch (t->kind) {
+    case TERM_VAR: *out = variable_number(t->stab); return true;
+    case TERM_CONST: *out = num_of(t->constant); return true;
+    case TERM_TREE: *out = plan_number(t->plan->root); return true;
+    case TERM_CALL: return call_number(t, run, out);
+    default: {
+      double l, r;
+      if (!term_number(t->left, run, &l) || !term_number(t->right, run, &r)) return false;
+      *out = t->op == O_ADD ? l + r : apply_numeric(t->op, l, r);
+      return true;
+    }
+  }
+}
+
+// A call of sub, a number body, with the number x at sp in scalar context: its value goes into
+// into (INTO) or its number into *out. Made as call_sub makes it, and unwound the same way
+// (results copied before the locals come back, temporaries the body made released). False
+// with a jump pending for an outer loop.
+template <bool INTO>
+bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, double* out) {
+  ExecState& e = interp.exec;
+  ValueState& values = interp.values;
+  int fill = start_number_call(node[1].ptr.stab, sub, x, sp, into);
+  int32_t floor = values.temps_floor;
+  int32_t raised = values.temps_top;
+  values.temps_floor = raised;
+  const NumberBody* body = sub->number_body;
+  NumberRun run{body, sp, save_stack_fill(), -1, interp.pattern.cur_spat, RUN_GOING, nullptr};
+  const NumberStep* s = body->steps;
+  double number = 0.0;
+  for (;;) {
+    e.cur_cmd = s->cmd;
+    if (s->kind == STEP_LOCAL) {
+      local_number(s->stab, x);
+      s++;
+      continue;
+    }
+    if (s->guard != GUARD_NONE && !guard_truth(*s)) {
+      s++;
+      continue;
+    }
+    if (s->value_kind != VALUE_TERM || term_number(s->term, run, &number) ||
+        run.end != RUN_REDO) {
+      break;
+    }
+    run.end = RUN_GOING;
+    s = body->steps;
+  }
+  if (run.end == RUN_OUT) {
+    // Temporaries may carry what the jump takes along: the caller's statement releases them.
+    values.temps_floor = floor;
+    restore_saved_state(fill);
+    if (retired_sub_count) release_retired_subs();
+    return false;
+  }
+  if (run.entry >= 0) loop_pop_to(run.entry - 1);
+  interp.pattern.cur_spat = run.pattern;
+  STRVAL* v = nullptr;
+  if (run.end == RUN_ENDED)
+    v = run.ended_value;
+  else if (s->value_kind == VALUE_VAR)
+    v = stab_scalar(s->stab);
+  else if (s->value_kind == VALUE_CONST)
+    v = s->constant;
+  // The value is taken before the locals come back. A number wanted of a value that holds
+  // none is taken after, from a copy, as a caller reading the call's value would take it.
+  STRVAL* copy = nullptr;
+  if constexpr (INTO) {
+    if (!v)
+      set_number(into, number);
+    else if (v != into)
+      assign_value(into, v);
+  } else if (v) {
+    if (v->num_ok) {
+      number = v->u.num;
+    } else {
+      copy = str_new(0);
+      assign_value(copy, v);
+    }
+  }
+  if (values.temps_top > raised) temps_free_to(raised);
+  values.temps_floor = floor;
+  if (copy) str_make_temp(copy);
+  restore_saved_state(fill);
+  if (retired_sub_count) release_retired_subs();
+  if constexpr (INTO) {
+    e.last_result = into;
+    e.last_result_count = 0;
+  } else {
+    *out = copy ? num_of(copy) : number;
+  }
+  return true;
+}
+
+}  // namespace
+
+void decide_number_body(SUBR* sub) {
+  CMD* block = sub->cmd;
+  bool sub_block = block && block->type == C_BLOCK && !block->next && block->label &&
+                   std::strcmp(block->label, "_SUB_") == 0;
+  if (!sub_block || block->body_kind == BODY_GENERAL_SUB || interp.settings.debugger) {
+    sub->number_state = NOT_NUMBER_BODY;
+    return;
+  }
+  if (block->body_kind != BODY_PLANNED_SUB) return;  // not every command has run yet
+  auto* body = static_cast<NumberBody*>(mem_alloc_zeroed(sizeof(NumberBody)));
+  body->block = block;
+  if (!compile_steps(body, block->body.c.then_cmd)) {
+    free_number_body(body);
+    sub->number_state = NOT_NUMBER_BODY;
+    return;
+  }
+  sub->number_body = body;
+  sub->number_state = NUMBER_BODY;
+}
+
+int try_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into) {
+  if (!number_call_ready(sub)) return NOT_NUMBER_CALL;
+  double unused;
+  if (!run_number_call<true>(node, sub, x, sp, into, &unused)) return sp;
+  stack_base()[sp + 1] = into;
+  return sp + 1;
+}
+
+void free_number_body(NumberBody* body) {
+  if (!body) return;
+  for (int i = 0; i < body->term_count; i++) {
+    if (body->terms[i].plan) free_statement_plan(body->terms[i].plan);
+  }
+  mem_free(body);
+}
+
+}  // namespace vesk
