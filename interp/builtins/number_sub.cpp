@@ -6,6 +6,7 @@
 
 #include "builtins/listops.h"
 #include "builtins/subcall.h"
+#include "driver/diag.h"
 #include "driver/memory.h"
 #include "exec/evaluate.h"
 #include "exec/executor.h"
@@ -35,6 +36,9 @@ struct NumberTerm {
   STRVAL* constant;      // TERM_CONST
   StatementPlan* plan;   // owned. TERM_TREE: the tree; TERM_CALL: its argument's tree
   ARG* call;             // TERM_CALL: the SUBR node
+  STAB* arg_stab;        // TERM_CALL: an argument `$x op constant` (op + - or *), else null
+  double arg_constant;
+  uint16_t arg_op;
   const NumberTerm* left;
   const NumberTerm* right;
 };
@@ -56,6 +60,9 @@ struct NumberStep {
   bool constant_yes;  // GUARD_CONSTANT: the answer, inversion included
   uint8_t value_kind;
   const StatementPlan* guard_plan;
+  STAB* guard_stab;        // GUARD_TRUTH: the variable compared with guard_limit by guard_op
+  double guard_limit;
+  uint16_t guard_op;
   STAB* stab;         // VALUE_VAR; STEP_LOCAL: the variable
   STRVAL* constant;   // VALUE_CONST
   const NumberTerm* term;
@@ -158,6 +165,15 @@ NumberTerm* compile_operand(NumberBody* body, ARG* a) {
     }
     t->plan = plan;
     t->call = child;
+    const ARG* arg = child[2].ptr.arg;
+    uint16_t op = arg[0].type;
+    if ((op == O_ADD || op == O_SUBTRACT || op == O_MULTIPLY) && arg[1].type == A_STAB &&
+        arg[2].type == A_SINGLE && arg[2].ptr.str->num_ok) {
+      // `$n - 1`, the usual argument of a recursion, computed inline.
+      t->arg_stab = arg[1].ptr.stab;
+      t->arg_constant = arg[2].ptr.str->u.num;
+      t->arg_op = op;
+    }
     return t;
   }
   return compile_binary(body, child);
@@ -211,8 +227,13 @@ bool compile_guard(const CMD* c, NumberStep* s) {
   s->inverted = (flags & INVERTED) != 0;
   s->guard_plan = plan;
   if (kind == TEST_NUMCMP) {
+    // The truth routine compares a variable with a constant number (the plan's root).
     s->guard = GUARD_TRUTH;
-    return plan && plan->truth;
+    if (!plan || !plan->truth) return false;
+    s->guard_stab = plan->root->left.stab;
+    s->guard_limit = plan->root->right.num;
+    s->guard_op = plan->root->op;
+    return true;
   }
   if (c->constant_answer) {
     s->guard = GUARD_CONSTANT;
@@ -272,7 +293,7 @@ struct NumberRun {
   int sp;          // the call's stack position
   int fill;        // the save-stack fill above the frame (the body's locals lie above it)
   int entry;       // the block's loop-stack entry, -1 until a call the general way pushes it
-  SPAT* pattern;   // the current pattern at entry
+  SPAT* pattern;   // the current pattern when the entry was pushed
   uint8_t end;
   STRVAL* ended_value;  // RUN_ENDED: the body's value
 };
@@ -285,8 +306,8 @@ inline bool number_call_ready(const SUBR* sub) {
   if (!local) return true;
   // A variable with magic, or a marker, takes the general list assignment.
   const STRVAL* t = stab_scalar(local);
-  return !t->link && t->state < 0x80 && t->state != STATE_ARRAY_MARK &&
-         t->state != STATE_HASH_MARK;
+  static_assert(STATE_ARRAY_MARK >= 0x80 && STATE_HASH_MARK >= 0x80);
+  return !t->link && t->state < 0x80;
 }
 
 // The number of a variable, as the evaluator reads a variable operand.
@@ -317,7 +338,7 @@ inline void local_number(STAB* stab, double x) {
 inline bool guard_truth(const NumberStep& s) {
   bool yes;
   if (s.guard == GUARD_TRUTH)
-    yes = s.guard_plan->truth(s.guard_plan);
+    yes = numeric_compare(s.guard_op, variable_number(s.guard_stab), s.guard_limit);
   else if (s.guard == GUARD_TREE)
     yes = plan_number(s.guard_plan->root) != 0.0;
   else
@@ -328,6 +349,22 @@ inline bool guard_truth(const NumberStep& s) {
 template <bool INTO>
 bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, double* out);
 
+// check_room for a number call, which pushes one record (a local holding text, two more) and
+// leaves the value stack and the loop stack as they are.
+[[gnu::always_inline]] inline void check_number_room(STAB* stab) {
+  ExecState& e = interp.exec;
+  uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  constexpr int most = static_cast<int>(MAX_SLOTS) - CALL_SLOT_RESERVE;
+  if (e.native_stack_origin - here + CALL_STACK_RESERVE > e.native_stack_room ||
+      interp.values.temps_top > most || save_stack_fill() + 3 > most) [[unlikely]] {
+    check_call_room_closely(stab, 0, 3, here);
+  }
+}
+
+[[gnu::noinline, gnu::cold]] void deep_recursion(STAB* stab) {
+  warn("Deep recursion on subroutine \"%s\"", stab_name(stab));
+}
+
 // A jump is pending after a call the body made: it is the body's when it reaches the block's
 // entry.
 [[gnu::noinline]] void take_jump(NumberRun& run) {
@@ -336,19 +373,31 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   STRVAL* value;
   switch (end_body_jump(run.entry, run.fill, run.sp, run.pattern, &value)) {
     case BODY_JUMP_OUT: return;
-    case BODY_JUMP_REDO: run.end = RUN_REDO; return;
-    case BODY_JUMP_ENDED:
+    case BODY_JUMP_REDO: run.end = RUN_REDO; break;
+    case BODY_JUMP_RETURNED:
+      // The locals are left to the call's unwinding.
       run.end = RUN_ENDED;
       run.ended_value = value;
       run.entry = -1;
       return;
+    case BODY_JUMP_ENDED:
+      run.end = RUN_ENDED;
+      run.ended_value = value;
+      run.entry = -1;
+      break;
   }
+  // The jump's end undid the body's locals: the one its frame keeps as well.
+  CallFrame* frame = interp.exec.cur_frame;
+  if (frame->local_saved) restore_frame_local(frame);
 }
 
 // A call of a subroutine that is no number body (or not now), made the general way above the
 // body's stack position; its value's number in *out. False with a jump pending.
 [[gnu::noinline]] bool general_number_call(ARG* node, double x, NumberRun& run, double* out) {
-  if (run.entry < 0) run.entry = push_body_entry(run.body->block, run.sp);
+  if (run.entry < 0) {
+    run.entry = push_body_entry(run.body->block, run.sp);
+    run.pattern = interp.pattern.cur_spat;
+  }
   int sp = run.sp + 1;
   stack_extend(sp, 2);
   int top = call_direct_number(node, x, sp);
@@ -359,8 +408,16 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
 
 bool term_number(const NumberTerm* t, NumberRun& run, double* out);
 
+// The number a call's argument gives.
+inline double argument_of(const NumberTerm* t) {
+  if (!t->arg_stab) return plan_number(t->plan->root);
+  double l = variable_number(t->arg_stab);
+  if (t->arg_op == O_SUBTRACT) return l - t->arg_constant;
+  return t->arg_op == O_ADD ? l + t->arg_constant : l * t->arg_constant;
+}
+
 inline bool call_number(const NumberTerm* t, NumberRun& run, double* out) {
-  double x = plan_number(t->plan->root);
+  double x = argument_of(t);
   ARG* node = t->call;
   SUBR* sub = stab_rec(node[1].ptr.stab)->sub;
   bool done = number_call_ready(sub) ? run_number_call<false>(node, sub, x, run.sp, nullptr, out)
@@ -369,21 +426,28 @@ inline bool call_number(const NumberTerm* t, NumberRun& run, double* out) {
   return done;
 }
 
-// The term's number in *out, its operands left first; false when a call in it left a jump
-// pending (run.end says how the body goes on).
-bool term_number(const NumberTerm* t, NumberRun& run, double* out) {
+// An operand's number in *out (the leaves and calls here, an operator by term_number); false
+// when a call in it left a jump pending (run.end says how the body goes on).
+inline bool operand_number(const NumberTerm* t, NumberRun& run, double* out) {
   switch (t->kind) {
     case TERM_VAR: *out = variable_number(t->stab); return true;
     case TERM_CONST: *out = num_of(t->constant); return true;
     case TERM_TREE: *out = plan_number(t->plan->root); return true;
     case TERM_CALL: return call_number(t, run, out);
-    default: {
-      double l, r;
-      if (!term_number(t->left, run, &l) || !term_number(t->right, run, &r)) return false;
-      *out = t->op == O_ADD ? l + r : apply_numeric(t->op, l, r);
-      return true;
-    }
+    default: return term_number(t, run, out);
   }
+}
+
+// An operator term's number, its operands left first.
+inline bool binary_number(const NumberTerm* t, NumberRun& run, double* out) {
+  double l, r;
+  if (!operand_number(t->left, run, &l) || !operand_number(t->right, run, &r)) return false;
+  *out = t->op == O_ADD ? l + r : apply_numeric(t->op, l, r);
+  return true;
+}
+
+[[gnu::noinline]] bool term_number(const NumberTerm* t, NumberRun& run, double* out) {
+  return binary_number(t, run, out);
 }
 
 // A call of sub, a number body, with the number x at sp in scalar context: its value goes into
@@ -394,13 +458,19 @@ template <bool INTO>
 bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, double* out) {
   ExecState& e = interp.exec;
   ValueState& values = interp.values;
-  int fill = start_number_call(node[1].ptr.stab, sub, x, sp, into);
+  STAB* stab = node[1].ptr.stab;
+  const NumberBody* body = sub->number_body;
+  check_number_room(stab);
+  int fill = save_stack_fill();
+  STRVAL* local = body->local ? stab_scalar(body->local) : nullptr;
+  CallFrame* frame = push_number_frame(sub, stab, x, into, local);
+  if (++sub->depth == 100 && interp.settings.warnings) deep_recursion(stab);
   int32_t floor = values.temps_floor;
   int32_t raised = values.temps_top;
   values.temps_floor = raised;
-  const NumberBody* body = sub->number_body;
-  NumberRun run{body, sp, save_stack_fill(), -1, interp.pattern.cur_spat, RUN_GOING, nullptr};
-  const NumberStep* s = body->steps;
+  NumberRun run{body, sp, fill + 1, -1, nullptr, RUN_GOING, nullptr};
+  // The local was made with the frame: the run starts after it.
+  const NumberStep* s = body->steps + (local ? 1 : 0);
   double number = 0.0;
   for (;;) {
     e.cur_cmd = s->cmd;
@@ -413,7 +483,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
       s++;
       continue;
     }
-    if (s->value_kind != VALUE_TERM || term_number(s->term, run, &number) ||
+    if (s->value_kind != VALUE_TERM || binary_number(s->term, run, &number) ||
         run.end != RUN_REDO) {
       break;
     }
@@ -427,8 +497,10 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
     if (retired_sub_count) release_retired_subs();
     return false;
   }
-  if (run.entry >= 0) loop_pop_to(run.entry - 1);
-  interp.pattern.cur_spat = run.pattern;
+  if (run.entry >= 0) {
+    loop_pop_to(run.entry - 1);
+    interp.pattern.cur_spat = run.pattern;
+  }
   STRVAL* v = nullptr;
   if (run.end == RUN_ENDED)
     v = run.ended_value;
@@ -455,7 +527,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   if (values.temps_top > raised) temps_free_to(raised);
   values.temps_floor = floor;
   if (copy) str_make_temp(copy);
-  restore_saved_state(fill);
+  pop_number_frame(frame, fill);
   if (retired_sub_count) release_retired_subs();
   if constexpr (INTO) {
     e.last_result = into;

@@ -6,6 +6,7 @@
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/state.h"
+#include "exec/op_routines.h"
 #include "front/cmd.h"
 #include "values/array.h"
 #include "values/hash.h"
@@ -32,7 +33,12 @@ STRVAL* new_record_value(uint8_t kind) {
 }
 
 // Call frames and argument arrays of ended calls, kept for the next calls.
-CallFrame* free_frames = nullptr;  // linked through prev
+}  // namespace
+
+CallFrame* free_frames = nullptr;
+
+namespace {
+
 constexpr int KEPT_ARGUMENT_ARRAYS = 32;
 ARRAY* free_argument_arrays[KEPT_ARGUMENT_ARRAYS];
 int free_argument_count = 0;
@@ -145,6 +151,7 @@ char* buffer_of(STRVAL* v) {
 void restore_frame(STRVAL* r) {
   CallFrame* frame = reinterpret_cast<CallFrame*>(r->text);
   if (frame) {
+    if (frame->local_saved) restore_frame_local(frame);
     interp.exec.cur_cmd = frame->caller;
     interp.exec.cur_frame = frame->prev;
     interp.exec.wantarray = frame->prev ? frame->prev->context : 0;
@@ -220,9 +227,13 @@ bool is_line_count_variable(const STRVAL* value) {
 static void forget_saved_value(STRVAL* v) {
   ARRAY* s = interp.exec.save_stack;
   if (!s) return;
-  for (int i = s->fill; i > 0;) {
+  for (int i = s->fill; i >= 0;) {
     STRVAL* r = s->items[i];
-    if (!r || r->state != SAVE_SCALAR) {
+    if (r && r->state == SAVE_FRAME) {
+      auto* frame = reinterpret_cast<CallFrame*>(r->text);
+      if (frame && frame->local == v) frame->local = nullptr;
+    }
+    if (!r || r->state != SAVE_SCALAR || i == 0) {
       i--;
       continue;
     }
@@ -355,7 +366,7 @@ CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context) {
     // The record and the own value keep what they were given when the frame was made.
     free_frames = frame->prev;
   } else {
-    frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
+    frame = new_call_frame();
   }
   ExecState& e = interp.exec;
   frame->sub = sub;
@@ -368,11 +379,47 @@ CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context) {
   frame->context = static_cast<int16_t>(context);
   frame->has_args = 0;
   frame->result_value = nullptr;
+  frame->local_saved = false;
   // The record is part of the frame, so a call allocates no value for it.
   frame->record.state = SAVE_FRAME;
   frame->record.text = reinterpret_cast<char*>(frame);
   push(&frame->record);
   return frame;
+}
+
+void forget_saved_values() {
+  if (!saved_value_release) saved_value_release = forget_saved_value;
+}
+
+CallFrame* new_call_frame() {
+  auto* frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
+  frame->record.state = SAVE_FRAME;
+  frame->record.text = reinterpret_cast<char*>(frame);
+  return frame;
+}
+
+void push_saved_record(STRVAL* r) {
+  push(r);
+}
+
+void set_own_number(CallFrame* frame, double x) {
+  if (!frame->own_copy) frame->own_copy = str_new(0);
+  set_number(frame->own_copy, x);
+  frame->own_copy->flags = static_cast<uint8_t>(frame->own_copy->flags & ~TEMP);
+}
+
+void release_frame_arguments(CallFrame* frame) {
+  StabRecord* rec = stab_rec(interp.sym.underscore);
+  if (rec->array == frame->args) rec->array = nullptr;
+  release_argument_array(frame);
+  rec->array = frame->saved_args;
+}
+
+void drop_local_buffer(STRVAL* v) {
+  if (v->capacity) mem_free(buffer_of(v));
+  v->text = nullptr;
+  v->capacity = 0;
+  v->state = STATE_NORMAL;
 }
 
 ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values) {

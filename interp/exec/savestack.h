@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "driver/state.h"
+#include "front/cmd.h"
 #include "values/array.h"
+#include "values/stab.h"
 #include "values/strval.h"
 
 namespace vesk {
@@ -49,6 +51,11 @@ struct CallFrame {
   STRVAL* result_value;  // a value of the caller's that a scalar return may copy its value
                          // into, the caller reading it at once (see call_direct_operand), or null
   ARRAY* own_args;       // the frame's own @_ over own_copy alone (kept with the frame), or null
+  bool local_saved;      // a number call's `local($x)` is saved in the frame (see
+                         // push_number_frame), counted in saved_scalars
+  uint8_t local_num_ok;  // the saved number's flag and the saved union
+  decltype(STRVAL::u) local_u;
+  STRVAL* local;  // the variable that local restores (null once a release made it forget it)
 };
 
 // Creates the (empty) save stack in interp.exec.save_stack, pre-extended to 64 slots.
@@ -102,5 +109,138 @@ ARRAY* frame_own_arguments(CallFrame* frame, STAB* symbol);
 // Pops and restores records while the fill is above base. base < -1 is the fatal error
 // "panic: corrupt saved stack index"; an unknown record "panic: restorelist inconsistency".
 void restore_saved_state(int base);
+
+// ---- number calls -----------------------------------------------------------------------------
+
+// Call frames of ended calls, kept for the next calls (linked through prev).
+extern CallFrame* free_frames;
+
+// A new call frame (none is kept), its record made.
+CallFrame* new_call_frame();
+// Makes releases of saved values look for them on the save stack (done at the first save).
+void forget_saved_values();
+// Pushes a record, the stack being full.
+void push_saved_record(STRVAL* r);
+// The frame's own value holding x, for a value that is not in its normal state.
+void set_own_number(CallFrame* frame, double x);
+// The unwinding of the frame's @_ when it is not its own array as the call left it.
+void release_frame_arguments(CallFrame* frame);
+// A local's value no longer in its normal state loses its buffer before it is put back.
+void drop_local_buffer(STRVAL* v);
+
+// The frame of a call of sub through stab in scalar context whose one argument is the number
+// x, pushed and made current as save_call_frame and the call's start make it (a scalar return
+// may copy into into), @_ over the frame's own value holding x. local, when not null (a plain
+// variable: no magic, no marker), is saved and takes x as `local($x) = @_` does; a local holding
+// a number or nothing is saved in the frame itself, which puts it back when it is unwound.
+inline CallFrame* push_number_frame(SUBR* sub, STAB* stab, double x, STRVAL* into, STRVAL* local) {
+  CallFrame* frame = free_frames;
+  if (frame) [[likely]]
+    free_frames = frame->prev;
+  else
+    frame = new_call_frame();
+  ExecState& e = interp.exec;
+  frame->sub = sub;
+  frame->stab = stab;
+  frame->prev = e.cur_frame;
+  frame->caller = e.cur_cmd;
+  frame->depth = sub->depth;
+  frame->context = 0;
+  frame->result_value = into;
+  ARRAY* s = e.save_stack;
+  if (s && s->fill < s->max) [[likely]]
+    s->items[++s->fill] = &frame->record;
+  else
+    push_saved_record(&frame->record);
+  e.cur_frame = frame;
+  e.wantarray = 0;
+  STRVAL* own = frame->own_copy;
+  if (own && own->state == STATE_NORMAL) [[likely]] {
+    own->u.num = x;
+    own->num_ok = 1;
+    own->flags = 0;
+  } else {
+    set_own_number(frame, x);
+    own = frame->own_copy;
+  }
+  STAB* underscore = interp.sym.underscore;
+  ARRAY* a = frame->own_args;
+  if (a && a->max == 0 && a->items == a->base && !a->kept) [[likely]] {
+    a->items[0] = own;
+    a->fill = 0;
+    a->flags = ALIASES;
+  } else {
+    a = frame_own_arguments(frame, underscore);
+  }
+  StabRecord* rec = stab_rec(underscore);
+  frame->saved_args = rec->array;
+  frame->args = a;
+  frame->has_args = 1;
+  rec->array = a;
+  frame->local_saved = false;
+  if (!local) return frame;
+  if (!(local->flags & TEXT_OK)) [[likely]] {
+    if (!saved_value_release) [[unlikely]]
+      forget_saved_values();
+    frame->local_saved = true;
+    frame->local = local;
+    frame->local_num_ok = local->num_ok;
+    frame->local_u = local->u;
+    e.saved_scalars++;
+    e.saved_mask |= saved_value_bit(local);
+  } else {
+    save_scalar(local);
+  }
+  if (local->state == STATE_NORMAL) [[likely]] {
+    local->u.num = x;
+    local->num_ok = 1;
+    local->flags = 0;
+  } else {
+    str_assign(local, own);
+  }
+  return frame;
+}
+
+// Puts back the local a number call's frame saved (as the restore of a scalar record puts back
+// a saved number): the value holds the saved number, or nothing, and no text.
+inline void restore_frame_local(CallFrame* frame) {
+  ExecState& e = interp.exec;
+  frame->local_saved = false;
+  if (--e.saved_scalars == 0) e.saved_mask = 0;
+  STRVAL* v = frame->local;
+  if (!v) return;
+  if (v->state != STATE_NORMAL) [[unlikely]]
+    drop_local_buffer(v);
+  v->length = 0;
+  v->flags = 0;
+  v->num_ok = frame->local_num_ok;
+  v->u = frame->local_u;
+  if (v->link) str_set_magic(v);
+}
+
+// Unwinds a number call: the save stack back to fill (its fill before the frame), the frame
+// and its local put back without the general loop when the frame is all there is.
+inline void pop_number_frame(CallFrame* frame, int fill) {
+  ExecState& e = interp.exec;
+  ARRAY* s = e.save_stack;
+  if (s->fill != fill + 1 || s->items[fill + 1] != &frame->record) [[unlikely]] {
+    restore_saved_state(fill);
+    return;
+  }
+  s->items[fill + 1] = nullptr;
+  s->fill = static_cast<int16_t>(fill);
+  if (frame->local_saved) restore_frame_local(frame);
+  e.cur_cmd = frame->caller;
+  e.cur_frame = frame->prev;
+  e.wantarray = frame->prev ? frame->prev->context : 0;
+  frame->sub->depth = frame->depth;
+  ARRAY* a = frame->args;
+  if (a == frame->own_args && !a->kept) [[likely]]
+    stab_rec(interp.sym.underscore)->array = frame->saved_args;
+  else
+    release_frame_arguments(frame);
+  frame->prev = free_frames;
+  free_frames = frame;
+}
 
 }  // namespace vesk
