@@ -79,6 +79,26 @@ struct NumberBody {
   NumberTerm terms[MAX_TERMS];
 };
 
+// A number body's call in progress. Its call frame is made only when something may look at it:
+// before the body calls a subroutine the general way (which may ask `caller`, die, or jump),
+// the frames of every number call in progress that has none are made, oldest first. Until
+// then the call keeps what unwinding it needs here, and the command loop's state (the current
+// frame, @_, wantarray) stays as the caller left it, as nothing that runs can see it.
+struct NumberFrame {
+  NumberFrame* prev;  // the call below (older), or null
+  NumberFrame* next;  // the call above, when there is one
+  CallFrame* frame;   // the call frame once made, else null
+  SUBR* sub;
+  STAB* stab;
+  CMD* caller;        // the command that made the call
+  STRVAL* into;       // the value a scalar return may copy into, or null
+  STRVAL* local;      // the local variable whose number or nothing is saved here, or null
+  decltype(STRVAL::u) local_u;
+  double x;           // the argument
+  int32_t depth;      // sub's depth before the call
+  uint8_t local_num_ok;
+};
+
 namespace {
 
 // ---- compiling ------------------------------------------------------------------------------
@@ -346,6 +366,45 @@ inline bool guard_truth(const NumberStep& s) {
   return yes != s.inverted;
 }
 
+// Makes the call frames of the number calls in progress that have none, oldest first: each is
+// pushed as its call would have pushed it, with its local.
+[[gnu::noinline]] void make_number_frames() {
+  NumberFrame* nf = interp.exec.number_frames;
+  if (!nf || nf->frame) return;
+  while (nf->prev && !nf->prev->frame) nf = nf->prev;
+  for (; nf; nf = nf == interp.exec.number_frames ? nullptr : nf->next) {
+    nf->frame = make_number_frame(nf->sub, nf->stab, nf->caller, nf->depth, nf->x, nf->into,
+                                  nf->local, nf->local_u, nf->local_num_ok);
+  }
+}
+
+// Puts back what a number call without a frame changed: its local, sub's depth and the current
+// command.
+inline void unwind_frameless(const NumberFrame& nf) {
+  if (STRVAL* v = nf.local) {
+    if (v->state != STATE_NORMAL) [[unlikely]]
+      drop_local_buffer(v);
+    v->length = 0;
+    v->flags = 0;
+    v->num_ok = nf.local_num_ok;
+    v->u = nf.local_u;
+    if (v->link) str_set_magic(v);
+  }
+  nf.sub->depth = nf.depth;
+  interp.exec.cur_cmd = nf.caller;
+}
+
+// A fatal error unwinding through a number call: one without a frame is put back here (it is
+// newer than anything the save stack holds); one with a frame is left to the save stack.
+struct NumberFrameUnwind {
+  NumberFrame* nf;
+  ~NumberFrameUnwind() {
+    if (!nf) return;
+    if (!nf->frame) unwind_frameless(*nf);
+    interp.exec.number_frames = nf->prev;
+  }
+};
+
 template <bool INTO>
 bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, double* out);
 
@@ -394,6 +453,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
 // A call of a subroutine that is no number body (or not now), made the general way above the
 // body's stack position; its value's number in *out. False with a jump pending.
 [[gnu::noinline]] bool general_number_call(ARG* node, double x, NumberRun& run, double* out) {
+  make_number_frames();
   if (run.entry < 0) {
     run.entry = push_body_entry(run.body->block, run.sp);
     run.pattern = interp.pattern.cur_spat;
@@ -462,9 +522,40 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   const NumberBody* body = sub->number_body;
   check_number_room(stab);
   int fill = save_stack_fill();
-  STRVAL* local = body->local ? stab_scalar(body->local) : nullptr;
-  CallFrame* frame = push_number_frame(sub, stab, x, into, local);
+  NumberFrame nf;
+  nf.prev = e.number_frames;
+  nf.frame = nullptr;
+  nf.sub = sub;
+  nf.stab = stab;
+  nf.caller = e.cur_cmd;
+  nf.into = into;
+  nf.x = x;
+  nf.depth = sub->depth;
+  nf.local = nullptr;
+  if (nf.prev) nf.prev->next = &nf;
+  e.number_frames = &nf;
+  NumberFrameUnwind unwind{&nf};
   if (++sub->depth == 100 && interp.settings.warnings) deep_recursion(stab);
+  STRVAL* local = body->local ? stab_scalar(body->local) : nullptr;
+  if (local) {
+    // `local($x) = @_`: a number or nothing is saved here, a text on the save stack.
+    if (!(local->flags & TEXT_OK)) [[likely]] {
+      nf.local = local;
+      nf.local_u = local->u;
+      nf.local_num_ok = local->num_ok;
+    } else {
+      make_number_frames();
+      save_scalar(local);
+    }
+    if (local->state == STATE_NORMAL) [[likely]] {
+      local->u.num = x;
+      local->num_ok = 1;
+      local->flags = 0;
+    } else {
+      make_number_frames();
+      str_assign(local, e.cur_frame->own_copy);
+    }
+  }
   int32_t floor = values.temps_floor;
   int32_t raised = values.temps_top;
   values.temps_floor = raised;
@@ -492,8 +583,11 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   }
   if (run.end == RUN_OUT) {
     // Temporaries may carry what the jump takes along: the caller's statement releases them.
+    // A jump comes from a call made the general way: the frame is made.
     values.temps_floor = floor;
     restore_saved_state(fill);
+    e.number_frames = nf.prev;
+    unwind.nf = nullptr;
     if (retired_sub_count) release_retired_subs();
     return false;
   }
@@ -527,7 +621,12 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   if (values.temps_top > raised) temps_free_to(raised);
   values.temps_floor = floor;
   if (copy) str_make_temp(copy);
-  pop_number_frame(frame, fill);
+  if (nf.frame)
+    pop_number_frame(nf.frame, fill);
+  else
+    unwind_frameless(nf);
+  e.number_frames = nf.prev;
+  unwind.nf = nullptr;
   if (retired_sub_count) release_retired_subs();
   if constexpr (INTO) {
     e.last_result = into;

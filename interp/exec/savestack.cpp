@@ -43,6 +43,14 @@ constexpr int KEPT_ARGUMENT_ARRAYS = 32;
 ARRAY* free_argument_arrays[KEPT_ARGUMENT_ARRAYS];
 int free_argument_count = 0;
 
+// A new call frame (none is kept), its record made.
+CallFrame* new_call_frame() {
+  auto* frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
+  frame->record.state = SAVE_FRAME;
+  frame->record.text = reinterpret_cast<char*>(frame);
+  return frame;
+}
+
 void release_argument_array(CallFrame* frame) {
   // The values the call stored into its @_ go now; the array itself waits for the next call,
   // in the frame when it is the frame's own.
@@ -391,21 +399,44 @@ void forget_saved_values() {
   if (!saved_value_release) saved_value_release = forget_saved_value;
 }
 
-CallFrame* new_call_frame() {
-  auto* frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
-  frame->record.state = SAVE_FRAME;
-  frame->record.text = reinterpret_cast<char*>(frame);
-  return frame;
-}
-
-void push_saved_record(STRVAL* r) {
-  push(r);
-}
-
-void set_own_number(CallFrame* frame, double x) {
+CallFrame* make_number_frame(SUBR* sub, STAB* stab, CMD* caller, int32_t depth, double x,
+                             STRVAL* into, STRVAL* local, decltype(STRVAL::u) saved_u,
+                             uint8_t saved_num_ok) {
+  CallFrame* frame = free_frames;
+  if (frame)
+    free_frames = frame->prev;
+  else
+    frame = new_call_frame();
+  ExecState& e = interp.exec;
+  frame->sub = sub;
+  frame->stab = stab;
+  frame->prev = e.cur_frame;
+  frame->caller = caller;
+  frame->depth = depth;
+  frame->context = 0;
+  frame->result_value = into;
+  push(&frame->record);
+  e.cur_frame = frame;
+  e.wantarray = 0;
   if (!frame->own_copy) frame->own_copy = str_new(0);
   set_number(frame->own_copy, x);
-  frame->own_copy->flags = static_cast<uint8_t>(frame->own_copy->flags & ~TEMP);
+  STAB* underscore = interp.sym.underscore;
+  ARRAY* a = frame_own_arguments(frame, underscore);
+  StabRecord* rec = stab_rec(underscore);
+  frame->saved_args = rec->array;
+  frame->args = a;
+  frame->has_args = 1;
+  rec->array = a;
+  frame->local_saved = local != nullptr;
+  if (local) {
+    forget_saved_values();
+    frame->local = local;
+    frame->local_u = saved_u;
+    frame->local_num_ok = saved_num_ok;
+    e.saved_scalars++;
+    e.saved_mask |= saved_value_bit(local);
+  }
+  return frame;
 }
 
 void release_frame_arguments(CallFrame* frame) {

@@ -115,91 +115,19 @@ void restore_saved_state(int base);
 // Call frames of ended calls, kept for the next calls (linked through prev).
 extern CallFrame* free_frames;
 
-// A new call frame (none is kept), its record made.
-CallFrame* new_call_frame();
-// Makes releases of saved values look for them on the save stack (done at the first save).
-void forget_saved_values();
-// Pushes a record, the stack being full.
-void push_saved_record(STRVAL* r);
-// The frame's own value holding x, for a value that is not in its normal state.
-void set_own_number(CallFrame* frame, double x);
 // The unwinding of the frame's @_ when it is not its own array as the call left it.
 void release_frame_arguments(CallFrame* frame);
 // A local's value no longer in its normal state loses its buffer before it is put back.
 void drop_local_buffer(STRVAL* v);
 
-// The frame of a call of sub through stab in scalar context whose one argument is the number
-// x, pushed and made current as save_call_frame and the call's start make it (a scalar return
-// may copy into into), @_ over the frame's own value holding x. local, when not null (a plain
-// variable: no magic, no marker), is saved and takes x as `local($x) = @_` does; a local holding
-// a number or nothing is saved in the frame itself, which puts it back when it is unwound.
-inline CallFrame* push_number_frame(SUBR* sub, STAB* stab, double x, STRVAL* into, STRVAL* local) {
-  CallFrame* frame = free_frames;
-  if (frame) [[likely]]
-    free_frames = frame->prev;
-  else
-    frame = new_call_frame();
-  ExecState& e = interp.exec;
-  frame->sub = sub;
-  frame->stab = stab;
-  frame->prev = e.cur_frame;
-  frame->caller = e.cur_cmd;
-  frame->depth = sub->depth;
-  frame->context = 0;
-  frame->result_value = into;
-  ARRAY* s = e.save_stack;
-  if (s && s->fill < s->max) [[likely]]
-    s->items[++s->fill] = &frame->record;
-  else
-    push_saved_record(&frame->record);
-  e.cur_frame = frame;
-  e.wantarray = 0;
-  STRVAL* own = frame->own_copy;
-  if (own && own->state == STATE_NORMAL) [[likely]] {
-    own->u.num = x;
-    own->num_ok = 1;
-    own->flags = 0;
-  } else {
-    set_own_number(frame, x);
-    own = frame->own_copy;
-  }
-  STAB* underscore = interp.sym.underscore;
-  ARRAY* a = frame->own_args;
-  if (a && a->max == 0 && a->items == a->base && !a->kept) [[likely]] {
-    a->items[0] = own;
-    a->fill = 0;
-    a->flags = ALIASES;
-  } else {
-    a = frame_own_arguments(frame, underscore);
-  }
-  StabRecord* rec = stab_rec(underscore);
-  frame->saved_args = rec->array;
-  frame->args = a;
-  frame->has_args = 1;
-  rec->array = a;
-  frame->local_saved = false;
-  if (!local) return frame;
-  if (!(local->flags & TEXT_OK)) [[likely]] {
-    if (!saved_value_release) [[unlikely]]
-      forget_saved_values();
-    frame->local_saved = true;
-    frame->local = local;
-    frame->local_num_ok = local->num_ok;
-    frame->local_u = local->u;
-    e.saved_scalars++;
-    e.saved_mask |= saved_value_bit(local);
-  } else {
-    save_scalar(local);
-  }
-  if (local->state == STATE_NORMAL) [[likely]] {
-    local->u.num = x;
-    local->num_ok = 1;
-    local->flags = 0;
-  } else {
-    str_assign(local, own);
-  }
-  return frame;
-}
+// The frame of a number body's call (see number_sub.h) made after the call began: the call of
+// sub through stab by the command caller, sub's depth before it being depth, in scalar context
+// (a scalar return may copy into into), @_ over the frame's own value holding x; pushed and
+// made current. local, when not null, is the call's local variable whose saved number or
+// nothing (saved_u, saved_num_ok) the frame keeps and puts back when it is unwound.
+CallFrame* make_number_frame(SUBR* sub, STAB* stab, CMD* caller, int32_t depth, double x,
+                             STRVAL* into, STRVAL* local, decltype(STRVAL::u) saved_u,
+                             uint8_t saved_num_ok);
 
 // Puts back the local a number call's frame saved (as the restore of a scalar record puts back
 // a saved number): the value holds the saved number, or nothing, and no text.
