@@ -84,19 +84,30 @@ struct NumberBody {
 // the frames of every number call in progress that has none are made, oldest first. Until
 // then the call keeps what unwinding it needs here, and the command loop's state (the current
 // frame, @_, wantarray) stays as the caller left it, as nothing that runs can see it.
+// How a body's run goes on: on, out with a jump pending for an outer loop, again from its first
+// step (a `redo`), or ended by a jump that gave its value.
+enum RunEnd : uint8_t { RUN_GOING, RUN_OUT, RUN_REDO, RUN_ENDED };
+
 struct NumberFrame {
   NumberFrame* prev;  // the call below (older), or null
   NumberFrame* next;  // the call above, when there is one
   CallFrame* frame;   // the call frame once made, else null
   SUBR* sub;
   STAB* stab;
+  const NumberBody* body;
   CMD* caller;        // the command that made the call
   STRVAL* into;       // the value a scalar return may copy into, or null
   STRVAL* local;      // the local variable whose number or nothing is saved here, or null
   decltype(STRVAL::u) local_u;
   double x;           // the argument
   int32_t depth;      // sub's depth before the call
+  int32_t sp;         // the call's stack position
+  int32_t fill;       // once the frame is made: the save-stack fill below it
+  int32_t entry;      // the block's loop-stack entry, -1 until a call the general way pushes it
+  SPAT* pattern;      // the current pattern when the entry was pushed
+  STRVAL* ended_value;  // RUN_ENDED: the body's value
   uint8_t local_num_ok;
+  uint8_t end;        // how the run goes on (RunEnd)
 };
 
 namespace {
@@ -304,20 +315,6 @@ bool compile_steps(NumberBody* body, CMD* first) {
 
 // ---- running --------------------------------------------------------------------------------
 
-// How a body's run goes on: on, out with a jump pending for an outer loop, again from its first
-// step (a `redo`), or ended by a jump that gave its value.
-enum RunEnd : uint8_t { RUN_GOING, RUN_OUT, RUN_REDO, RUN_ENDED };
-
-struct NumberRun {
-  const NumberBody* body;
-  int sp;          // the call's stack position
-  int fill;        // the save-stack fill above the frame (the body's locals lie above it)
-  int entry;       // the block's loop-stack entry, -1 until a call the general way pushes it
-  SPAT* pattern;   // the current pattern when the entry was pushed
-  uint8_t end;
-  STRVAL* ended_value;  // RUN_ENDED: the body's value
-};
-
 // Whether a call of sub may run as a number body's now.
 inline bool number_call_ready(const SUBR* sub) {
   if (!sub || sub->number_state != NUMBER_BODY || signals_pending || interp.exec.goto_target)
@@ -373,6 +370,9 @@ inline bool guard_truth(const NumberStep& s) {
   if (!nf || nf->frame) return;
   while (nf->prev && !nf->prev->frame) nf = nf->prev;
   for (; nf; nf = nf == interp.exec.number_frames ? nullptr : nf->next) {
+    nf->fill = save_stack_fill();
+    if (nf->fill + 3 + CALL_SLOT_RESERVE > static_cast<int>(MAX_SLOTS))
+      fatal("Recursion too deep in subroutine \"%s\"", stab_name(nf->stab));
     nf->frame = make_number_frame(nf->sub, nf->stab, nf->caller, nf->depth, nf->x, nf->into,
                                   nf->local, nf->local_u, nf->local_num_ok);
   }
@@ -408,14 +408,14 @@ struct NumberFrameUnwind {
 template <bool INTO>
 bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, double* out);
 
-// check_room for a number call, which pushes one record (a local holding text, two more) and
-// leaves the value stack and the loop stack as they are.
+// check_room for a number call, which leaves the value stack and the loop stack as they are and
+// pushes nothing on the save stack until its frame is made (make_number_frames checks then).
 [[gnu::always_inline]] inline void check_number_room(STAB* stab) {
   ExecState& e = interp.exec;
   uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   constexpr int most = static_cast<int>(MAX_SLOTS) - CALL_SLOT_RESERVE;
   if (e.native_stack_origin - here + CALL_STACK_RESERVE > e.native_stack_room ||
-      interp.values.temps_top > most || save_stack_fill() + 3 > most) [[unlikely]] {
+      interp.values.temps_top > most) [[unlikely]] {
     check_call_room_closely(stab, 0, 3, here);
   }
 }
@@ -426,11 +426,11 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
 
 // A jump is pending after a call the body made: it is the body's when it reaches the block's
 // entry.
-[[gnu::noinline]] void take_jump(NumberRun& run) {
+[[gnu::noinline]] void take_jump(NumberFrame& run) {
   run.end = RUN_OUT;
   if (run.entry < 0) return;
   STRVAL* value;
-  switch (end_body_jump(run.entry, run.fill, run.sp, run.pattern, &value)) {
+  switch (end_body_jump(run.entry, run.fill + 1, run.sp, run.pattern, &value)) {
     case BODY_JUMP_OUT: return;
     case BODY_JUMP_REDO: run.end = RUN_REDO; break;
     case BODY_JUMP_RETURNED:
@@ -452,7 +452,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
 
 // A call of a subroutine that is no number body (or not now), made the general way above the
 // body's stack position; its value's number in *out. False with a jump pending.
-[[gnu::noinline]] bool general_number_call(ARG* node, double x, NumberRun& run, double* out) {
+[[gnu::noinline]] bool general_number_call(ARG* node, double x, NumberFrame& run, double* out) {
   make_number_frames();
   if (run.entry < 0) {
     run.entry = push_body_entry(run.body->block, run.sp);
@@ -466,7 +466,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   return true;
 }
 
-bool term_number(const NumberTerm* t, NumberRun& run, double* out);
+bool term_number(const NumberTerm* t, NumberFrame& run, double* out);
 
 // The number a call's argument gives.
 inline double argument_of(const NumberTerm* t) {
@@ -476,7 +476,7 @@ inline double argument_of(const NumberTerm* t) {
   return t->arg_op == O_ADD ? l + t->arg_constant : l * t->arg_constant;
 }
 
-inline bool call_number(const NumberTerm* t, NumberRun& run, double* out) {
+inline bool call_number(const NumberTerm* t, NumberFrame& run, double* out) {
   double x = argument_of(t);
   ARG* node = t->call;
   SUBR* sub = stab_rec(node[1].ptr.stab)->sub;
@@ -488,7 +488,7 @@ inline bool call_number(const NumberTerm* t, NumberRun& run, double* out) {
 
 // An operand's number in *out (the leaves and calls here, an operator by term_number); false
 // when a call in it left a jump pending (run.end says how the body goes on).
-inline bool operand_number(const NumberTerm* t, NumberRun& run, double* out) {
+inline bool operand_number(const NumberTerm* t, NumberFrame& run, double* out) {
   switch (t->kind) {
     case TERM_VAR: *out = variable_number(t->stab); return true;
     case TERM_CONST: *out = num_of(t->constant); return true;
@@ -499,14 +499,14 @@ inline bool operand_number(const NumberTerm* t, NumberRun& run, double* out) {
 }
 
 // An operator term's number, its operands left first.
-inline bool binary_number(const NumberTerm* t, NumberRun& run, double* out) {
+inline bool binary_number(const NumberTerm* t, NumberFrame& run, double* out) {
   double l, r;
   if (!operand_number(t->left, run, &l) || !operand_number(t->right, run, &r)) return false;
   *out = t->op == O_ADD ? l + r : apply_numeric(t->op, l, r);
   return true;
 }
 
-[[gnu::noinline]] bool term_number(const NumberTerm* t, NumberRun& run, double* out) {
+[[gnu::noinline]] bool term_number(const NumberTerm* t, NumberFrame& run, double* out) {
   return binary_number(t, run, out);
 }
 
@@ -521,12 +521,15 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   STAB* stab = node[1].ptr.stab;
   const NumberBody* body = sub->number_body;
   check_number_room(stab);
-  int fill = save_stack_fill();
   NumberFrame nf;
   nf.prev = e.number_frames;
   nf.frame = nullptr;
   nf.sub = sub;
   nf.stab = stab;
+  nf.body = body;
+  nf.sp = sp;
+  nf.entry = -1;
+  nf.end = RUN_GOING;
   nf.caller = e.cur_cmd;
   nf.into = into;
   nf.x = x;
@@ -559,7 +562,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   int32_t floor = values.temps_floor;
   int32_t raised = values.temps_top;
   values.temps_floor = raised;
-  NumberRun run{body, sp, fill + 1, -1, nullptr, RUN_GOING, nullptr};
+  NumberFrame& run = nf;
   // The local was made with the frame: the run starts after it.
   const NumberStep* s = body->steps + (local ? 1 : 0);
   double number = 0.0;
@@ -585,7 +588,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
     // Temporaries may carry what the jump takes along: the caller's statement releases them.
     // A jump comes from a call made the general way: the frame is made.
     values.temps_floor = floor;
-    restore_saved_state(fill);
+    restore_saved_state(nf.fill);
     e.number_frames = nf.prev;
     unwind.nf = nullptr;
     if (retired_sub_count) release_retired_subs();
@@ -622,7 +625,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   values.temps_floor = floor;
   if (copy) str_make_temp(copy);
   if (nf.frame)
-    pop_number_frame(nf.frame, fill);
+    pop_number_frame(nf.frame, nf.fill);
   else
     unwind_frameless(nf);
   e.number_frames = nf.prev;
