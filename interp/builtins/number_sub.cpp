@@ -316,13 +316,14 @@ bool compile_steps(NumberBody* body, CMD* first) {
 // ---- running --------------------------------------------------------------------------------
 
 // Whether a call of sub may run as a number body's now.
+// (The local's variable is checked by the call: see plain_local.)
 inline bool number_call_ready(const SUBR* sub) {
-  if (!sub || sub->number_state != NUMBER_BODY || signals_pending || interp.exec.goto_target)
-    return false;
-  STAB* local = sub->number_body->local;
-  if (!local) return true;
-  // A variable with magic, or a marker, takes the general list assignment.
-  const STRVAL* t = stab_scalar(local);
+  return sub && sub->number_state == NUMBER_BODY && !signals_pending && !interp.exec.goto_target;
+}
+
+// Whether a call's local variable takes its number as `local` of a plain scalar does (one with
+// magic, or a marker, takes the general list assignment).
+inline bool plain_local(const STRVAL* t) {
   static_assert(STATE_ARRAY_MARK >= 0x80 && STATE_HASH_MARK >= 0x80);
   return !t->link && t->state < 0x80;
 }
@@ -380,15 +381,13 @@ inline bool guard_truth(const NumberStep& s) {
 
 // Puts back what a number call without a frame changed: its local, sub's depth and the current
 // command.
+// Nothing but the body ran since the local took its number (anything else makes the frame): the
+// value is in its normal state, without magic, and holds the number alone.
 inline void unwind_frameless(const NumberFrame& nf) {
   if (STRVAL* v = nf.local) {
-    if (v->state != STATE_NORMAL) [[unlikely]]
-      drop_local_buffer(v);
     v->length = 0;
-    v->flags = 0;
     v->num_ok = nf.local_num_ok;
     v->u = nf.local_u;
-    if (v->link) str_set_magic(v);
   }
   nf.sub->depth = nf.depth;
   interp.exec.cur_cmd = nf.caller;
@@ -407,6 +406,12 @@ struct NumberFrameUnwind {
 
 template <bool INTO>
 bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, double* out);
+
+// The value a return of a variable or a constant gives; null for a number.
+inline STRVAL* step_value(const NumberStep& s) {
+  if (s.value_kind == VALUE_TERM) return nullptr;
+  return s.value_kind == VALUE_VAR ? stab_scalar(s.stab) : s.constant;
+}
 
 // check_room for a number call, which leaves the value stack and the loop stack as they are and
 // pushes nothing on the save stack until its frame is made (make_number_frames checks then).
@@ -520,6 +525,14 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   ValueState& values = interp.values;
   STAB* stab = node[1].ptr.stab;
   const NumberBody* body = sub->number_body;
+  STRVAL* local = body->local ? stab_scalar(body->local) : nullptr;
+  if (local && !plain_local(local)) [[unlikely]] {
+    // The general way, as the caller would have taken it.
+    if constexpr (INTO)
+      return false;
+    else
+      return general_number_call(node, x, *e.number_frames, out);
+  }
   check_number_room(stab);
   NumberFrame nf;
   nf.prev = e.number_frames;
@@ -539,7 +552,6 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   e.number_frames = &nf;
   NumberFrameUnwind unwind{&nf};
   if (++sub->depth == 100 && interp.settings.warnings) deep_recursion(stab);
-  STRVAL* local = body->local ? stab_scalar(body->local) : nullptr;
   if (local) {
     // `local($x) = @_`: a number or nothing is saved here, a text on the save stack.
     if (!(local->flags & TEXT_OK)) [[likely]] {
@@ -559,9 +571,9 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
       str_assign(local, e.cur_frame->own_copy);
     }
   }
-  int32_t floor = values.temps_floor;
+  // The body makes no statement temporaries, and a call it makes the general way raises the
+  // floor for its own; what calls leave above the mark (copies of values) goes at the end.
   int32_t raised = values.temps_top;
-  values.temps_floor = raised;
   NumberFrame& run = nf;
   // The local was made with the frame: the run starts after it.
   const NumberStep* s = body->steps + (local ? 1 : 0);
@@ -584,27 +596,25 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
     run.end = RUN_GOING;
     s = body->steps;
   }
-  if (run.end == RUN_OUT) {
-    // Temporaries may carry what the jump takes along: the caller's statement releases them.
-    // A jump comes from a call made the general way: the frame is made.
-    values.temps_floor = floor;
-    restore_saved_state(nf.fill);
-    e.number_frames = nf.prev;
-    unwind.nf = nullptr;
-    if (retired_sub_count) release_retired_subs();
-    return false;
+  STRVAL* v;
+  if (run.end == RUN_GOING && run.entry < 0) [[likely]] {
+    v = step_value(*s);
+  } else {
+    if (run.end == RUN_OUT) {
+      // Temporaries may carry what the jump takes along: the caller's statement releases
+      // them. A jump comes from a call made the general way: the frame is made.
+      restore_saved_state(nf.fill);
+      e.number_frames = nf.prev;
+      unwind.nf = nullptr;
+      if (retired_sub_count) release_retired_subs();
+      return false;
+    }
+    if (run.entry >= 0) {
+      loop_pop_to(run.entry - 1);
+      interp.pattern.cur_spat = run.pattern;
+    }
+    v = run.end == RUN_ENDED ? run.ended_value : step_value(*s);
   }
-  if (run.entry >= 0) {
-    loop_pop_to(run.entry - 1);
-    interp.pattern.cur_spat = run.pattern;
-  }
-  STRVAL* v = nullptr;
-  if (run.end == RUN_ENDED)
-    v = run.ended_value;
-  else if (s->value_kind == VALUE_VAR)
-    v = stab_scalar(s->stab);
-  else if (s->value_kind == VALUE_CONST)
-    v = s->constant;
   // The value is taken before the locals come back. A number wanted of a value that holds
   // none is taken after, from a copy, as a caller reading the call's value would take it.
   STRVAL* copy = nullptr;
@@ -622,7 +632,6 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
     }
   }
   if (values.temps_top > raised) temps_free_to(raised);
-  values.temps_floor = floor;
   if (copy) str_make_temp(copy);
   if (nf.frame)
     pop_number_frame(nf.frame, nf.fill);
@@ -664,6 +673,8 @@ void decide_number_body(SUBR* sub) {
 
 int try_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into) {
   if (!number_call_ready(sub)) return NOT_NUMBER_CALL;
+  STAB* local = sub->number_body->local;
+  if (local && !plain_local(stab_scalar(local))) return NOT_NUMBER_CALL;
   double unused;
   if (!run_number_call<true>(node, sub, x, sp, into, &unused)) return sp;
   stack_base()[sp + 1] = into;
