@@ -36,6 +36,7 @@ struct NumberTerm {
   STRVAL* constant;      // TERM_CONST
   StatementPlan* plan;   // owned. TERM_TREE: the tree; TERM_CALL: its argument's tree
   ARG* call;             // TERM_CALL: the SUBR node
+  bool reads_local;      // TERM_VAR, or the argument's variable: the body's local variable
   STAB* arg_stab;        // TERM_CALL: an argument `$x op constant` (op + - or *), else null
   double arg_constant;
   uint16_t arg_op;
@@ -60,6 +61,7 @@ struct NumberStep {
   bool constant_yes;  // GUARD_CONSTANT: the answer, inversion included
   uint8_t value_kind;
   const StatementPlan* guard_plan;
+  bool guard_reads_local;  // GUARD_TRUTH: the variable is the body's local variable
   STAB* guard_stab;        // GUARD_TRUTH: the variable compared with guard_limit by guard_op
   double guard_limit;
   uint16_t guard_op;
@@ -94,7 +96,6 @@ struct NumberFrame {
   CallFrame* frame;   // the call frame once made, else null
   SUBR* sub;
   STAB* stab;
-  const NumberBody* body;
   CMD* caller;        // the command that made the call
   STRVAL* into;       // the value a scalar return may copy into, or null
   STRVAL* local;      // the local variable whose number or nothing is saved here, or null
@@ -175,7 +176,10 @@ NumberTerm* compile_operand(NumberBody* body, ARG* a) {
   if (a->type == A_STAB) {
     if (!a->ptr.stab) return nullptr;
     NumberTerm* t = new_term(body, TERM_VAR);
-    if (t) t->stab = a->ptr.stab;
+    if (t) {
+      t->stab = a->ptr.stab;
+      t->reads_local = t->stab == body->local;
+    }
     return t;
   }
   if (a->type == A_SINGLE) {
@@ -202,6 +206,7 @@ NumberTerm* compile_operand(NumberBody* body, ARG* a) {
         arg[2].type == A_SINGLE && arg[2].ptr.str->num_ok) {
       // `$n - 1`, the usual argument of a recursion, computed inline.
       t->arg_stab = arg[1].ptr.stab;
+      t->reads_local = t->arg_stab == body->local;
       t->arg_constant = arg[2].ptr.str->u.num;
       t->arg_op = op;
     }
@@ -251,7 +256,7 @@ bool compile_value(NumberBody* body, ARG* node, NumberStep* s) {
 
 // The guard of a guarded return into the step, as quick_condition decides it; false when that
 // may take the general way.
-bool compile_guard(const CMD* c, NumberStep* s) {
+bool compile_guard(const NumberBody* body, const CMD* c, NumberStep* s) {
   uint16_t flags = c->flags;
   uint16_t kind = flags & TEST_KIND_MASK;
   const StatementPlan* plan = c->plan;
@@ -262,6 +267,7 @@ bool compile_guard(const CMD* c, NumberStep* s) {
     s->guard = GUARD_TRUTH;
     if (!plan || !plan->truth) return false;
     s->guard_stab = plan->root->left.stab;
+    s->guard_reads_local = s->guard_stab == body->local;
     s->guard_limit = plan->root->right.num;
     s->guard_op = plan->root->op;
     return true;
@@ -303,7 +309,7 @@ bool compile_steps(NumberBody* body, CMD* first) {
       s->guard = GUARD_NONE;
       if (c->next || !is_direct_return(node) || !compile_value(body, node, s)) return false;
     } else if (c->run_kind == RUN_GUARDED && guarded_return(c)) {
-      if (!compile_guard(c, s) || !compile_value(body, c->body.e.expr, s)) return false;
+      if (!compile_guard(body, c, s) || !compile_value(body, c->body.e.expr, s)) return false;
     } else {
       return false;
     }
@@ -353,10 +359,18 @@ inline void local_number(STAB* stab, double x) {
   }
 }
 
-inline bool guard_truth(const NumberStep& s) {
+// The number of a variable the body reads: its local variable's is the call's argument as long
+// as nothing but number bodies ran since the local took it (the call has no frame yet).
+inline double read_number(STAB* s, bool is_local, const NumberFrame& run) {
+  if (is_local && !run.frame) return run.x;
+  return variable_number(s);
+}
+
+inline bool guard_truth(const NumberStep& s, const NumberFrame& run) {
   bool yes;
   if (s.guard == GUARD_TRUTH)
-    yes = numeric_compare(s.guard_op, variable_number(s.guard_stab), s.guard_limit);
+    yes = numeric_compare(s.guard_op, read_number(s.guard_stab, s.guard_reads_local, run),
+                          s.guard_limit);
   else if (s.guard == GUARD_TREE)
     yes = plan_number(s.guard_plan->root) != 0.0;
   else
@@ -460,7 +474,7 @@ inline STRVAL* step_value(const NumberStep& s) {
 [[gnu::noinline]] bool general_number_call(ARG* node, double x, NumberFrame& run, double* out) {
   make_number_frames();
   if (run.entry < 0) {
-    run.entry = push_body_entry(run.body->block, run.sp);
+    run.entry = push_body_entry(run.sub->number_body->block, run.sp);
     run.pattern = interp.pattern.cur_spat;
   }
   int sp = run.sp + 1;
@@ -474,15 +488,15 @@ inline STRVAL* step_value(const NumberStep& s) {
 bool term_number(const NumberTerm* t, NumberFrame& run, double* out);
 
 // The number a call's argument gives.
-inline double argument_of(const NumberTerm* t) {
+inline double argument_of(const NumberTerm* t, const NumberFrame& run) {
   if (!t->arg_stab) return plan_number(t->plan->root);
-  double l = variable_number(t->arg_stab);
+  double l = read_number(t->arg_stab, t->reads_local, run);
   if (t->arg_op == O_SUBTRACT) return l - t->arg_constant;
   return t->arg_op == O_ADD ? l + t->arg_constant : l * t->arg_constant;
 }
 
 inline bool call_number(const NumberTerm* t, NumberFrame& run, double* out) {
-  double x = argument_of(t);
+  double x = argument_of(t, run);
   ARG* node = t->call;
   SUBR* sub = stab_rec(node[1].ptr.stab)->sub;
   bool done = number_call_ready(sub) ? run_number_call<false>(node, sub, x, run.sp, nullptr, out)
@@ -495,7 +509,7 @@ inline bool call_number(const NumberTerm* t, NumberFrame& run, double* out) {
 // when a call in it left a jump pending (run.end says how the body goes on).
 inline bool operand_number(const NumberTerm* t, NumberFrame& run, double* out) {
   switch (t->kind) {
-    case TERM_VAR: *out = variable_number(t->stab); return true;
+    case TERM_VAR: *out = read_number(t->stab, t->reads_local, run); return true;
     case TERM_CONST: *out = num_of(t->constant); return true;
     case TERM_TREE: *out = plan_number(t->plan->root); return true;
     case TERM_CALL: return call_number(t, run, out);
@@ -539,7 +553,6 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   nf.frame = nullptr;
   nf.sub = sub;
   nf.stab = stab;
-  nf.body = body;
   nf.sp = sp;
   nf.entry = -1;
   nf.end = RUN_GOING;
@@ -585,7 +598,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
       s++;
       continue;
     }
-    if (s->guard != GUARD_NONE && !guard_truth(*s)) {
+    if (s->guard != GUARD_NONE && !guard_truth(*s, run)) {
       s++;
       continue;
     }
