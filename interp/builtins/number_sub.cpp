@@ -104,11 +104,14 @@ struct NumberFrame {
   int32_t depth;      // sub's depth before the call
   int32_t sp;         // the call's stack position
   int32_t fill;       // once the frame is made: the save-stack fill below it
-  int32_t entry;      // the block's loop-stack entry, -1 until a call the general way pushes it
+  // Set once the body has called the general way or a call of it left a jump pending; only then
+  // are the fields below it set.
+  bool general;
+  uint8_t end;        // how the run goes on (RunEnd)
+  int32_t entry;      // the block's loop-stack entry, or -1
   SPAT* pattern;      // the current pattern when the entry was pushed
   STRVAL* ended_value;  // RUN_ENDED: the body's value
   uint8_t local_num_ok;
-  uint8_t end;        // how the run goes on (RunEnd)
 };
 
 namespace {
@@ -447,6 +450,12 @@ inline STRVAL* step_value(const NumberStep& s) {
 // entry.
 [[gnu::noinline]] void take_jump(NumberFrame& run) {
   run.end = RUN_OUT;
+  if (!run.general) {
+    // A number body's call passes it on: this body has no entry for it.
+    run.general = true;
+    run.entry = -1;
+    return;
+  }
   if (run.entry < 0) return;
   STRVAL* value;
   switch (end_body_jump(run.entry, run.fill + 1, run.sp, run.pattern, &value)) {
@@ -473,7 +482,12 @@ inline STRVAL* step_value(const NumberStep& s) {
 // body's stack position; its value's number in *out. False with a jump pending.
 [[gnu::noinline]] bool general_number_call(ARG* node, double x, NumberFrame& run, double* out) {
   make_number_frames();
-  if (run.entry < 0) {
+  if (!run.general) {
+    run.general = true;
+    run.end = RUN_GOING;
+    run.entry = push_body_entry(run.sub->number_body->block, run.sp);
+    run.pattern = interp.pattern.cur_spat;
+  } else if (run.entry < 0) {
     run.entry = push_body_entry(run.sub->number_body->block, run.sp);
     run.pattern = interp.pattern.cur_spat;
   }
@@ -554,8 +568,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   nf.sub = sub;
   nf.stab = stab;
   nf.sp = sp;
-  nf.entry = -1;
-  nf.end = RUN_GOING;
+  nf.general = false;
   nf.caller = e.cur_cmd;
   nf.into = into;
   nf.x = x;
@@ -588,7 +601,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   // floor for its own; what calls leave above the mark (copies of values) goes at the end.
   int32_t raised = values.temps_top;
   NumberFrame& run = nf;
-  // The local was made with the frame: the run starts after it.
+  // The local has its number: the run starts after it.
   const NumberStep* s = body->steps + (local ? 1 : 0);
   double number = 0.0;
   for (;;) {
@@ -610,7 +623,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
     s = body->steps;
   }
   STRVAL* v;
-  if (run.end == RUN_GOING && run.entry < 0) [[likely]] {
+  if (!run.general) [[likely]] {
     v = step_value(*s);
   } else {
     if (run.end == RUN_OUT) {
