@@ -273,7 +273,8 @@ bool compile_guard(const NumberBody* body, const CMD* c, NumberStep* s) {
     s->guard_reads_local = s->guard_stab == body->local;
     s->guard_limit = plan->root->right.num;
     s->guard_op = plan->root->op;
-    return true;
+    return s->guard_op == O_LT || s->guard_op == O_LE || s->guard_op == O_GT ||
+           s->guard_op == O_GE || s->guard_op == O_NE;
   }
   if (c->constant_answer) {
     s->guard = GUARD_CONSTANT;
@@ -369,11 +370,21 @@ inline double read_number(STAB* s, bool is_local, const NumberFrame& run) {
   return variable_number(s);
 }
 
+// A guard's comparison (its op one a truth routine has: not `==`), the commonest first.
+inline bool compare_with(uint16_t op, double l, double r) {
+  if (op == O_LT) [[likely]]
+    return l < r;
+  if (op == O_LE) return l <= r;
+  if (op == O_GT) return l > r;
+  if (op == O_GE) return l >= r;
+  return l != r;
+}
+
 inline bool guard_truth(const NumberStep& s, const NumberFrame& run) {
   bool yes;
   if (s.guard == GUARD_TRUTH)
-    yes = numeric_compare(s.guard_op, read_number(s.guard_stab, s.guard_reads_local, run),
-                          s.guard_limit);
+    yes = compare_with(s.guard_op, read_number(s.guard_stab, s.guard_reads_local, run),
+                       s.guard_limit);
   else if (s.guard == GUARD_TREE)
     yes = plan_number(s.guard_plan->root) != 0.0;
   else
