@@ -613,15 +613,11 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   int32_t raised = values.temps_top;
   NumberFrame& run = nf;
   // The local has its number: the run starts after it.
-  const NumberStep* s = body->steps + (local ? 1 : 0);
+  const NumberStep* first = body->steps + (local ? 1 : 0);
+  const NumberStep* s = first;
   double number = 0.0;
   for (;;) {
     e.cur_cmd = s->cmd;
-    if (s->kind == STEP_LOCAL) {
-      local_number(s->stab, x);
-      s++;
-      continue;
-    }
     if (s->guard != GUARD_NONE && !guard_truth(*s, run)) {
       s++;
       continue;
@@ -630,8 +626,13 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
         run.end != RUN_REDO) {
       break;
     }
+    // A `redo` runs the body again from its first command, the local too.
     run.end = RUN_GOING;
-    s = body->steps;
+    if (local) {
+      e.cur_cmd = body->steps[0].cmd;
+      local_number(body->local, x);
+    }
+    s = first;
   }
   STRVAL* v;
   if (!run.general) [[likely]] {
@@ -670,13 +671,15 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   }
   if (values.temps_top > raised) temps_free_to(raised);
   if (copy) str_make_temp(copy);
-  if (nf.frame)
+  if (nf.frame) [[unlikely]] {
     pop_number_frame(nf.frame, nf.fill);
-  else
+    // Only what runs the general way may have replaced a subroutine.
+    if (retired_sub_count) release_retired_subs();
+  } else {
     unwind_frameless(nf);
+  }
   e.number_frames = nf.prev;
   unwind.nf = nullptr;
-  if (retired_sub_count) release_retired_subs();
   if constexpr (INTO) {
     e.last_result = into;
     e.last_result_count = 0;
