@@ -122,24 +122,6 @@ bool plain_symbol(STAB* s) {
   return s && !(stab_rec(s)->stab_flags & VMAGIC);
 }
 
-// The operators a term may apply, as the evaluator's numeric trees have them (`==` may have to
-// warn about text, and goes the general way).
-bool term_op(uint16_t op) {
-  switch (op) {
-    case O_ADD:
-    case O_SUBTRACT:
-    case O_MULTIPLY:
-    case O_DIVIDE:
-    case O_MODULO:
-    case O_LT:
-    case O_GT:
-    case O_LE:
-    case O_GE:
-    case O_NE: return true;
-    default: return false;
-  }
-}
-
 bool length_item(const ARG* node) {
   return node[0].type == O_ITEM && node[0].len == 1 && node[1].type == A_LENSTAB;
 }
@@ -161,11 +143,12 @@ NumberTerm* new_term(NumberBody* body, uint8_t kind) {
 
 NumberTerm* compile_binary(NumberBody* body, ARG* node);
 
-// The term of a numeric tree (its plan compiled), or null.
-NumberTerm* tree_term(NumberBody* body, ARG* node) {
+// A term of the kind over the numeric tree node (its plan compiled: a tree's number, a call's
+// argument), or null.
+NumberTerm* tree_term(NumberBody* body, uint8_t kind, ARG* node) {
   StatementPlan* plan = number_node_plan(node);
   if (!plan) return nullptr;
-  NumberTerm* t = new_term(body, TERM_TREE);
+  NumberTerm* t = new_term(body, kind);
   if (!t) {
     free_statement_plan(plan);
     return nullptr;
@@ -192,16 +175,10 @@ NumberTerm* compile_operand(NumberBody* body, ARG* a) {
   }
   if (a->type != A_EXPR || (a->flags & LIST_OK)) return nullptr;
   ARG* child = a->ptr.arg;
-  if (is_numeric_tree(child) || length_item(child)) return tree_term(body, child);
+  if (is_numeric_tree(child) || length_item(child)) return tree_term(body, TERM_TREE, child);
   if (number_call_node(child)) {
-    StatementPlan* plan = number_node_plan(child[2].ptr.arg);
-    if (!plan) return nullptr;
-    NumberTerm* t = new_term(body, TERM_CALL);
-    if (!t) {
-      free_statement_plan(plan);
-      return nullptr;
-    }
-    t->plan = plan;
+    NumberTerm* t = tree_term(body, TERM_CALL, child[2].ptr.arg);
+    if (!t) return nullptr;
     t->call = child;
     const ARG* arg = child[2].ptr.arg;
     uint16_t op = arg[0].type;
@@ -220,7 +197,7 @@ NumberTerm* compile_operand(NumberBody* body, ARG* a) {
 
 // The term of an operator node whose operands are terms, or null.
 NumberTerm* compile_binary(NumberBody* body, ARG* node) {
-  if (!term_op(node[0].type) || node[0].len != 2 || node[0].ptr.str->link) return nullptr;
+  if (!tree_op(node[0].type) || node[0].len != 2 || node[0].ptr.str->link) return nullptr;
   NumberTerm* t = new_term(body, TERM_BINARY);
   if (!t) return nullptr;
   t->op = node[0].type;
