@@ -610,6 +610,18 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   }
   STRVAL* v;
   if (!run.general) [[likely]] {
+    // A number wanted of the local variable, which holds the argument while the call has no
+    // frame, is the argument.
+    if constexpr (!INTO) {
+      if (s->value_kind == VALUE_VAR && s->stab == body->local && !nf.frame) {
+        if (values.temps_top > raised) temps_free_to(raised);
+        unwind_frameless(nf);
+        e.number_frames = nf.prev;
+        unwind.nf = nullptr;
+        *out = x;
+        return true;
+      }
+    }
     v = step_value(*s);
   } else {
     if (run.end == JUMPED_OUT) {
