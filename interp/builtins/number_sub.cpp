@@ -386,10 +386,12 @@ inline bool guard_truth(const NumberStep& s, const NumberFrame& run) {
 
 // Puts back what a number call without a frame changed: its local, sub's depth and the current
 // command. Nothing but number bodies ran since the local took its number (anything else makes
-// the frame): the value is in its normal state, without magic, and holds the number alone.
+// the frame): the value is in its normal state and without magic, and holds the number, with
+// its text too when a `length` of it made that.
 inline void unwind_frameless(const NumberFrame& nf) {
   if (STRVAL* v = nf.local) {
     v->length = 0;
+    v->flags = 0;
     v->num_ok = nf.local_num_ok;
     v->u = nf.local_u;
   }
