@@ -244,3 +244,84 @@ $n = 7; for $i (1 .. 4) { $p = &Ps($i + 0); $g = &Gs($i + 0); print "$p $g $n\n"
 3003 3003 7
 6006 6006 7
 10010 10010 7
+=== redo, goto, undef and die in a general subroutine a number body calls
+--- script
+$no = "no";
+sub rd { $r++; redo if $r == 2; 0; }
+sub P { local($n) = @_; return $n if $n < 1; return &rd($n + 0) + &P($n - 1) + 10; }
+sub G { local($n) = @_; if ($no eq "zz") { print "never"; } return $n if $n < 1; return &rd($n + 0) + &G($n - 1) + 10; }
+for $i (1 .. 4) { $r = -1; $p = &P($i + 0); $pr = $r; $r = -1; $g = &G($i + 0); print "$p $g $pr $r\n"; }
+sub gt { goto there if $_[0] == 3; 1; }
+sub Pg { local($n) = @_; return $n if $n < 1; return &gt($n + 0) + &Pg($n - 1); }
+sub Gg { local($n) = @_; if ($no eq "zz") { print "never"; } return $n if $n < 1; return &gt($n + 0) + &Gg($n - 1); }
+$n = "top";
+for $i (1, 2, 1, 2) { $p = &Pg($i + 0); $g = &Gg($i + 0); print "$p $g\n"; }
+$which = "P"; $p = &Pg(5 + 0); print "not reached\n";
+there: print "there $which $n $p\n";
+if ($which eq "P") { $which = "G"; $g = &Gg(5 + 0); print "not reached\n"; goto there; }
+sub un { undef &Pu if $_[0] == 2; undef &Gu if $_[0] == 2; 0; }
+sub Pu { local($n) = @_; return $n if $n < 1; return &un($n + 0) + &Pu($n - 1) + 1; }
+sub Gu { local($n) = @_; if ($no eq "zz") { print "never"; } return $n if $n < 1; return &un($n + 0) + &Gu($n - 1) + 1; }
+for $i (1, 1, 1) { $p = &Pu($i + 0); $g = &Gu($i + 0); print "$p $g\n"; }
+$p = eval { &Pu(3 + 0); }; print "[$p] $n $@";
+$g = eval { &Gu(3 + 0); }; print "[$g] $n $@";
+sub dh { die "in dh\n" if $_[0] == 2; die "in dh" if $_[0] == 3; 0; }
+sub Pd { local($n) = @_; return $n if $n < 1; return &dh($n + 0) + &Pd($n - 1) + 1; }
+sub Gd { local($n) = @_; if ($no eq "zz") { print "never"; } return $n if $n < 1; return &dh($n + 0) + &Gd($n - 1) + 1; }
+for $i (1, 1, 1, 2, 3, 4) { $p = eval { &Pd($i + 0); }; $pe = $@; $g = eval { &Gd($i + 0); }; print "[$p] [$g] $n $pe$@"; }
+--- stdout
+10 10 0 0
+20 20 1 1
+30 30 3 3
+40 40 4 4
+1 1
+2 2
+1 1
+2 2
+there P top 2
+there G top 2
+1 1
+1 1
+1 1
+[] top Can't undef active subroutine at test.vk line 14.
+[] top Can't undef active subroutine at test.vk line 14.
+[1] [1] top [1] [1] top [1] [1] top [] [] top in dh
+in dh
+[] [] top in dh at test.vk line 20.
+in dh at test.vk line 20.
+[] [] top in dh at test.vk line 20.
+in dh at test.vk line 20.
+=== number bodies called from sort blocks and do, over $_, and through an aliased symbol
+--- script
+$no = "no";
+sub Q { local($n) = @_; return $n if $n < 1; return &Q($n - 1) + $n % 4; }
+sub R { local($n) = @_; if ($no eq "zz") { print "never"; } return $n if $n < 1; return &R($n - 1) + $n % 4; }
+@x = (5, 3, 9, 1, 7, 2);
+for $i (1 .. 3) {
+  @s = sort { &Q($a + 0) - &Q($b + 0) || $a - $b; } @x;
+  @t = sort { &R($a + 0) - &R($b + 0) || $a - $b; } @x;
+  print "@s|@t\n";
+}
+for $i (1 .. 3) { $p = &Q($i * 3) . "/" . do Q($i + 1) . "/" . &Q(length("abcd") + 0); $g = &R($i * 3) . "/" . do R($i + 1) . "/" . &R(length("abcd") + 0); print "$p $g\n"; }
+for ($n = 0; $n < 4; $n++) { $p = &Q($n + 1); $g = &R($n + 1); print "$p $g $n|"; } print "\n";
+sub P { local($_) = @_; return $_ if $_ < 1; return &P($_ - 1) + length($_); }
+sub G { local($_) = @_; if ($no eq "zz") { print "never"; } return $_ if $_ < 1; return &G($_ - 1) + length($_); }
+for $k (1 .. 2) { for (10, 2.5, "7x") { $p = &P($_ + 0); print "$_ "; $g = &G($_ + 0); print "$p $g $_|"; } print "\n"; }
+%h = ("a", 3, "b", 12);
+for $v (values %h) { for $_ (values %h) { $ps += &P($_ * 2); $gs += &G($_ * 2); } } print "$ps $gs $h{'a'} $h{'b'}\n";
+*m = *n; $m = "alias";
+sub Pm { local($n) = @_; return $m if $n < 1; return &Pm($n - 1) + $m; }
+sub Gm { local($n) = @_; if ($no eq "zz") { print "never"; } return $m if $n < 1; return &Gm($n - 1) + $m; }
+for $i (1 .. 4) { $p = &Pm($i + 0); $g = &Gm($i + 0); print "$p $g $m $n|"; } print "\n";
+--- stdout
+1 2 3 5 7 9|1 2 3 5 7 9
+1 2 3 5 7 9|1 2 3 5 7 9
+1 2 3 5 7 9|1 2 3 5 7 9
+6/3/6 6/3/6
+9/6/6 9/6/6
+13/6/6 13/6/6
+1 1 0|3 3 1|6 6 2|6 6 3|
+10 11 11 10|2.5 6.5 6.5 2.5|7x 7 7 7x|
+10 11 11 10|2.5 6.5 6.5 2.5|7x 7 7 7x|
+90 90 3 12
+1 1 alias alias|3 3 alias alias|6 6 alias alias|10 10 alias alias|
