@@ -6,6 +6,7 @@
 
 #include "builtins/listops.h"
 #include "builtins/subcall.h"
+#include "driver/diag.h"
 #include "driver/memory.h"
 #include "exec/evaluate.h"
 #include "exec/executor.h"
@@ -35,6 +36,10 @@ struct NumberTerm {
   STRVAL* constant;      // TERM_CONST
   StatementPlan* plan;   // owned. TERM_TREE: the tree; TERM_CALL: its argument's tree
   ARG* call;             // TERM_CALL: the SUBR node
+  bool reads_local;      // TERM_VAR, or the argument's variable: the body's local variable
+  STAB* arg_stab;        // TERM_CALL: an argument `$x op constant` (op + - or *), else null
+  double arg_constant;
+  uint16_t arg_op;
   const NumberTerm* left;
   const NumberTerm* right;
 };
@@ -56,6 +61,10 @@ struct NumberStep {
   bool constant_yes;  // GUARD_CONSTANT: the answer, inversion included
   uint8_t value_kind;
   const StatementPlan* guard_plan;
+  bool guard_reads_local;  // GUARD_TRUTH: the variable is the body's local variable
+  STAB* guard_stab;        // GUARD_TRUTH: the variable compared with guard_limit by guard_op
+  double guard_limit;
+  uint16_t guard_op;
   STAB* stab;         // VALUE_VAR; STEP_LOCAL: the variable
   STRVAL* constant;   // VALUE_CONST
   const NumberTerm* term;
@@ -70,6 +79,39 @@ struct NumberBody {
   int term_count;
   NumberStep steps[MAX_STEPS];
   NumberTerm terms[MAX_TERMS];
+};
+
+// A number body's call in progress. Its call frame is made only when something may look at it:
+// before the body calls a subroutine the general way (which may ask `caller`, die, or jump),
+// the frames of every number call in progress that has none are made, oldest first. Until
+// then the call keeps what unwinding it needs here, and the command loop's state (the current
+// frame, @_, wantarray) stays as the caller left it, as nothing that runs can see it.
+// How a body's run goes on: on, out with a jump pending for an outer loop, again from its first
+// step (a `redo`), or ended by a jump that gave its value.
+enum RunEnd : uint8_t { RUN_GOING, RUN_OUT, RUN_REDO, RUN_ENDED };
+
+struct NumberFrame {
+  NumberFrame* prev;  // the call below (older), or null
+  NumberFrame* next;  // the call above, when there is one
+  CallFrame* frame;   // the call frame once made, else null
+  SUBR* sub;
+  STAB* stab;
+  CMD* caller;        // the command that made the call
+  STRVAL* into;       // the value a scalar return may copy into, or null
+  STRVAL* local;      // the local variable whose number or nothing is saved here, or null
+  decltype(STRVAL::u) local_u;
+  double x;           // the argument
+  int32_t depth;      // sub's depth before the call
+  int32_t sp;         // the call's stack position
+  int32_t fill;       // once the frame is made: the save-stack fill below it
+  // Set once the body has called the general way or a call of it left a jump pending; only then
+  // are the fields below it set.
+  bool general;
+  uint8_t end;        // how the run goes on (RunEnd)
+  int32_t entry;      // the block's loop-stack entry, or -1
+  SPAT* pattern;      // the current pattern when the entry was pushed
+  STRVAL* ended_value;  // RUN_ENDED: the body's value
+  uint8_t local_num_ok;
 };
 
 namespace {
@@ -137,7 +179,10 @@ NumberTerm* compile_operand(NumberBody* body, ARG* a) {
   if (a->type == A_STAB) {
     if (!a->ptr.stab) return nullptr;
     NumberTerm* t = new_term(body, TERM_VAR);
-    if (t) t->stab = a->ptr.stab;
+    if (t) {
+      t->stab = a->ptr.stab;
+      t->reads_local = t->stab == body->local;
+    }
     return t;
   }
   if (a->type == A_SINGLE) {
@@ -158,6 +203,16 @@ NumberTerm* compile_operand(NumberBody* body, ARG* a) {
     }
     t->plan = plan;
     t->call = child;
+    const ARG* arg = child[2].ptr.arg;
+    uint16_t op = arg[0].type;
+    if ((op == O_ADD || op == O_SUBTRACT || op == O_MULTIPLY) && arg[1].type == A_STAB &&
+        arg[2].type == A_SINGLE && arg[2].ptr.str->num_ok) {
+      // `$n - 1`, the usual argument of a recursion, computed inline.
+      t->arg_stab = arg[1].ptr.stab;
+      t->reads_local = t->arg_stab == body->local;
+      t->arg_constant = arg[2].ptr.str->u.num;
+      t->arg_op = op;
+    }
     return t;
   }
   return compile_binary(body, child);
@@ -204,15 +259,21 @@ bool compile_value(NumberBody* body, ARG* node, NumberStep* s) {
 
 // The guard of a guarded return into the step, as quick_condition decides it; false when that
 // may take the general way.
-bool compile_guard(const CMD* c, NumberStep* s) {
+bool compile_guard(const NumberBody* body, const CMD* c, NumberStep* s) {
   uint16_t flags = c->flags;
   uint16_t kind = flags & TEST_KIND_MASK;
   const StatementPlan* plan = c->plan;
   s->inverted = (flags & INVERTED) != 0;
   s->guard_plan = plan;
   if (kind == TEST_NUMCMP) {
+    // The truth routine compares a variable with a constant number (the plan's root).
     s->guard = GUARD_TRUTH;
-    return plan && plan->truth;
+    if (!plan || !plan->truth) return false;
+    s->guard_stab = plan->root->left.stab;
+    s->guard_reads_local = s->guard_stab == body->local;
+    s->guard_limit = plan->root->right.num;
+    s->guard_op = plan->root->op;
+    return true;
   }
   if (c->constant_answer) {
     s->guard = GUARD_CONSTANT;
@@ -251,7 +312,7 @@ bool compile_steps(NumberBody* body, CMD* first) {
       s->guard = GUARD_NONE;
       if (c->next || !is_direct_return(node) || !compile_value(body, node, s)) return false;
     } else if (c->run_kind == RUN_GUARDED && guarded_return(c)) {
-      if (!compile_guard(c, s) || !compile_value(body, c->body.e.expr, s)) return false;
+      if (!compile_guard(body, c, s) || !compile_value(body, c->body.e.expr, s)) return false;
     } else {
       return false;
     }
@@ -263,30 +324,17 @@ bool compile_steps(NumberBody* body, CMD* first) {
 
 // ---- running --------------------------------------------------------------------------------
 
-// How a body's run goes on: on, out with a jump pending for an outer loop, again from its first
-// step (a `redo`), or ended by a jump that gave its value.
-enum RunEnd : uint8_t { RUN_GOING, RUN_OUT, RUN_REDO, RUN_ENDED };
-
-struct NumberRun {
-  const NumberBody* body;
-  int sp;          // the call's stack position
-  int fill;        // the save-stack fill above the frame (the body's locals lie above it)
-  int entry;       // the block's loop-stack entry, -1 until a call the general way pushes it
-  SPAT* pattern;   // the current pattern at entry
-  uint8_t end;
-  STRVAL* ended_value;  // RUN_ENDED: the body's value
-};
-
 // Whether a call of sub may run as a number body's now.
+// (The local's variable is checked by the call: see plain_local.)
 inline bool number_call_ready(const SUBR* sub) {
-  if (!sub || sub->number_state != NUMBER_BODY || signals_pending || interp.exec.goto_target)
-    return false;
-  STAB* local = sub->number_body->local;
-  if (!local) return true;
-  // A variable with magic, or a marker, takes the general list assignment.
-  const STRVAL* t = stab_scalar(local);
-  return !t->link && t->state < 0x80 && t->state != STATE_ARRAY_MARK &&
-         t->state != STATE_HASH_MARK;
+  return sub && sub->number_state == NUMBER_BODY && !signals_pending && !interp.exec.goto_target;
+}
+
+// Whether a call's local variable takes its number as `local` of a plain scalar does (one with
+// magic, or a marker, takes the general list assignment).
+inline bool plain_local(const STRVAL* t) {
+  static_assert(STATE_ARRAY_MARK >= 0x80 && STATE_HASH_MARK >= 0x80);
+  return !t->link && t->state < 0x80;
 }
 
 // The number of a variable, as the evaluator reads a variable operand.
@@ -314,10 +362,18 @@ inline void local_number(STAB* stab, double x) {
   }
 }
 
-inline bool guard_truth(const NumberStep& s) {
+// The number of a variable the body reads: its local variable's is the call's argument as long
+// as nothing but number bodies ran since the local took it (the call has no frame yet).
+inline double read_number(STAB* s, bool is_local, const NumberFrame& run) {
+  if (is_local && !run.frame) return run.x;
+  return variable_number(s);
+}
+
+inline bool guard_truth(const NumberStep& s, const NumberFrame& run) {
   bool yes;
   if (s.guard == GUARD_TRUTH)
-    yes = s.guard_plan->truth(s.guard_plan);
+    yes = numeric_compare(s.guard_op, read_number(s.guard_stab, s.guard_reads_local, run),
+                          s.guard_limit);
   else if (s.guard == GUARD_TREE)
     yes = plan_number(s.guard_plan->root) != 0.0;
   else
@@ -325,30 +381,116 @@ inline bool guard_truth(const NumberStep& s) {
   return yes != s.inverted;
 }
 
+// Makes the call frames of the number calls in progress that have none, oldest first: each is
+// pushed as its call would have pushed it, with its local.
+[[gnu::noinline]] void make_number_frames() {
+  NumberFrame* nf = interp.exec.number_frames;
+  if (!nf || nf->frame) return;
+  while (nf->prev && !nf->prev->frame) nf = nf->prev;
+  for (; nf; nf = nf == interp.exec.number_frames ? nullptr : nf->next) {
+    nf->fill = save_stack_fill();
+    if (nf->fill + 3 + CALL_SLOT_RESERVE > static_cast<int>(MAX_SLOTS))
+      fatal("Recursion too deep in subroutine \"%s\"", stab_name(nf->stab));
+    nf->frame = make_number_frame(nf->sub, nf->stab, nf->caller, nf->depth, nf->x, nf->into,
+                                  nf->local, nf->local_u, nf->local_num_ok);
+  }
+}
+
+// Puts back what a number call without a frame changed: its local, sub's depth and the current
+// command.
+// Nothing but the body ran since the local took its number (anything else makes the frame): the
+// value is in its normal state, without magic, and holds the number alone.
+inline void unwind_frameless(const NumberFrame& nf) {
+  if (STRVAL* v = nf.local) {
+    v->length = 0;
+    v->num_ok = nf.local_num_ok;
+    v->u = nf.local_u;
+  }
+  nf.sub->depth = nf.depth;
+  interp.exec.cur_cmd = nf.caller;
+}
+
+// A fatal error unwinding through a number call: one without a frame is put back here (it is
+// newer than anything the save stack holds); one with a frame is left to the save stack.
+struct NumberFrameUnwind {
+  NumberFrame* nf;
+  ~NumberFrameUnwind() {
+    if (!nf) return;
+    if (!nf->frame) unwind_frameless(*nf);
+    interp.exec.number_frames = nf->prev;
+  }
+};
+
 template <bool INTO>
 bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, double* out);
 
+// The value a return of a variable or a constant gives; null for a number.
+inline STRVAL* step_value(const NumberStep& s) {
+  if (s.value_kind == VALUE_TERM) return nullptr;
+  return s.value_kind == VALUE_VAR ? stab_scalar(s.stab) : s.constant;
+}
+
+// check_room for a number call, which leaves the value stack and the loop stack as they are and
+// pushes nothing on the save stack until its frame is made (make_number_frames checks then).
+[[gnu::always_inline]] inline void check_number_room(STAB* stab) {
+  ExecState& e = interp.exec;
+  uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  constexpr int most = static_cast<int>(MAX_SLOTS) - CALL_SLOT_RESERVE;
+  if (e.native_stack_origin - here + CALL_STACK_RESERVE > e.native_stack_room ||
+      interp.values.temps_top > most) [[unlikely]] {
+    check_call_room_closely(stab, 0, 3, here);
+  }
+}
+
+[[gnu::noinline, gnu::cold]] void deep_recursion(STAB* stab) {
+  warn("Deep recursion on subroutine \"%s\"", stab_name(stab));
+}
+
 // A jump is pending after a call the body made: it is the body's when it reaches the block's
 // entry.
-[[gnu::noinline]] void take_jump(NumberRun& run) {
+[[gnu::noinline]] void take_jump(NumberFrame& run) {
   run.end = RUN_OUT;
+  if (!run.general) {
+    // A number body's call passes it on: this body has no entry for it.
+    run.general = true;
+    run.entry = -1;
+    return;
+  }
   if (run.entry < 0) return;
   STRVAL* value;
-  switch (end_body_jump(run.entry, run.fill, run.sp, run.pattern, &value)) {
+  switch (end_body_jump(run.entry, run.fill + 1, run.sp, run.pattern, &value)) {
     case BODY_JUMP_OUT: return;
-    case BODY_JUMP_REDO: run.end = RUN_REDO; return;
-    case BODY_JUMP_ENDED:
+    case BODY_JUMP_REDO: run.end = RUN_REDO; break;
+    case BODY_JUMP_RETURNED:
+      // The locals are left to the call's unwinding.
       run.end = RUN_ENDED;
       run.ended_value = value;
       run.entry = -1;
       return;
+    case BODY_JUMP_ENDED:
+      run.end = RUN_ENDED;
+      run.ended_value = value;
+      run.entry = -1;
+      break;
   }
+  // The jump's end undid the body's locals: the one its frame keeps as well.
+  CallFrame* frame = interp.exec.cur_frame;
+  if (frame->local_saved) restore_frame_local(frame);
 }
 
 // A call of a subroutine that is no number body (or not now), made the general way above the
 // body's stack position; its value's number in *out. False with a jump pending.
-[[gnu::noinline]] bool general_number_call(ARG* node, double x, NumberRun& run, double* out) {
-  if (run.entry < 0) run.entry = push_body_entry(run.body->block, run.sp);
+[[gnu::noinline]] bool general_number_call(ARG* node, double x, NumberFrame& run, double* out) {
+  make_number_frames();
+  if (!run.general) {
+    run.general = true;
+    run.end = RUN_GOING;
+    run.entry = push_body_entry(run.sub->number_body->block, run.sp);
+    run.pattern = interp.pattern.cur_spat;
+  } else if (run.entry < 0) {
+    run.entry = push_body_entry(run.sub->number_body->block, run.sp);
+    run.pattern = interp.pattern.cur_spat;
+  }
   int sp = run.sp + 1;
   stack_extend(sp, 2);
   int top = call_direct_number(node, x, sp);
@@ -357,10 +499,18 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   return true;
 }
 
-bool term_number(const NumberTerm* t, NumberRun& run, double* out);
+bool term_number(const NumberTerm* t, NumberFrame& run, double* out);
 
-inline bool call_number(const NumberTerm* t, NumberRun& run, double* out) {
-  double x = plan_number(t->plan->root);
+// The number a call's argument gives.
+inline double argument_of(const NumberTerm* t, const NumberFrame& run) {
+  if (!t->arg_stab) return plan_number(t->plan->root);
+  double l = read_number(t->arg_stab, t->reads_local, run);
+  if (t->arg_op == O_SUBTRACT) return l - t->arg_constant;
+  return t->arg_op == O_ADD ? l + t->arg_constant : l * t->arg_constant;
+}
+
+inline bool call_number(const NumberTerm* t, NumberFrame& run, double* out) {
+  double x = argument_of(t, run);
   ARG* node = t->call;
   SUBR* sub = stab_rec(node[1].ptr.stab)->sub;
   bool done = number_call_ready(sub) ? run_number_call<false>(node, sub, x, run.sp, nullptr, out)
@@ -369,21 +519,28 @@ inline bool call_number(const NumberTerm* t, NumberRun& run, double* out) {
   return done;
 }
 
-// The term's number in *out, its operands left first; false when a call in it left a jump
-// pending (run.end says how the body goes on).
-bool term_number(const NumberTerm* t, NumberRun& run, double* out) {
+// An operand's number in *out (the leaves and calls here, an operator by term_number); false
+// when a call in it left a jump pending (run.end says how the body goes on).
+inline bool operand_number(const NumberTerm* t, NumberFrame& run, double* out) {
   switch (t->kind) {
-    case TERM_VAR: *out = variable_number(t->stab); return true;
+    case TERM_VAR: *out = read_number(t->stab, t->reads_local, run); return true;
     case TERM_CONST: *out = num_of(t->constant); return true;
     case TERM_TREE: *out = plan_number(t->plan->root); return true;
     case TERM_CALL: return call_number(t, run, out);
-    default: {
-      double l, r;
-      if (!term_number(t->left, run, &l) || !term_number(t->right, run, &r)) return false;
-      *out = t->op == O_ADD ? l + r : apply_numeric(t->op, l, r);
-      return true;
-    }
+    default: return term_number(t, run, out);
   }
+}
+
+// An operator term's number, its operands left first.
+inline bool binary_number(const NumberTerm* t, NumberFrame& run, double* out) {
+  double l, r;
+  if (!operand_number(t->left, run, &l) || !operand_number(t->right, run, &r)) return false;
+  *out = t->op == O_ADD ? l + r : apply_numeric(t->op, l, r);
+  return true;
+}
+
+[[gnu::noinline]] bool term_number(const NumberTerm* t, NumberFrame& run, double* out) {
+  return binary_number(t, run, out);
 }
 
 // A call of sub, a number body, with the number x at sp in scalar context: its value goes into
@@ -394,13 +551,58 @@ template <bool INTO>
 bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, double* out) {
   ExecState& e = interp.exec;
   ValueState& values = interp.values;
-  int fill = start_number_call(node[1].ptr.stab, sub, x, sp, into);
-  int32_t floor = values.temps_floor;
-  int32_t raised = values.temps_top;
-  values.temps_floor = raised;
+  STAB* stab = node[1].ptr.stab;
   const NumberBody* body = sub->number_body;
-  NumberRun run{body, sp, save_stack_fill(), -1, interp.pattern.cur_spat, RUN_GOING, nullptr};
-  const NumberStep* s = body->steps;
+  STRVAL* local = body->local ? stab_scalar(body->local) : nullptr;
+  if (local && !plain_local(local)) [[unlikely]] {
+    // The general way, as the caller would have taken it.
+    if constexpr (INTO)
+      return false;
+    else
+      return general_number_call(node, x, *e.number_frames, out);
+  }
+  check_number_room(stab);
+  NumberFrame nf;
+  nf.prev = e.number_frames;
+  nf.frame = nullptr;
+  nf.sub = sub;
+  nf.stab = stab;
+  nf.sp = sp;
+  nf.general = false;
+  nf.caller = e.cur_cmd;
+  nf.into = into;
+  nf.x = x;
+  nf.depth = sub->depth;
+  nf.local = nullptr;
+  if (nf.prev) nf.prev->next = &nf;
+  e.number_frames = &nf;
+  NumberFrameUnwind unwind{&nf};
+  if (++sub->depth == 100 && interp.settings.warnings) deep_recursion(stab);
+  if (local) {
+    // `local($x) = @_`: a number or nothing is saved here, a text on the save stack.
+    if (!(local->flags & TEXT_OK)) [[likely]] {
+      nf.local = local;
+      nf.local_u = local->u;
+      nf.local_num_ok = local->num_ok;
+    } else {
+      make_number_frames();
+      save_scalar(local);
+    }
+    if (local->state == STATE_NORMAL) [[likely]] {
+      local->u.num = x;
+      local->num_ok = 1;
+      local->flags = 0;
+    } else {
+      make_number_frames();
+      str_assign(local, e.cur_frame->own_copy);
+    }
+  }
+  // The body makes no statement temporaries, and a call it makes the general way raises the
+  // floor for its own; what calls leave above the mark (copies of values) goes at the end.
+  int32_t raised = values.temps_top;
+  NumberFrame& run = nf;
+  // The local has its number: the run starts after it.
+  const NumberStep* s = body->steps + (local ? 1 : 0);
   double number = 0.0;
   for (;;) {
     e.cur_cmd = s->cmd;
@@ -409,33 +611,36 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
       s++;
       continue;
     }
-    if (s->guard != GUARD_NONE && !guard_truth(*s)) {
+    if (s->guard != GUARD_NONE && !guard_truth(*s, run)) {
       s++;
       continue;
     }
-    if (s->value_kind != VALUE_TERM || term_number(s->term, run, &number) ||
+    if (s->value_kind != VALUE_TERM || binary_number(s->term, run, &number) ||
         run.end != RUN_REDO) {
       break;
     }
     run.end = RUN_GOING;
     s = body->steps;
   }
-  if (run.end == RUN_OUT) {
-    // Temporaries may carry what the jump takes along: the caller's statement releases them.
-    values.temps_floor = floor;
-    restore_saved_state(fill);
-    if (retired_sub_count) release_retired_subs();
-    return false;
+  STRVAL* v;
+  if (!run.general) [[likely]] {
+    v = step_value(*s);
+  } else {
+    if (run.end == RUN_OUT) {
+      // Temporaries may carry what the jump takes along: the caller's statement releases
+      // them. A jump comes from a call made the general way: the frame is made.
+      restore_saved_state(nf.fill);
+      e.number_frames = nf.prev;
+      unwind.nf = nullptr;
+      if (retired_sub_count) release_retired_subs();
+      return false;
+    }
+    if (run.entry >= 0) {
+      loop_pop_to(run.entry - 1);
+      interp.pattern.cur_spat = run.pattern;
+    }
+    v = run.end == RUN_ENDED ? run.ended_value : step_value(*s);
   }
-  if (run.entry >= 0) loop_pop_to(run.entry - 1);
-  interp.pattern.cur_spat = run.pattern;
-  STRVAL* v = nullptr;
-  if (run.end == RUN_ENDED)
-    v = run.ended_value;
-  else if (s->value_kind == VALUE_VAR)
-    v = stab_scalar(s->stab);
-  else if (s->value_kind == VALUE_CONST)
-    v = s->constant;
   // The value is taken before the locals come back. A number wanted of a value that holds
   // none is taken after, from a copy, as a caller reading the call's value would take it.
   STRVAL* copy = nullptr;
@@ -453,9 +658,13 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
     }
   }
   if (values.temps_top > raised) temps_free_to(raised);
-  values.temps_floor = floor;
   if (copy) str_make_temp(copy);
-  restore_saved_state(fill);
+  if (nf.frame)
+    pop_number_frame(nf.frame, nf.fill);
+  else
+    unwind_frameless(nf);
+  e.number_frames = nf.prev;
+  unwind.nf = nullptr;
   if (retired_sub_count) release_retired_subs();
   if constexpr (INTO) {
     e.last_result = into;
@@ -490,6 +699,8 @@ void decide_number_body(SUBR* sub) {
 
 int try_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into) {
   if (!number_call_ready(sub)) return NOT_NUMBER_CALL;
+  STAB* local = sub->number_body->local;
+  if (local && !plain_local(stab_scalar(local))) return NOT_NUMBER_CALL;
   double unused;
   if (!run_number_call<true>(node, sub, x, sp, into, &unused)) return sp;
   stack_base()[sp + 1] = into;

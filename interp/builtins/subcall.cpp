@@ -54,12 +54,11 @@ STAB* call_target(ARG* node) {
 
 }  // namespace
 
-void check_call_room_closely(STAB* stab, SUBR* sub, int sp, uintptr_t here) {
+void check_call_room_closely(STAB* stab, int sp, int saves, uintptr_t here) {
   ExecState& e = interp.exec;
   if (!e.native_stack_origin || !e.native_stack_room) note_native_stack_origin();
   bool native_full = here < e.native_stack_origin &&
                      e.native_stack_origin - here + CALL_STACK_RESERVE > e.native_stack_room;
-  int saves = sub->save_list ? 2 * (sub->save_list->fill + 1) : 0;
   bool slots_full = sp + CALL_SLOT_RESERVE > static_cast<int>(MAX_SLOTS) ||
                     interp.values.temps_top + CALL_SLOT_RESERVE > static_cast<int>(MAX_SLOTS) ||
                     save_stack_fill() + saves + CALL_SLOT_RESERVE > static_cast<int>(MAX_SLOTS) ||
@@ -250,30 +249,6 @@ int call_sub(const SubCall& call) {
     if (retired_sub_count) release_retired_subs();
   }
   return top;
-}
-
-int start_number_call(STAB* stab, SUBR* sub, double x, int sp, STRVAL* into) {
-  ExecState& e = interp.exec;
-  check_call_room(stab, sub, sp + 3);
-  int fill = save_stack_fill();
-  CallFrame* frame = save_call_frame(sub, stab, SCALAR_CONTEXT);
-  frame->result_value = into;
-  e.cur_frame = frame;
-  e.wantarray = SCALAR_CONTEXT;
-  STRVAL* own = frame->own_copy;
-  if (!own) own = frame->own_copy = str_new(0);
-  set_number(own, x);
-  STAB* underscore = interp.sym.underscore;
-  ARRAY* array = frame_own_arguments(frame, underscore);
-  StabRecord* rec = stab_rec(underscore);
-  frame->saved_args = rec->array;
-  frame->args = array;
-  frame->has_args = 1;
-  rec->array = array;
-  if (++sub->depth == 100 && interp.settings.warnings) {
-    warn("Deep recursion on subroutine \"%s\"", stab_name(stab));
-  }
-  return fill;
 }
 
 namespace {

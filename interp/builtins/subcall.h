@@ -70,33 +70,30 @@ constexpr int LOOP_ENTRY_LIMIT = static_cast<int>(BLOCK_LIMIT / sizeof(LoopEntry
 
 // check_call_room for a call that may not fit, the native stack's start perhaps not recorded:
 // "Recursion too deep in subroutine \"%s\"" when it does not.
-[[gnu::noinline]] void check_call_room_closely(STAB* stab, SUBR* sub, int sp, uintptr_t here);
+[[gnu::noinline]] void check_call_room_closely(STAB* stab, int sp, int saves, uintptr_t here);
 
-// A new call of sub with the value stack at sp must fit: the native stack below the reserve,
-// and the fixed-size stacks. The usual call, far from every limit, passes one test of each (a
-// native stack with no start yet, or a frame above it, wraps the difference and goes the close
-// way).
-[[gnu::always_inline]] inline void check_call_room(STAB* stab, SUBR* sub, int sp) {
+// A new call with the value stack at sp, pushing saves records besides its frame, must fit: the
+// native stack below the reserve, and the fixed-size stacks. The usual call, far from every
+// limit, passes one test of each (a native stack with no start yet, or a frame above it, wraps
+// the difference and goes the close way).
+[[gnu::always_inline]] inline void check_room(STAB* stab, int sp, int saves) {
   ExecState& e = interp.exec;
   uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  int saves = sub->save_list ? 2 * (sub->save_list->fill + 1) : 0;
   constexpr int most = static_cast<int>(MAX_SLOTS) - CALL_SLOT_RESERVE;
   if (e.native_stack_origin - here + CALL_STACK_RESERVE > e.native_stack_room || sp > most ||
       interp.values.temps_top > most || save_stack_fill() + saves > most ||
       e.loop_top + 2 > LOOP_ENTRY_LIMIT) {
-    check_call_room_closely(stab, sub, sp, here);
+    check_call_room_closely(stab, sp, saves, here);
   }
+}
+
+// check_room for a call of sub, which saves its node values when it recurses.
+[[gnu::always_inline]] inline void check_call_room(STAB* stab, SUBR* sub, int sp) {
+  check_room(stab, sp, sub->save_list ? 2 * (sub->save_list->fill + 1) : 0);
 }
 
 // Subroutine records replaced while a call of theirs runs, waiting for release_retired_subs.
 extern int retired_sub_count;
-
-// The start of a script subroutine's call in scalar context whose one argument is the number
-// x, as call_sub starts it: the room checked, the frame pushed and current (a scalar return's
-// value may go into into, which may be null), @_ over the frame's own value holding x, the
-// depth raised (the warning at depth 100). The node values of the body are not saved: the
-// caller runs the body without them. Returns the save-stack fill before the frame.
-int start_number_call(STAB* stab, SUBR* sub, double x, int sp, STRVAL* into);
 
 // The SUBR node (call_direct's shape, its argument a numeric tree) called the general way with
 // that tree's number x in scalar context at sp, its value read at once (as

@@ -17,6 +17,7 @@ struct STREAM;
 struct FILEIO;
 struct ARG;
 struct CallFrame;
+struct NumberFrame;
 
 // Command-line switches and start-up settings (driver).
 struct Settings {
@@ -108,6 +109,7 @@ struct ExecState {
   char* goto_target;      // pending goto label (points into goto_label), or null
   int wantarray;          // context of the current subroutine call (1: list)
   CallFrame* cur_frame;   // the innermost subroutine call frame (save stack), or null
+  NumberFrame* number_frames;  // the newest number body's call running (see number_sub.h), or null
 
   LoopEntry* loops;     // the loop stack (grows by 128 entries)
   int32_t loop_max;     // entries allocated

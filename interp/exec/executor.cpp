@@ -1283,7 +1283,7 @@ BodyJumpEnd end_body_jump(int entry, int fill, int sp, SPAT* pattern, STRVAL** v
     interp.pattern.cur_spat = pattern;
     pop_loops_to(entry - 1);
     *value = e.last_result;
-    return BODY_JUMP_ENDED;
+    return BODY_JUMP_RETURNED;
   }
   int jump = e.jump_op;
   e.jump_op = 0;

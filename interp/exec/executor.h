@@ -36,11 +36,13 @@ int run_sub_body(CMD* body, int context, int sp);
 int push_body_entry(CMD* block, int sp);
 
 // How a jump left pending by such a call ends for that body (entry its block's entry).
-enum BodyJumpEnd { BODY_JUMP_OUT, BODY_JUMP_REDO, BODY_JUMP_ENDED };
+enum BodyJumpEnd { BODY_JUMP_OUT, BODY_JUMP_REDO, BODY_JUMP_ENDED, BODY_JUMP_RETURNED };
 // As run_sub_body ends it: BODY_JUMP_OUT for a jump meant for an outer loop or a restart (still
-// pending, nothing done). Any other is taken: the locals saved since fill are undone, and the
-// body starts again (BODY_JUMP_REDO) or has ended (BODY_JUMP_ENDED) with *value its value (the
-// one a `last` carries, or a return's copy), the current pattern back and the entry popped.
+// pending, nothing done). Any other is taken: the body has ended with *value its value, the
+// current pattern back and the entry popped: a scalar return (BODY_JUMP_RETURNED, its copy the
+// value, the locals left to the call's unwinding), or a `last` (the value it carries) or `next`
+// (BODY_JUMP_ENDED, the locals saved since fill undone). BODY_JUMP_REDO: the locals are undone
+// and the body starts again.
 BodyJumpEnd end_body_jump(int entry, int fill, int sp, SPAT* pattern, STRVAL** value);
 
 // Runs the main program (interp.exec.main_root) in scalar context at stack position -1, and

@@ -6,6 +6,7 @@
 #include "driver/diag.h"
 #include "driver/memory.h"
 #include "driver/state.h"
+#include "exec/op_routines.h"
 #include "front/cmd.h"
 #include "values/array.h"
 #include "values/hash.h"
@@ -32,10 +33,23 @@ STRVAL* new_record_value(uint8_t kind) {
 }
 
 // Call frames and argument arrays of ended calls, kept for the next calls.
-CallFrame* free_frames = nullptr;  // linked through prev
+}  // namespace
+
+CallFrame* free_frames = nullptr;
+
+namespace {
+
 constexpr int KEPT_ARGUMENT_ARRAYS = 32;
 ARRAY* free_argument_arrays[KEPT_ARGUMENT_ARRAYS];
 int free_argument_count = 0;
+
+// A new call frame (none is kept), its record made.
+CallFrame* new_call_frame() {
+  auto* frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
+  frame->record.state = SAVE_FRAME;
+  frame->record.text = reinterpret_cast<char*>(frame);
+  return frame;
+}
 
 void release_argument_array(CallFrame* frame) {
   // The values the call stored into its @_ go now; the array itself waits for the next call,
@@ -145,6 +159,7 @@ char* buffer_of(STRVAL* v) {
 void restore_frame(STRVAL* r) {
   CallFrame* frame = reinterpret_cast<CallFrame*>(r->text);
   if (frame) {
+    if (frame->local_saved) restore_frame_local(frame);
     interp.exec.cur_cmd = frame->caller;
     interp.exec.cur_frame = frame->prev;
     interp.exec.wantarray = frame->prev ? frame->prev->context : 0;
@@ -220,9 +235,13 @@ bool is_line_count_variable(const STRVAL* value) {
 static void forget_saved_value(STRVAL* v) {
   ARRAY* s = interp.exec.save_stack;
   if (!s) return;
-  for (int i = s->fill; i > 0;) {
+  for (int i = s->fill; i >= 0;) {
     STRVAL* r = s->items[i];
-    if (!r || r->state != SAVE_SCALAR) {
+    if (r && r->state == SAVE_FRAME) {
+      auto* frame = reinterpret_cast<CallFrame*>(r->text);
+      if (frame && frame->local == v) frame->local = nullptr;
+    }
+    if (!r || r->state != SAVE_SCALAR || i == 0) {
       i--;
       continue;
     }
@@ -355,7 +374,7 @@ CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context) {
     // The record and the own value keep what they were given when the frame was made.
     free_frames = frame->prev;
   } else {
-    frame = static_cast<CallFrame*>(mem_alloc_zeroed(sizeof(CallFrame)));
+    frame = new_call_frame();
   }
   ExecState& e = interp.exec;
   frame->sub = sub;
@@ -368,11 +387,70 @@ CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context) {
   frame->context = static_cast<int16_t>(context);
   frame->has_args = 0;
   frame->result_value = nullptr;
+  frame->local_saved = false;
   // The record is part of the frame, so a call allocates no value for it.
   frame->record.state = SAVE_FRAME;
   frame->record.text = reinterpret_cast<char*>(frame);
   push(&frame->record);
   return frame;
+}
+
+void forget_saved_values() {
+  if (!saved_value_release) saved_value_release = forget_saved_value;
+}
+
+CallFrame* make_number_frame(SUBR* sub, STAB* stab, CMD* caller, int32_t depth, double x,
+                             STRVAL* into, STRVAL* local, decltype(STRVAL::u) saved_u,
+                             uint8_t saved_num_ok) {
+  CallFrame* frame = free_frames;
+  if (frame)
+    free_frames = frame->prev;
+  else
+    frame = new_call_frame();
+  ExecState& e = interp.exec;
+  frame->sub = sub;
+  frame->stab = stab;
+  frame->prev = e.cur_frame;
+  frame->caller = caller;
+  frame->depth = depth;
+  frame->context = 0;
+  frame->result_value = into;
+  push(&frame->record);
+  e.cur_frame = frame;
+  e.wantarray = 0;
+  if (!frame->own_copy) frame->own_copy = str_new(0);
+  set_number(frame->own_copy, x);
+  STAB* underscore = interp.sym.underscore;
+  ARRAY* a = frame_own_arguments(frame, underscore);
+  StabRecord* rec = stab_rec(underscore);
+  frame->saved_args = rec->array;
+  frame->args = a;
+  frame->has_args = 1;
+  rec->array = a;
+  frame->local_saved = local != nullptr;
+  if (local) {
+    forget_saved_values();
+    frame->local = local;
+    frame->local_u = saved_u;
+    frame->local_num_ok = saved_num_ok;
+    e.saved_scalars++;
+    e.saved_mask |= saved_value_bit(local);
+  }
+  return frame;
+}
+
+void release_frame_arguments(CallFrame* frame) {
+  StabRecord* rec = stab_rec(interp.sym.underscore);
+  if (rec->array == frame->args) rec->array = nullptr;
+  release_argument_array(frame);
+  rec->array = frame->saved_args;
+}
+
+void drop_local_buffer(STRVAL* v) {
+  if (v->capacity) mem_free(buffer_of(v));
+  v->text = nullptr;
+  v->capacity = 0;
+  v->state = STATE_NORMAL;
 }
 
 ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values) {

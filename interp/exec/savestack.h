@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "driver/state.h"
+#include "front/cmd.h"
 #include "values/array.h"
+#include "values/stab.h"
 #include "values/strval.h"
 
 namespace vesk {
@@ -49,6 +51,11 @@ struct CallFrame {
   STRVAL* result_value;  // a value of the caller's that a scalar return may copy its value
                          // into, the caller reading it at once (see call_direct_operand), or null
   ARRAY* own_args;       // the frame's own @_ over own_copy alone (kept with the frame), or null
+  bool local_saved;      // a number call's `local($x)` is saved in the frame (see
+                         // push_number_frame), counted in saved_scalars
+  uint8_t local_num_ok;  // the saved number's flag and the saved union
+  decltype(STRVAL::u) local_u;
+  STRVAL* local;  // the variable that local restores (null once a release made it forget it)
 };
 
 // Creates the (empty) save stack in interp.exec.save_stack, pre-extended to 64 slots.
@@ -102,5 +109,66 @@ ARRAY* frame_own_arguments(CallFrame* frame, STAB* symbol);
 // Pops and restores records while the fill is above base. base < -1 is the fatal error
 // "panic: corrupt saved stack index"; an unknown record "panic: restorelist inconsistency".
 void restore_saved_state(int base);
+
+// ---- number calls -----------------------------------------------------------------------------
+
+// Call frames of ended calls, kept for the next calls (linked through prev).
+extern CallFrame* free_frames;
+
+// The unwinding of the frame's @_ when it is not its own array as the call left it.
+void release_frame_arguments(CallFrame* frame);
+// A local's value no longer in its normal state loses its buffer before it is put back.
+void drop_local_buffer(STRVAL* v);
+
+// The frame of a number body's call (see number_sub.h) made after the call began: the call of
+// sub through stab by the command caller, sub's depth before it being depth, in scalar context
+// (a scalar return may copy into into), @_ over the frame's own value holding x; pushed and
+// made current. local, when not null, is the call's local variable whose saved number or
+// nothing (saved_u, saved_num_ok) the frame keeps and puts back when it is unwound.
+CallFrame* make_number_frame(SUBR* sub, STAB* stab, CMD* caller, int32_t depth, double x,
+                             STRVAL* into, STRVAL* local, decltype(STRVAL::u) saved_u,
+                             uint8_t saved_num_ok);
+
+// Puts back the local a number call's frame saved (as the restore of a scalar record puts back
+// a saved number): the value holds the saved number, or nothing, and no text.
+inline void restore_frame_local(CallFrame* frame) {
+  ExecState& e = interp.exec;
+  frame->local_saved = false;
+  if (--e.saved_scalars == 0) e.saved_mask = 0;
+  STRVAL* v = frame->local;
+  if (!v) return;
+  if (v->state != STATE_NORMAL) [[unlikely]]
+    drop_local_buffer(v);
+  v->length = 0;
+  v->flags = 0;
+  v->num_ok = frame->local_num_ok;
+  v->u = frame->local_u;
+  if (v->link) str_set_magic(v);
+}
+
+// Unwinds a number call: the save stack back to fill (its fill before the frame), the frame
+// and its local put back without the general loop when the frame is all there is.
+inline void pop_number_frame(CallFrame* frame, int fill) {
+  ExecState& e = interp.exec;
+  ARRAY* s = e.save_stack;
+  if (s->fill != fill + 1 || s->items[fill + 1] != &frame->record) [[unlikely]] {
+    restore_saved_state(fill);
+    return;
+  }
+  s->items[fill + 1] = nullptr;
+  s->fill = static_cast<int16_t>(fill);
+  if (frame->local_saved) restore_frame_local(frame);
+  e.cur_cmd = frame->caller;
+  e.cur_frame = frame->prev;
+  e.wantarray = frame->prev ? frame->prev->context : 0;
+  frame->sub->depth = frame->depth;
+  ARRAY* a = frame->args;
+  if (a == frame->own_args && !a->kept) [[likely]]
+    stab_rec(interp.sym.underscore)->array = frame->saved_args;
+  else
+    release_frame_arguments(frame);
+  frame->prev = free_frames;
+  free_frames = frame;
+}
 
 }  // namespace vesk
