@@ -304,8 +304,8 @@ for $i (1 .. 3) {
 }
 for $i (1 .. 3) { $p = &Q($i * 3) . "/" . do Q($i + 1) . "/" . &Q(length("abcd") + 0); $g = &R($i * 3) . "/" . do R($i + 1) . "/" . &R(length("abcd") + 0); print "$p $g\n"; }
 for ($n = 0; $n < 4; $n++) { $p = &Q($n + 1); $g = &R($n + 1); print "$p $g $n|"; } print "\n";
-sub P { local($_) = @_; return $_ if $_ < 1; return &P($_ - 1) + length($_); }
-sub G { local($_) = @_; if ($no eq "zz") { print "never"; } return $_ if $_ < 1; return &G($_ - 1) + length($_); }
+sub P { local($_) = @_; return $_ if $_ < 1; return length($_) + &P($_ - 1); }
+sub G { local($_) = @_; if ($no eq "zz") { print "never"; } return $_ if $_ < 1; return length($_) + &G($_ - 1); }
 for $k (1 .. 2) { for (10, 2.5, "7x") { $p = &P($_ + 0); print "$_ "; $g = &G($_ + 0); print "$p $g $_|"; } print "\n"; }
 %h = ("a", 3, "b", 12);
 for $v (values %h) { for $_ (values %h) { $ps += &P($_ * 2); $gs += &G($_ * 2); } } print "$ps $gs $h{'a'} $h{'b'}\n";
