@@ -325,3 +325,35 @@ for $i (1 .. 4) { $p = &Pm($i + 0); $g = &Gm($i + 0); print "$p $g $m $n|"; } pr
 10 11 11 10|2.5 6.5 6.5 2.5|7x 7 7 7x|
 90 90 3 12
 1 1 alias alias|3 3 alias alias|6 6 alias alias|10 10 alias alias|
+=== the depth-100 warning when the recursion goes through a general subroutine by turns
+--- args
+-w
+--- script
+$no = "no";
+sub H { $h++; return &P($_[0] - 1) + 0 if $_[0] % 7 == 0; &P($_[0] - 1) * 1; }
+sub K { $h++; return &G($_[0] - 1) + 0 if $_[0] % 7 == 0; &G($_[0] - 1) * 1; }
+sub P { local($n) = @_; return $n if $n < 1; return &P($n - 1) + 1 if $n % 2 > 0.5; return &H($n + 0) + 1; }
+sub G { local($n) = @_; if ($no eq "zz") { print "never"; } return $n if $n < 1; return &G($n - 1) + 1 if $n % 2 > 0.5; return &K($n + 0) + 1; }
+for $i (50, 150, 150, 199, 200, 210) { $h = 0; $p = &P($i + 0); $ph = $h; $h = 0; $g = &G($i + 0); print "$p $g $ph $h\n"; }
+--- stdout
+50 50 25 25
+150 150 75 75
+150 150 75 75
+199 199 99 99
+200 200 100 100
+210 210 105 105
+--- stderr
+Deep recursion on subroutine "P" at test.vk line 2.
+Deep recursion on subroutine "G" at test.vk line 3.
+Deep recursion on subroutine "P" at test.vk line 2.
+Deep recursion on subroutine "G" at test.vk line 3.
+Deep recursion on subroutine "P" at test.vk line 4.
+Deep recursion on subroutine "G" at test.vk line 5.
+Deep recursion on subroutine "P" at test.vk line 2.
+Deep recursion on subroutine "H" at test.vk line 4.
+Deep recursion on subroutine "G" at test.vk line 3.
+Deep recursion on subroutine "K" at test.vk line 5.
+Deep recursion on subroutine "P" at test.vk line 2.
+Deep recursion on subroutine "H" at test.vk line 4.
+Deep recursion on subroutine "G" at test.vk line 3.
+Deep recursion on subroutine "K" at test.vk line 5.
