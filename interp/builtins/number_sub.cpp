@@ -46,8 +46,8 @@ struct NumberTerm {
 
 enum StepKind : uint8_t { STEP_LOCAL, STEP_RETURN };
 
-// How a return is guarded: not at all, by a comparison's truth routine, by a compiled tree's
-// number, or by a constant.
+// How a return is guarded: not at all, by a variable compared with a constant number (what the
+// command's truth routine computes), by a compiled tree's number, or by a constant.
 enum GuardKind : uint8_t { GUARD_NONE, GUARD_TRUTH, GUARD_TREE, GUARD_CONSTANT };
 
 // What a return gives: a variable's value, a constant, or a term's number.
@@ -86,10 +86,6 @@ struct NumberBody {
 // the frames of every number call in progress that has none are made, oldest first. Until
 // then the call keeps what unwinding it needs here, and the command loop's state (the current
 // frame, @_, wantarray) stays as the caller left it, as nothing that runs can see it.
-// How a body's run goes on: on, out with a jump pending for an outer loop, again from its first
-// step (a `redo`), or ended by a jump that gave its value.
-enum RunEnd : uint8_t { RUN_GOING, RUN_OUT, RUN_REDO, RUN_ENDED };
-
 struct NumberFrame {
   NumberFrame* prev;  // the call below (older), or null
   NumberFrame* next;  // the call above, when there is one
@@ -100,6 +96,7 @@ struct NumberFrame {
   STRVAL* into;       // the value a scalar return may copy into, or null
   STRVAL* local;      // the local variable whose number or nothing is saved here, or null
   decltype(STRVAL::u) local_u;
+  uint8_t local_num_ok;
   double x;           // the argument
   int32_t depth;      // sub's depth before the call
   int32_t sp;         // the call's stack position
@@ -107,37 +104,22 @@ struct NumberFrame {
   // Set once the body has called the general way or a call of it left a jump pending; only then
   // are the fields below it set.
   bool general;
-  uint8_t end;        // how the run goes on (RunEnd)
-  int32_t entry;      // the block's loop-stack entry, or -1
-  SPAT* pattern;      // the current pattern when the entry was pushed
-  STRVAL* ended_value;  // RUN_ENDED: the body's value
-  uint8_t local_num_ok;
+  uint8_t end;          // how the run goes on (RunEnd)
+  int32_t entry;        // the block's loop-stack entry, or -1
+  SPAT* pattern;        // the current pattern when the entry was pushed
+  STRVAL* ended_value;  // ENDED_BY_JUMP: the body's value
 };
 
 namespace {
+
+// How a body's run goes on: on, out with a jump pending for an outer loop, again from its first
+// step (a `redo`), or ended by a jump that gave its value.
+enum RunEnd : uint8_t { GOING_ON, JUMPED_OUT, RUN_AGAIN, ENDED_BY_JUMP };
 
 // ---- compiling ------------------------------------------------------------------------------
 
 bool plain_symbol(STAB* s) {
   return s && !(stab_rec(s)->stab_flags & VMAGIC);
-}
-
-// The operators a term may apply, as the evaluator's numeric trees have them (`==` may have to
-// warn about text, and goes the general way).
-bool term_op(uint16_t op) {
-  switch (op) {
-    case O_ADD:
-    case O_SUBTRACT:
-    case O_MULTIPLY:
-    case O_DIVIDE:
-    case O_MODULO:
-    case O_LT:
-    case O_GT:
-    case O_LE:
-    case O_GE:
-    case O_NE: return true;
-    default: return false;
-  }
 }
 
 bool length_item(const ARG* node) {
@@ -161,11 +143,12 @@ NumberTerm* new_term(NumberBody* body, uint8_t kind) {
 
 NumberTerm* compile_binary(NumberBody* body, ARG* node);
 
-// The term of a numeric tree (its plan compiled), or null.
-NumberTerm* tree_term(NumberBody* body, ARG* node) {
+// A term of the kind over the numeric tree node (its plan compiled: a tree's number, a call's
+// argument), or null.
+NumberTerm* tree_term(NumberBody* body, uint8_t kind, ARG* node) {
   StatementPlan* plan = number_node_plan(node);
   if (!plan) return nullptr;
-  NumberTerm* t = new_term(body, TERM_TREE);
+  NumberTerm* t = new_term(body, kind);
   if (!t) {
     free_statement_plan(plan);
     return nullptr;
@@ -192,16 +175,10 @@ NumberTerm* compile_operand(NumberBody* body, ARG* a) {
   }
   if (a->type != A_EXPR || (a->flags & LIST_OK)) return nullptr;
   ARG* child = a->ptr.arg;
-  if (is_numeric_tree(child) || length_item(child)) return tree_term(body, child);
+  if (is_numeric_tree(child) || length_item(child)) return tree_term(body, TERM_TREE, child);
   if (number_call_node(child)) {
-    StatementPlan* plan = number_node_plan(child[2].ptr.arg);
-    if (!plan) return nullptr;
-    NumberTerm* t = new_term(body, TERM_CALL);
-    if (!t) {
-      free_statement_plan(plan);
-      return nullptr;
-    }
-    t->plan = plan;
+    NumberTerm* t = tree_term(body, TERM_CALL, child[2].ptr.arg);
+    if (!t) return nullptr;
     t->call = child;
     const ARG* arg = child[2].ptr.arg;
     uint16_t op = arg[0].type;
@@ -220,7 +197,7 @@ NumberTerm* compile_operand(NumberBody* body, ARG* a) {
 
 // The term of an operator node whose operands are terms, or null.
 NumberTerm* compile_binary(NumberBody* body, ARG* node) {
-  if (!term_op(node[0].type) || node[0].len != 2 || node[0].ptr.str->link) return nullptr;
+  if (!tree_op(node[0].type) || node[0].len != 2 || node[0].ptr.str->link) return nullptr;
   NumberTerm* t = new_term(body, TERM_BINARY);
   if (!t) return nullptr;
   t->op = node[0].type;
@@ -273,7 +250,8 @@ bool compile_guard(const NumberBody* body, const CMD* c, NumberStep* s) {
     s->guard_reads_local = s->guard_stab == body->local;
     s->guard_limit = plan->root->right.num;
     s->guard_op = plan->root->op;
-    return true;
+    return s->guard_op == O_LT || s->guard_op == O_LE || s->guard_op == O_GT ||
+           s->guard_op == O_GE || s->guard_op == O_NE;
   }
   if (c->constant_answer) {
     s->guard = GUARD_CONSTANT;
@@ -324,8 +302,8 @@ bool compile_steps(NumberBody* body, CMD* first) {
 
 // ---- running --------------------------------------------------------------------------------
 
-// Whether a call of sub may run as a number body's now.
-// (The local's variable is checked by the call: see plain_local.)
+// Whether a call of sub may run as a number body's now (the call checks its local's variable:
+// see plain_local).
 inline bool number_call_ready(const SUBR* sub) {
   return sub && sub->number_state == NUMBER_BODY && !signals_pending && !interp.exec.goto_target;
 }
@@ -369,11 +347,21 @@ inline double read_number(STAB* s, bool is_local, const NumberFrame& run) {
   return variable_number(s);
 }
 
+// A guard's comparison (its op one a truth routine has: not `==`), the commonest first.
+inline bool compare_with(uint16_t op, double l, double r) {
+  if (op == O_LT) [[likely]]
+    return l < r;
+  if (op == O_LE) return l <= r;
+  if (op == O_GT) return l > r;
+  if (op == O_GE) return l >= r;
+  return l != r;
+}
+
 inline bool guard_truth(const NumberStep& s, const NumberFrame& run) {
   bool yes;
   if (s.guard == GUARD_TRUTH)
-    yes = numeric_compare(s.guard_op, read_number(s.guard_stab, s.guard_reads_local, run),
-                          s.guard_limit);
+    yes = compare_with(s.guard_op, read_number(s.guard_stab, s.guard_reads_local, run),
+                       s.guard_limit);
   else if (s.guard == GUARD_TREE)
     yes = plan_number(s.guard_plan->root) != 0.0;
   else
@@ -397,9 +385,8 @@ inline bool guard_truth(const NumberStep& s, const NumberFrame& run) {
 }
 
 // Puts back what a number call without a frame changed: its local, sub's depth and the current
-// command.
-// Nothing but the body ran since the local took its number (anything else makes the frame): the
-// value is in its normal state, without magic, and holds the number alone.
+// command. Nothing but number bodies ran since the local took its number (anything else makes
+// the frame): the value is in its normal state, without magic, and holds the number alone.
 inline void unwind_frameless(const NumberFrame& nf) {
   if (STRVAL* v = nf.local) {
     v->length = 0;
@@ -449,7 +436,7 @@ inline STRVAL* step_value(const NumberStep& s) {
 // A jump is pending after a call the body made: it is the body's when it reaches the block's
 // entry.
 [[gnu::noinline]] void take_jump(NumberFrame& run) {
-  run.end = RUN_OUT;
+  run.end = JUMPED_OUT;
   if (!run.general) {
     // A number body's call passes it on: this body has no entry for it.
     run.general = true;
@@ -460,15 +447,15 @@ inline STRVAL* step_value(const NumberStep& s) {
   STRVAL* value;
   switch (end_body_jump(run.entry, run.fill + 1, run.sp, run.pattern, &value)) {
     case BODY_JUMP_OUT: return;
-    case BODY_JUMP_REDO: run.end = RUN_REDO; break;
+    case BODY_JUMP_REDO: run.end = RUN_AGAIN; break;
     case BODY_JUMP_RETURNED:
       // The locals are left to the call's unwinding.
-      run.end = RUN_ENDED;
+      run.end = ENDED_BY_JUMP;
       run.ended_value = value;
       run.entry = -1;
       return;
     case BODY_JUMP_ENDED:
-      run.end = RUN_ENDED;
+      run.end = ENDED_BY_JUMP;
       run.ended_value = value;
       run.entry = -1;
       break;
@@ -484,10 +471,10 @@ inline STRVAL* step_value(const NumberStep& s) {
   make_number_frames();
   if (!run.general) {
     run.general = true;
-    run.end = RUN_GOING;
-    run.entry = push_body_entry(run.sub->number_body->block, run.sp);
-    run.pattern = interp.pattern.cur_spat;
-  } else if (run.entry < 0) {
+    run.end = GOING_ON;
+    run.entry = -1;
+  }
+  if (run.entry < 0) {
     run.entry = push_body_entry(run.sub->number_body->block, run.sp);
     run.pattern = interp.pattern.cur_spat;
   }
@@ -554,11 +541,9 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   STAB* stab = node[1].ptr.stab;
   const NumberBody* body = sub->number_body;
   STRVAL* local = body->local ? stab_scalar(body->local) : nullptr;
-  if (local && !plain_local(local)) [[unlikely]] {
-    // The general way, as the caller would have taken it.
-    if constexpr (INTO)
-      return false;
-    else
+  if constexpr (!INTO) {
+    // The general way, as the caller would have taken it (try_number_call checks this itself).
+    if (local && !plain_local(local)) [[unlikely]]
       return general_number_call(node, x, *e.number_frames, out);
   }
   check_number_room(stab);
@@ -602,31 +587,44 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   int32_t raised = values.temps_top;
   NumberFrame& run = nf;
   // The local has its number: the run starts after it.
-  const NumberStep* s = body->steps + (local ? 1 : 0);
+  const NumberStep* first = body->steps + (local ? 1 : 0);
+  const NumberStep* s = first;
   double number = 0.0;
   for (;;) {
     e.cur_cmd = s->cmd;
-    if (s->kind == STEP_LOCAL) {
-      local_number(s->stab, x);
-      s++;
-      continue;
-    }
     if (s->guard != GUARD_NONE && !guard_truth(*s, run)) {
       s++;
       continue;
     }
     if (s->value_kind != VALUE_TERM || binary_number(s->term, run, &number) ||
-        run.end != RUN_REDO) {
+        run.end != RUN_AGAIN) {
       break;
     }
-    run.end = RUN_GOING;
-    s = body->steps;
+    // A `redo` runs the body again from its first command, the local too.
+    run.end = GOING_ON;
+    if (local) {
+      e.cur_cmd = body->steps[0].cmd;
+      local_number(body->local, x);
+    }
+    s = first;
   }
   STRVAL* v;
   if (!run.general) [[likely]] {
+    // A number wanted of the local variable, which holds the argument while the call has no
+    // frame, is the argument.
+    if constexpr (!INTO) {
+      if (s->value_kind == VALUE_VAR && s->stab == body->local && !nf.frame) {
+        if (values.temps_top > raised) temps_free_to(raised);
+        unwind_frameless(nf);
+        e.number_frames = nf.prev;
+        unwind.nf = nullptr;
+        *out = x;
+        return true;
+      }
+    }
     v = step_value(*s);
   } else {
-    if (run.end == RUN_OUT) {
+    if (run.end == JUMPED_OUT) {
       // Temporaries may carry what the jump takes along: the caller's statement releases
       // them. A jump comes from a call made the general way: the frame is made.
       restore_saved_state(nf.fill);
@@ -639,7 +637,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
       loop_pop_to(run.entry - 1);
       interp.pattern.cur_spat = run.pattern;
     }
-    v = run.end == RUN_ENDED ? run.ended_value : step_value(*s);
+    v = run.end == ENDED_BY_JUMP ? run.ended_value : step_value(*s);
   }
   // The value is taken before the locals come back. A number wanted of a value that holds
   // none is taken after, from a copy, as a caller reading the call's value would take it.
@@ -659,13 +657,15 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   }
   if (values.temps_top > raised) temps_free_to(raised);
   if (copy) str_make_temp(copy);
-  if (nf.frame)
+  if (nf.frame) [[unlikely]] {
     pop_number_frame(nf.frame, nf.fill);
-  else
+    // Only what runs the general way may have replaced a subroutine.
+    if (retired_sub_count) release_retired_subs();
+  } else {
     unwind_frameless(nf);
+  }
   e.number_frames = nf.prev;
   unwind.nf = nullptr;
-  if (retired_sub_count) release_retired_subs();
   if constexpr (INTO) {
     e.last_result = into;
     e.last_result_count = 0;

@@ -223,23 +223,6 @@ inline int quick_number(STRVAL* str, double x, int sp) {
   return sp + 1;
 }
 
-// The operators a numeric tree is made of (== is left out: it may have to warn about text).
-inline bool tree_op(uint16_t op) {
-  switch (op) {
-    case O_ADD:
-    case O_SUBTRACT:
-    case O_MULTIPLY:
-    case O_DIVIDE:
-    case O_MODULO:
-    case O_LT:
-    case O_GT:
-    case O_LE:
-    case O_GE:
-    case O_NE: return true;
-    default: return false;
-  }
-}
-
 // The height of a numeric tree is kept in the high bits of its header flags: trees are only
 // taken up to MAX_TREE_HEIGHT levels, so that computing one needs no native stack check below
 // its root (the check of the evaluation that reaches the root covers the few frames).

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "driver/state.h"
+#include "front/arg.h"
 #include "values/array.h"
 
 namespace vesk {
 
-struct ARG;
 
 // Contexts.
 constexpr int SCALAR_CONTEXT = 0;
@@ -31,6 +31,23 @@ int evaluate(ARG* node, int context, int sp);
 int evaluate_arguments(ARG* node, int context, int sp);
 // Whether the arguments are such a numeric tree: its number in *x, computed once.
 bool argument_number(ARG* node, double* x);
+// The operators a numeric tree is made of (== is left out: it may have to warn about text).
+inline bool tree_op(uint16_t op) {
+  switch (op) {
+    case O_ADD:
+    case O_SUBTRACT:
+    case O_MULTIPLY:
+    case O_DIVIDE:
+    case O_MODULO:
+    case O_LT:
+    case O_GT:
+    case O_LE:
+    case O_GE:
+    case O_NE: return true;
+    default: return false;
+  }
+}
+
 // Whether the node is such a tree (numeric operators over variables, constants and lengths),
 // without computing it.
 bool is_numeric_tree(ARG* node);
