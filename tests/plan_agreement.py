@@ -118,6 +118,96 @@ def subroutines(rng, lines):
                  'print "T @g\\n";' % (arg, arg // 2, arg, arg // 2))
 
 
+# Texts a number body returns or measures: numbers, texts that start with one, and others.
+TEXTS = ['"3abc"', '""', '"12"', '" 4 "', '"1e1"', '"x"', '"-2.5z"', '"0x10"']
+# Arguments smaller than $n for any $n of 1 or more: a recursion ends below 1.
+SMALLER = ['$n - 1', '$n - 2', '$n / 2', '$n % 3 - 1', '$n - 1.5']
+
+
+def number_guard(rng, kind):
+    """A condition on $n, written with if or unless: for the base, true for every $n below 1;
+    else true below a small bound, above a large one, or at one value, so that the last return
+    still runs for some $n (a body is made a number body once each of its commands has run)."""
+    if kind == 'base':
+        bound = rng.choice(['1', '2'])
+    elif kind == 'low':
+        bound = rng.choice(['2', '3', '4.5', '$lim', 'length($t)'])
+    elif kind == 'high':
+        bound = rng.choice(['6', '7.5', '9'])
+    else:
+        return rng.choice(['if $n == 3', 'unless $n != 2', 'if $n != $n'])
+    if kind == 'high':
+        return rng.choice(['if $n > %s', 'if $n >= %s', 'unless $n <= %s', 'if %s < $n']) % bound
+    return rng.choice(['if $n < %s', 'if $n <= %s', 'unless $n > %s', 'unless $n >= %s',
+                       'if %s > $n']) % bound
+
+
+def number_value(rng):
+    """A returned value: a variable, a constant (some texts), or a numeric expression."""
+    r = rng.random()
+    if r < 0.35:
+        return rng.choice(['$n', '$t', '$lim'])
+    if r < 0.43:
+        return rng.choice(TEXTS + ['7', '-1', '0.5'])
+    return '%s %s %s' % (rng.choice(['$n', 'length($t)', '$t']), rng.choice(['+', '-', '*']),
+                         rng.choice(['1', '$n', 'length($n)', '$t']))
+
+
+def number_term(rng, calls, depth=0):
+    """A numeric expression over $n, constants, length and calls given a smaller number."""
+    r = rng.random()
+    if depth > 2 or r < 0.3:
+        return rng.choice(['$n', '$t', '3', '0.5', '"2x"', 'length($t)', 'length($n)'])
+    if r < 0.6 and calls:
+        return '&%s(%s)' % (rng.choice(calls), rng.choice(SMALLER))
+    op = rng.choice(['+', '-', '*', '+', '-', '%', '/'])
+    right = number_term(rng, calls, depth + 1)
+    if op in '%/':
+        # A divisor that is never zero, so that the twins' messages need not be compared.
+        right = rng.choice(['7', '2.5', '-3'])
+    return '(%s %s %s)' % (number_term(rng, calls, depth + 1), op, right)
+
+
+def number_sub(rng, name, calls):
+    """The body of a number-shaped subroutine: its base, other guarded returns, and a return
+    whose expression has at most two calls of the number subroutines (and maybe one of H)."""
+    steps = ['return %s %s;' % (number_value(rng), number_guard(rng, 'base'))]
+    for _ in range(rng.randint(0, 3)):
+        kind = rng.choice(['low', 'high'] * 4 + ['equal'])
+        steps.append('return %s %s;' % (number_value(rng), number_guard(rng, kind)))
+    used = [rng.choice(calls) for _ in range(rng.randint(1, 2))]
+    if rng.random() < 0.4:
+        used.append('H')
+    expr = number_term(rng, [], 1)
+    for f in used:
+        # The call on either side (what is read of $n after it must be the caller's again),
+        # but after the length of $n.
+        call = '&%s(%s)' % (f, rng.choice(SMALLER))
+        swap = 'length($n)' not in expr and rng.random() < 0.5
+        left, right = (call, expr) if swap else (expr, call)
+        expr = '(%s %s %s)' % (left, rng.choice(['+', '-', '*', '+']), right)
+    steps.append('return %s;' % expr)
+    return ' '.join(steps)
+
+
+def number_bodies(rng, lines):
+    """Two number-shaped subroutines that call each other and a general one, then their
+    twins, each with one command more that sends it the general way."""
+    lines.append('$t = %s; $lim = %s; $hc = 0;' % (rng.choice(TEXTS), rng.choice(['1', '3'])))
+    lines.append('sub H { $hc++; return $_[0] * 2 + $n; }')
+    bodies = [number_sub(rng, f, ['F1', 'F2']) for f in ('F1', 'F2')]
+    for prefix, pad in (('P', ''), ('G', 'if ($n eq "zz") { print "never"; } ')):
+        for i, body in enumerate(bodies):
+            lines.append('sub %s%d { local($n) = @_; %s%s }'
+                         % (prefix, i + 1, pad, body.replace('&F', '&' + prefix)))
+    top = rng.randint(5, 9)
+    for prefix in ('P', 'G'):
+        lines.append('$hc = 0; $n = "out"; @r = (); for $k (0 .. %d) { eval { $v = &%s1($k + 0); '
+                     '$w = &%s2($k * 1.5) + 1; }; push(@r, $@ ? "err" : "$v/$w"); }' %
+                     (top, prefix, prefix))
+        lines.append('print "N @r $hc $n\\n";')
+
+
 def data_file(rng, path):
     """Lines of random lengths, some past a vector block, and at times one past the stream's
     buffer (a record stays within the 64 KB a value holds)."""
@@ -154,6 +244,7 @@ def program(seed, path):
     straight_line(rng, lines)
     loops(rng, lines)
     subroutines(rng, lines)
+    number_bodies(rng, lines)
     data_file(rng, path)
     line_reading(rng, lines, os.path.basename(path))
     return '\n'.join(lines) + '\n'
