@@ -180,10 +180,10 @@ def number_sub(rng, name, calls):
         used.append('H')
     expr = number_term(rng, [], 1)
     for f in used:
-        # The call on either side (what is read of $n after it must be the caller's again),
-        # but after the length of $n.
+        # The call on either side: what is read of $n after it (its number, its length) must
+        # be the caller's again.
         call = '&%s(%s)' % (f, rng.choice(SMALLER))
-        swap = 'length($n)' not in expr and rng.random() < 0.5
+        swap = rng.random() < 0.5
         left, right = (call, expr) if swap else (expr, call)
         expr = '(%s %s %s)' % (left, rng.choice(['+', '-', '*', '+']), right)
     steps.append('return %s;' % expr)

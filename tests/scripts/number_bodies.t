@@ -244,6 +244,22 @@ $n = 7; for $i (1 .. 4) { $p = &Ps($i + 0); $g = &Gs($i + 0); print "$p $g $n\n"
 3003 3003 7
 6006 6006 7
 10010 10010 7
+=== the length of the local read after a call of the same body, also of a foreach alias
+--- script
+$no = "no";
+sub P { local($n) = @_; return $n if $n < 1; return &P($n - 1) + length($n); }
+sub G { local($n) = @_; if ($no eq "zz") { print "never"; } return $n if $n < 1; return &G($n - 1) + length($n); }
+sub Q { local($n) = @_; return $n if $n < 1; return &Q($n - 1) * 10 + length($n . "") + &Q($n - 2); }
+sub H { local($n) = @_; if ($no eq "zz") { print "never"; } return $n if $n < 1; return &H($n - 1) * 10 + length($n . "") + &H($n - 2); }
+for $i (1 .. 3) { $p = &P(12 + 0); $g = &G(12 + 0); print "$p $g "; } print "\n";
+for $n (3, 3, 3, 3) { $p = &P($n + 0); print "[$n] $p "; } print "\n";
+for $n (3, 3, 3, 3) { $g = &G($n + 0); print "[$n] $g "; } print "\n";
+for $i (1 .. 3) { $q = &Q(4 + 0); $h = &H(4 + 0); print "$q $h "; } print "\n";
+--- stdout
+15 15 15 15 15 15 
+[3] 3 [3] 3 [3] 3 [3] 3 
+[3] 3 [3] 3 [3] 3 [3] 3 
+112 112 112 112 112 112 
 === redo, goto, undef and die in a general subroutine a number body calls
 --- script
 $no = "no";
