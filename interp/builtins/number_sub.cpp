@@ -214,6 +214,11 @@ bool compile_value(NumberBody* body, ARG* node, NumberStep* s) {
     s->stab = values.ptr.stab;
     return plain_symbol(s->stab);
   }
+  if (values.type == A_SINGLE) {
+    s->value_kind = VALUE_CONST;
+    s->constant = values.ptr.str;
+    return true;
+  }
   ARG* child = values.ptr.arg;
   if ((child[0].type == O_LIST || child[0].type == O_ITEM) && child[0].len == 1) {
     // `return $x` and `return 1`: the lone value of the list.

@@ -158,12 +158,12 @@ int op_delete(OpFrame& f);
 void start_loop_jump(const char* label, uint16_t op);
 int op_loop_control(OpFrame& f, uint16_t op);
 int op_return(OpFrame& f);
-// Whether the RETURN node has the plain shape `return LIST` (a word, then one symbol or
+// Whether the RETURN node has the plain shape `return LIST` (a word, then one symbol, constant or
 // expression, a special variable excepted) that return_direct evaluates without the operand loop.
 inline bool is_direct_return(const ARG* node) {
   if (node[0].len != 2 || (node[1].type & A_KIND_MASK) != A_WORD) return false;
   const ARG& values = node[2];
-  return values.type == A_EXPR ||
+  return values.type == A_EXPR || values.type == A_SINGLE ||
          (values.type == A_STAB && !(stab_rec(values.ptr.stab)->stab_flags & VMAGIC));
 }
 // RETURN of that shape at sp: its values are evaluated above the word's slot and returned as

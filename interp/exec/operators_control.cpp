@@ -123,8 +123,9 @@ int return_direct(ARG* node, int sp) {
   stack_base()[sp + 1] = &str_undef;
   int top;
   const ARG& values = node[2];
-  if (values.type == A_STAB) {
-    stack_base()[sp + 2] = stab_scalar(values.ptr.stab);
+  if (values.type == A_STAB || values.type == A_SINGLE) {
+    // A variable or a constant: the value itself, which the return copies.
+    stack_base()[sp + 2] = values.type == A_STAB ? stab_scalar(values.ptr.stab) : values.ptr.str;
     top = sp + 2;
   } else {
     top =
@@ -152,6 +153,8 @@ STRVAL* return_copy_direct(ARG* node, int sp) {
   STRVAL* value;
   if (values.type == A_STAB) {
     value = stab_scalar(values.ptr.stab);
+  } else if (values.type == A_SINGLE) {
+    value = values.ptr.str;
   } else {
     int top =
         evaluate(values.ptr.arg, (values.flags & LIST_OK) ? LIST_CONTEXT : SCALAR_CONTEXT, sp + 1);

@@ -260,6 +260,21 @@ for $i (1 .. 3) { $q = &Q(4 + 0); $h = &H(4 + 0); print "$q $h "; } print "\n";
 [3] 3 [3] 3 [3] 3 [3] 3 
 [3] 3 [3] 3 [3] 3 [3] 3 
 112 112 112 112 112 112 
+=== constant returns: a factorial, a text constant, and a constant returned in both contexts
+--- script
+$no = "no";
+sub P { local($n) = @_; return 1 if $n <= 1; return $n * &P($n - 1); }
+sub G { local($n) = @_; if ($no eq "zz") { print "never"; } return 1 if $n <= 1; return $n * &G($n - 1); }
+sub Pt { local($n) = @_; return "2x" if $n < 1; return &Pt($n - 1) + 1; }
+sub Gt { local($n) = @_; if ($no eq "zz") { print "never"; } return "2x" if $n < 1; return &Gt($n - 1) + 1; }
+sub k { return "abc"; }
+for $i (1 .. 3) { $p = &P(12 + 0); $g = &G(12 + 0); $pt = &Pt(3 + 0); $gt = &Gt(3 + 0); print "$p $g $pt $gt\n"; }
+@l = (&k(), &k()); $s = &k(); print "@l $s\n";
+--- stdout
+479001600 479001600 5 5
+479001600 479001600 5 5
+479001600 479001600 5 5
+abc abc abc
 === redo, goto, undef and die in a general subroutine a number body calls
 --- script
 $no = "no";
