@@ -55,6 +55,7 @@ enum ValueKind : uint8_t { VALUE_VAR, VALUE_CONST, VALUE_TERM };
 
 struct NumberStep {
   CMD* cmd;
+  CMD* value_cmd;  // the command whose return gives the value (cmd, or an if block's return)
   uint8_t kind;
   uint8_t guard;
   bool inverted;      // GUARD_TRUTH, GUARD_TREE: the condition is inverted (`unless`)
@@ -272,37 +273,62 @@ bool guarded_return(const CMD* c) {
   return expr && expr[0].type == O_RETURN && is_direct_return(expr);
 }
 
-// The steps of the block's commands into body; false when one is not a number body's.
-bool compile_steps(NumberBody* body, CMD* first) {
+// The return of `if (...) { return X; }` without else (the block's one command), or null.
+CMD* if_block_return(const CMD* c) {
+  if (c->type != C_IF || c->body.c.else_cmd != c->next) return nullptr;
+  CMD* then = c->body.c.then_cmd;
+  if (!then || then->next || then->type != C_EXPR || then->shares_parts) return nullptr;
+  return then;
+}
+
+// What compile_steps found: a number body, not one, or commands that have not run yet.
+enum Shape { SHAPE_NUMBER, SHAPE_OTHER, SHAPE_NOT_RUN };
+
+// The steps of the block's commands into body, in order; a command that has not run yet leaves
+// the answer open (its plan is made on its first run).
+Shape compile_steps(NumberBody* body, CMD* first) {
   for (CMD* c = first; c; c = c->next) {
-    if (body->step_count >= MAX_STEPS || c->shares_parts) return false;
+    if (c->run_kind == RUN_UNDECIDED) return SHAPE_NOT_RUN;
+    if (body->step_count >= MAX_STEPS || c->shares_parts) return SHAPE_OTHER;
     NumberStep* s = &body->steps[body->step_count++];
     s->cmd = c;
+    s->value_cmd = c;
     s->kind = STEP_RETURN;
     ARG* node = c->cond_expr;
+    CMD* if_return = c->run_kind == RUN_GUARDED ? if_block_return(c) : nullptr;
     if (c->run_kind == RUN_SUB_STATEMENT && node[0].type == O_AASSIGN) {
       // `local($x) = @_`, first.
       if (c != first || !is_local_scalars(node) || arg_count(node[1].ptr.arg) != 1 ||
           node[2].ptr.arg[1].ptr.stab != interp.sym.underscore) {
-        return false;
+        return SHAPE_OTHER;
       }
       s->kind = STEP_LOCAL;
       s->stab = node[1].ptr.arg[1].ptr.stab;
       body->local = s->stab;
-      if (!plain_symbol(s->stab)) return false;
+      if (!plain_symbol(s->stab)) return SHAPE_OTHER;
     } else if (c->run_kind == RUN_SUB_STATEMENT && node[0].type == O_RETURN) {
       // The unguarded return ends the body.
       s->guard = GUARD_NONE;
-      if (c->next || !is_direct_return(node) || !compile_value(body, node, s)) return false;
+      if (c->next || !is_direct_return(node) || !compile_value(body, node, s)) return SHAPE_OTHER;
     } else if (c->run_kind == RUN_GUARDED && guarded_return(c)) {
-      if (!compile_guard(body, c, s) || !compile_value(body, c->body.e.expr, s)) return false;
+      if (!compile_guard(body, c, s) || !compile_value(body, c->body.e.expr, s))
+        return SHAPE_OTHER;
+    } else if (if_return) {
+      // `if (...) { return X; }`: the return is a command of its own, for the messages' line.
+      if (if_return->run_kind == RUN_UNDECIDED) return SHAPE_NOT_RUN;
+      ARG* ret = if_return->cond_expr;
+      if (if_return->run_kind != RUN_SUB_STATEMENT || ret[0].type != O_RETURN ||
+          !is_direct_return(ret) || !compile_guard(body, c, s) || !compile_value(body, ret, s)) {
+        return SHAPE_OTHER;
+      }
+      s->value_cmd = if_return;
     } else {
-      return false;
+      return SHAPE_OTHER;
     }
   }
-  if (body->step_count == 0) return false;
+  if (body->step_count == 0) return SHAPE_OTHER;
   const NumberStep& last = body->steps[body->step_count - 1];
-  return last.kind == STEP_RETURN && last.guard == GUARD_NONE;
+  return last.kind == STEP_RETURN && last.guard == GUARD_NONE ? SHAPE_NUMBER : SHAPE_OTHER;
 }
 
 // ---- running --------------------------------------------------------------------------------
@@ -603,6 +629,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
       s++;
       continue;
     }
+    e.cur_cmd = s->value_cmd;
     if (s->value_kind != VALUE_TERM || binary_number(s->term, run, &number) ||
         run.end != RUN_AGAIN) {
       break;
@@ -688,16 +715,17 @@ void decide_number_body(SUBR* sub) {
   CMD* block = sub->cmd;
   bool sub_block = block && block->type == C_BLOCK && !block->next && block->label &&
                    std::strcmp(block->label, "_SUB_") == 0;
-  if (!sub_block || block->body_kind == BODY_GENERAL_SUB || interp.settings.debugger) {
+  if (!sub_block || interp.settings.debugger) {
     sub->number_state = NOT_NUMBER_BODY;
     return;
   }
-  if (block->body_kind != BODY_PLANNED_SUB) return;  // not every command has run yet
+  if (block->body_kind < BODY_SUB_BLOCK) return;  // not run as a subroutine's block yet
   auto* body = static_cast<NumberBody*>(mem_alloc_zeroed(sizeof(NumberBody)));
   body->block = block;
-  if (!compile_steps(body, block->body.c.then_cmd)) {
+  Shape shape = compile_steps(body, block->body.c.then_cmd);
+  if (shape != SHAPE_NUMBER) {
     free_number_body(body);
-    sub->number_state = NOT_NUMBER_BODY;
+    if (shape == SHAPE_OTHER) sub->number_state = NOT_NUMBER_BODY;
     return;
   }
   sub->number_body = body;

@@ -275,6 +275,46 @@ for $i (1 .. 3) { $p = &P(12 + 0); $g = &G(12 + 0); $pt = &Pt(3 + 0); $gt = &Gt(
 479001600 479001600 5 5
 479001600 479001600 5 5
 abc abc abc
+=== returns in if and unless blocks, on lines of their own; an elsif chain goes the general way
+--- args
+-w
+--- script
+$no = "no";
+sub P { local($n) = @_;
+  if ($n < 2) {
+    return $n;
+  }
+  unless ($n < 30) { return -1; }
+  if ($n % 7 == 1) { return &P($n - 1) * 2; }
+  return &P($n - 1) + &P($n - 2);
+}
+sub G { local($n) = @_; if ($no eq "zz") { print "never"; }
+  if ($n < 2) {
+    return $n;
+  }
+  unless ($n < 30) { return -1; }
+  if ($n % 7 == 1) { return &G($n - 1) * 2; }
+  return &G($n - 1) + &G($n - 2);
+}
+sub E { local($n) = @_; if ($n < 2) { return $n; } elsif ($n > 40) { return 0; } return &E($n - 1) + &E($n - 2); }
+for $i (1 .. 3) { for $k (0, 5, 9, 15, 31) { $p = &P($k + 0); $g = &G($k + 0); $e = &E($k + 0); print "$p $g $e|"; } print "\n"; }
+sub W { local($n) = @_;
+  if ($n < 1) {
+    return $undefined; }
+  return &W($n - 1) + 1; }
+for $i (1 .. 3) { $w = &W(2 + 0); print "w=$w\n"; }
+--- stdout
+0 0 0|5 5 5|39 39 34|884 884 610|-1 -1 1346269|
+0 0 0|5 5 5|39 39 34|884 884 610|-1 -1 1346269|
+0 0 0|5 5 5|39 39 34|884 884 610|-1 -1 1346269|
+w=2
+w=2
+w=2
+--- stderr
+Possible typo: "undefined" at test.vk line 22.
+Use of uninitialized variable at test.vk line 23.
+Use of uninitialized variable at test.vk line 23.
+Use of uninitialized variable at test.vk line 23.
 === redo, goto, undef and die in a general subroutine a number body calls
 --- script
 $no = "no";
