@@ -168,13 +168,21 @@ def number_term(rng, calls, depth=0):
     return '(%s %s %s)' % (number_term(rng, calls, depth + 1), op, right)
 
 
+def guarded_return(rng, value, guard):
+    """`return V if C;`, or the same as a block: `if (C) { return V; }` (unless likewise)."""
+    if rng.random() < 0.6:
+        return 'return %s %s;' % (value, guard)
+    word, condition = guard.split(' ', 1)
+    return '%s (%s) {\n return %s;\n }' % (word, condition, value)
+
+
 def number_sub(rng, name, calls):
     """The body of a number-shaped subroutine: its base, other guarded returns, and a return
     whose expression has at most two calls of the number subroutines (and maybe one of H)."""
-    steps = ['return %s %s;' % (number_value(rng), number_guard(rng, 'base'))]
+    steps = [guarded_return(rng, number_value(rng), number_guard(rng, 'base'))]
     for _ in range(rng.randint(0, 3)):
         kind = rng.choice(['low', 'high'] * 4 + ['equal'])
-        steps.append('return %s %s;' % (number_value(rng), number_guard(rng, kind)))
+        steps.append(guarded_return(rng, number_value(rng), number_guard(rng, kind)))
     used = [rng.choice(calls) for _ in range(rng.randint(1, 2))]
     if rng.random() < 0.4:
         used.append('H')
