@@ -10,6 +10,7 @@
 #include "driver/memory.h"
 #include "exec/evaluate.h"
 #include "exec/executor.h"
+#include "exec/fast_test.h"
 #include "exec/op_routines.h"
 #include "exec/savestack.h"
 #include "exec/statement_plan.h"
@@ -47,8 +48,9 @@ struct NumberTerm {
 enum StepKind : uint8_t { STEP_LOCAL, STEP_RETURN };
 
 // How a return is guarded: not at all, by a variable compared with a constant number (what the
-// command's truth routine computes), by a compiled tree's number, or by a constant.
-enum GuardKind : uint8_t { GUARD_NONE, GUARD_TRUTH, GUARD_TREE, GUARD_CONSTANT };
+// command's truth routine computes), by a variable `==` a constant (its fast test, which may
+// warn), by a compiled tree's number, or by a constant.
+enum GuardKind : uint8_t { GUARD_NONE, GUARD_TRUTH, GUARD_EQUAL, GUARD_TREE, GUARD_CONSTANT };
 
 // What a return gives: a variable's value, a constant, or a term's number.
 enum ValueKind : uint8_t { VALUE_VAR, VALUE_CONST, VALUE_TERM };
@@ -62,9 +64,10 @@ struct NumberStep {
   bool constant_yes;  // GUARD_CONSTANT: the answer, inversion included
   uint8_t value_kind;
   const StatementPlan* guard_plan;
-  bool guard_reads_local;  // GUARD_TRUTH: the variable is the body's local variable
+  bool guard_reads_local;  // GUARD_TRUTH, GUARD_EQUAL: the variable is the body's local variable
   STAB* guard_stab;        // GUARD_TRUTH: the variable compared with guard_limit by guard_op
-  double guard_limit;
+  double guard_limit;      // GUARD_EQUAL: the constant's number, when guard_limit_known
+  bool guard_limit_known;
   uint16_t guard_op;
   STAB* stab;         // VALUE_VAR; STEP_LOCAL: the variable
   STRVAL* constant;   // VALUE_CONST
@@ -248,6 +251,17 @@ bool compile_guard(const NumberBody* body, const CMD* c, NumberStep* s) {
   const StatementPlan* plan = c->plan;
   s->inverted = (flags & INVERTED) != 0;
   s->guard_plan = plan;
+  constexpr uint16_t BOTH = PASS_DECIDES | FAIL_DECIDES;
+  if (kind == TEST_NUMCMP && c->const_len == O_EQ) {
+    // `$n == 0`: its fast test decides both ways.
+    s->guard = GUARD_EQUAL;
+    if ((flags & BOTH) != BOTH || !c->stab || !c->const_str) return false;
+    s->guard_stab = c->stab;
+    s->guard_reads_local = c->stab == body->local;
+    s->guard_limit_known = c->const_str->num_ok;
+    s->guard_limit = c->const_str->num_ok ? c->const_str->u.num : 0.0;
+    return true;
+  }
   if (kind == TEST_NUMCMP) {
     // The truth routine compares a variable with a constant number (the plan's root).
     s->guard = GUARD_TRUTH;
@@ -393,6 +407,10 @@ inline bool guard_truth(const NumberStep& s, const NumberFrame& run) {
   if (s.guard == GUARD_TRUTH)
     yes = compare_with(s.guard_op, read_number(s.guard_stab, s.guard_reads_local, run),
                        s.guard_limit);
+  else if (s.guard == GUARD_EQUAL)
+    yes = s.guard_reads_local && !run.frame && s.guard_limit_known
+              ? run.x == s.guard_limit
+              : numeric_comparison(s.cmd);
   else if (s.guard == GUARD_TREE)
     yes = plan_number(s.guard_plan->root) != 0.0;
   else

@@ -128,13 +128,7 @@ Outcome search_test(FastResult& out, CMD* cmd, uint16_t flags) {
 
 // TEST_NUMCMP: the variable's number against the constant's by the op in const_len.
 Outcome number_test(FastResult& out, CMD* cmd, uint16_t flags) {
-  STRVAL* v = stab_value(cmd->stab);
-  if (cmd->const_len == O_EQ && interp.settings.warnings && !v->num_ok && !looks_like_number(v)) {
-    warn("Possible use of == on string value");
-  }
-  double l = v->num_ok ? v->u.num : str_num(v);
-  double r = cmd->const_str->num_ok ? cmd->const_str->u.num : str_num(cmd->const_str);
-  bool yes = numeric_compare(cmd->const_len, l, r);
+  bool yes = numeric_comparison(cmd);
   if (yes ? !(flags & PASS_DECIDES) : !(flags & FAIL_DECIDES)) return EVALUATE;
   out.value = yes ? &str_yes : &str_no;
   return answer(yes);
@@ -321,6 +315,16 @@ bool flip_flop_answer(ExecFrame& f, CMD* cmd, uint16_t& flags, bool yes) {
 }
 
 }  // namespace
+
+bool numeric_comparison(const CMD* cmd) {
+  STRVAL* v = stab_value(cmd->stab);
+  if (cmd->const_len == O_EQ && interp.settings.warnings && !v->num_ok && !looks_like_number(v)) {
+    warn("Possible use of == on string value");
+  }
+  double l = v->num_ok ? v->u.num : str_num(v);
+  double r = cmd->const_str->num_ok ? cmd->const_str->u.num : str_num(cmd->const_str);
+  return numeric_compare(cmd->const_len, l, r);
+}
 
 bool decide_condition(ExecFrame& f, CMD* cmd, uint16_t& flags) {
   // Most conditions (and every plain statement) have no fast test: they are evaluated. Loop

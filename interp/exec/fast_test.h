@@ -31,6 +31,11 @@ struct ExecFrame {
   int foreach_mark;       // save-stack fill before a foreach saved its variable
 };
 
+// A TEST_NUMCMP condition's comparison as its fast test makes it: the variable's number against
+// the constant's by the op in const_len (under -w, `==` of a text that is no number warns),
+// inversion not included.
+bool numeric_comparison(const CMD* cmd);
+
 // Decides cmd's condition with its fast test, or by evaluating it; flags are the working flags
 // (a flip-flop may swap in the other half's test). Sets f.result. Returns the answer, inversion
 // included; false with a jump pending when the evaluation started one.

@@ -315,6 +315,41 @@ Possible typo: "undefined" at test.vk line 22.
 Use of uninitialized variable at test.vk line 23.
 Use of uninitialized variable at test.vk line 23.
 Use of uninitialized variable at test.vk line 23.
+=== == guards, of the local and of a text variable, warning under -w as their fast test does
+--- args
+-w
+--- script
+$no = "no";
+sub F { local($n) = @_; return 1 if $n == 0; return $t if $n == 1; return $n * &F($n - 1); }
+sub G { local($n) = @_; if ($no eq "zz") { print "never"; } return 1 if $n == 0; return $t if $n == 1; return $n * &G($n - 1); }
+sub H { local($n) = @_; return 7 if $s == 2; return 1 unless $n != 0; return &H($n - 1) + 1; }
+sub I { local($n) = @_; if ($no eq "zz") { print "never"; } return 7 if $s == 2; return 1 unless $n != 0; return &I($n - 1) + 1; }
+for $t (1, "2x", "abc") { for $i (1 .. 3) { $f = &F(5 + 0); $g = &G(5 + 0); print "$f $g "; } print "\n"; }
+for $s ("x", 2, "2.0", "y") {
+  for $i (1 .. 3) { $h = &H(3 + 0); print "$h "; $s = "$s"; $j = &I(3 + 0); print "$j "; $s = "$s"; }
+  print "\n";
+}
+--- stdout
+120 120 120 120 120 120 
+240 240 240 240 240 240 
+0 0 0 0 0 0 
+4 4 4 4 4 4 
+7 7 7 7 7 7 
+7 7 7 7 7 7 
+4 4 4 4 4 4 
+--- stderr
+Possible use of == on string value at test.vk line 4.
+Possible use of == on string value at test.vk line 5.
+Possible use of == on string value at test.vk line 4.
+Possible use of == on string value at test.vk line 5.
+Possible use of == on string value at test.vk line 4.
+Possible use of == on string value at test.vk line 5.
+Possible use of == on string value at test.vk line 4.
+Possible use of == on string value at test.vk line 5.
+Possible use of == on string value at test.vk line 4.
+Possible use of == on string value at test.vk line 5.
+Possible use of == on string value at test.vk line 4.
+Possible use of == on string value at test.vk line 5.
 === redo, goto, undef and die in a general subroutine a number body calls
 --- script
 $no = "no";
