@@ -32,13 +32,13 @@ STRVAL* new_record_value(uint8_t kind) {
   return r;
 }
 
-// Call frames and argument arrays of ended calls, kept for the next calls.
 }  // namespace
 
 CallFrame* free_frames = nullptr;
 
 namespace {
 
+// Argument arrays of ended calls, kept for the next calls.
 constexpr int KEPT_ARGUMENT_ARRAYS = 32;
 ARRAY* free_argument_arrays[KEPT_ARGUMENT_ARRAYS];
 int free_argument_count = 0;
@@ -395,10 +395,6 @@ CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context) {
   return frame;
 }
 
-void forget_saved_values() {
-  if (!saved_value_release) saved_value_release = forget_saved_value;
-}
-
 CallFrame* make_number_frame(SUBR* sub, STAB* stab, CMD* caller, int32_t depth, double x,
                              STRVAL* into, STRVAL* local, decltype(STRVAL::u) saved_u,
                              uint8_t saved_num_ok) {
@@ -429,7 +425,7 @@ CallFrame* make_number_frame(SUBR* sub, STAB* stab, CMD* caller, int32_t depth, 
   rec->array = a;
   frame->local_saved = local != nullptr;
   if (local) {
-    forget_saved_values();
+    if (!saved_value_release) saved_value_release = forget_saved_value;
     frame->local = local;
     frame->local_u = saved_u;
     frame->local_num_ok = saved_num_ok;

@@ -52,7 +52,7 @@ struct CallFrame {
                          // into, the caller reading it at once (see call_direct_operand), or null
   ARRAY* own_args;       // the frame's own @_ over own_copy alone (kept with the frame), or null
   bool local_saved;      // a number call's `local($x)` is saved in the frame (see
-                         // push_number_frame), counted in saved_scalars
+                         // make_number_frame), counted in saved_scalars
   uint8_t local_num_ok;  // the saved number's flag and the saved union
   decltype(STRVAL::u) local_u;
   STRVAL* local;  // the variable that local restores (null once a release made it forget it)
