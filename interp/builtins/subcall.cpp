@@ -294,6 +294,19 @@ inline int call_direct_sub(SubCall& call, ARG* node, int sp, int top, STRVAL* re
   return call_sub(call);
 }
 
+// The call of a direct call's node whose argument tree gave the number x: a script's call takes
+// it into its frame's own value; a native routine gets it in the tree's scratch value.
+inline int call_with_number(SubCall& call, ARG* node, double x, int sp, STRVAL* result_value) {
+  if (call.sub->native_sub) {
+    return call_direct_sub(call, node, sp, push_argument_number(node[2].ptr.arg, x, sp + 1),
+                           result_value);
+  }
+  stack_extend(sp + 1, 1);
+  call.lone_number = true;
+  call.number = x;
+  return call_direct_sub(call, node, sp, sp + 2, result_value);
+}
+
 // call_direct, a scalar return's value going into result_value when that is not null.
 inline int call_direct_into(ARG* node, int context, int sp, STRVAL* result_value) {
   // The slots as the operand loop fills them: the word's (a native routine's scratch goes
@@ -303,20 +316,13 @@ inline int call_direct_into(ARG* node, int context, int sp, STRVAL* result_value
   const ARG& args = node[2];
   double x;
   if (args.type == A_EXPR && argument_number(args.ptr.arg, &x)) {
-    // One number: a script's call takes it into its frame's own value; a native routine gets
-    // it in the tree's scratch value.
+    // One number: a number body's call, read at once, runs without the command loop.
     SubCall call = call_of(node[1].ptr.stab, node, context);
-    if (call.sub->native_sub)
-      return call_direct_sub(call, node, sp, push_argument_number(args.ptr.arg, x, sp + 1),
-                             result_value);
     if (result_value) {
       int top = try_number_call(node, call.sub, x, sp, result_value);
       if (top != NOT_NUMBER_CALL) return top;
     }
-    stack_extend(sp + 1, 1);
-    call.lone_number = true;
-    call.number = x;
-    return call_direct_sub(call, node, sp, sp + 2, result_value);
+    return call_with_number(call, node, x, sp, result_value);
   }
   if (args.type == A_EXPR) {
     top = evaluate_arguments(args.ptr.arg, (args.flags & LIST_OK) ? LIST_CONTEXT : SCALAR_CONTEXT,
@@ -338,16 +344,9 @@ int call_direct(ARG* node, int context, int sp) {
 
 int call_direct_number(ARG* node, double x, int sp) {
   STRVAL* scratch = node[0].ptr.str;
-  STRVAL* result_value = scratch->link ? nullptr : scratch;
   stack_base()[sp + 1] = &str_undef;
   SubCall call = call_of(node[1].ptr.stab, node, SCALAR_CONTEXT);
-  if (call.sub->native_sub)
-    return call_direct_sub(call, node, sp, push_argument_number(node[2].ptr.arg, x, sp + 1),
-                           result_value);
-  stack_extend(sp + 1, 1);
-  call.lone_number = true;
-  call.number = x;
-  return call_direct_sub(call, node, sp, sp + 2, result_value);
+  return call_with_number(call, node, x, sp, scratch->link ? nullptr : scratch);
 }
 
 int call_direct_operand(ARG* node, int sp) {
