@@ -2,8 +2,6 @@
 // guarded returns) and terms (the numbers they return), and the call that runs them.
 #include "builtins/number_sub.h"
 
-#include <cstring>
-
 #include "builtins/listops.h"
 #include "builtins/subcall.h"
 #include "driver/diag.h"
@@ -25,6 +23,10 @@ namespace {
 
 constexpr int MAX_STEPS = 16;
 constexpr int MAX_TERMS = 24;
+
+// The general calls after which a body some of whose commands have still not run is left to
+// the general way for good.
+constexpr int MAX_LOOKS = 200;
 
 // What a term computes: a variable's number, a constant's, a compiled tree's, a call's (given
 // its argument tree's number), or an operator over two terms (where a call lies below it).
@@ -298,6 +300,24 @@ CMD* if_block_return(const CMD* c) {
 // What compile_steps found: a number body, not one, or commands that have not run yet.
 enum Shape { SHAPE_NUMBER, SHAPE_OTHER, SHAPE_NOT_RUN };
 
+// A first look at the block's commands, in order, by their run kinds alone: SHAPE_NOT_RUN when
+// one a number body may hold has not run yet (a body is decided once every command has run),
+// SHAPE_OTHER when one cannot be a number body's, else SHAPE_NUMBER (compile_steps decides).
+// It allocates nothing, as it runs after every general call of a body still undecided.
+Shape first_look(const CMD* first) {
+  int count = 0;
+  for (const CMD* c = first; c; c = c->next) {
+    if (c->run_kind == RUN_UNDECIDED) return SHAPE_NOT_RUN;
+    if (++count > MAX_STEPS || c->shares_parts) return SHAPE_OTHER;
+    if (c->run_kind == RUN_SUB_STATEMENT || (c->run_kind == RUN_GUARDED && c->type == C_EXPR))
+      continue;
+    const CMD* if_return = c->run_kind == RUN_GUARDED ? if_block_return(c) : nullptr;
+    if (!if_return) return SHAPE_OTHER;
+    if (if_return->run_kind == RUN_UNDECIDED) return SHAPE_NOT_RUN;
+  }
+  return SHAPE_NUMBER;
+}
+
 // The steps of the block's commands into body, in order; a command that has not run yet leaves
 // the answer open (its plan is made on its first run).
 Shape compile_steps(NumberBody* body, CMD* first) {
@@ -372,10 +392,7 @@ inline double variable_number(STAB* s) {
 // `local($x) = @_` with @_ the frame's own value holding x, as the planned statement runs it.
 inline void local_number(STAB* stab, double x) {
   STRVAL* target = stab_scalar(stab);
-  if (target->flags & TEXT_OK)
-    save_scalar(target);
-  else
-    save_unlinked_number(target);
+  save_scalar(target);
   if (target->state == STATE_NORMAL) {
     target->u.num = x;
     target->num_ok = 1;
@@ -730,14 +747,18 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
 }  // namespace
 
 void decide_number_body(SUBR* sub) {
+  // A body that has run is known for a "_SUB_" block (with `return`) or not.
   CMD* block = sub->cmd;
-  bool sub_block = block && block->type == C_BLOCK && !block->next && block->label &&
-                   std::strcmp(block->label, "_SUB_") == 0;
-  if (!sub_block || interp.settings.debugger) {
+  if (!block || block->body_kind < BODY_SUB_BLOCK || interp.settings.debugger) {
     sub->number_state = NOT_NUMBER_BODY;
     return;
   }
-  if (block->body_kind < BODY_SUB_BLOCK) return;  // not run as a subroutine's block yet
+  Shape look = first_look(block->body.c.then_cmd);
+  if (look == SHAPE_NOT_RUN && ++sub->number_looks < MAX_LOOKS) return;
+  if (look != SHAPE_NUMBER) {
+    sub->number_state = NOT_NUMBER_BODY;
+    return;
+  }
   auto* body = static_cast<NumberBody*>(mem_alloc_zeroed(sizeof(NumberBody)));
   body->block = block;
   Shape shape = compile_steps(body, block->body.c.then_cmd);

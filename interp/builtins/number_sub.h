@@ -22,9 +22,9 @@ struct NumberBody;
 // SUBR::number_state.
 enum NumberState : uint8_t { NUMBER_UNDECIDED = 0, NUMBER_BODY, NOT_NUMBER_BODY };
 
-// Decides whether sub's body is a number body (its commands have all run), once: sets
-// sub->number_state, and sub->number_body when it is one. Nothing is decided while a command
-// has not run yet.
+// Decides whether sub's body is a number body once its commands have all run (called after a
+// general call of it): sets sub->number_state, and sub->number_body when it is one. While a
+// command has not run yet nothing is decided, for at most 200 calls.
 void decide_number_body(SUBR* sub);
 
 // What try_number_call gives when the call cannot run as a number body's.

@@ -472,20 +472,13 @@ ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values) {
   return a;
 }
 
-ARRAY* frame_own_arguments(CallFrame* frame, STAB* symbol) {
+ARRAY* make_own_arguments(CallFrame* frame, STAB* symbol) {
   STRVAL* v = frame->own_copy;
-  v->flags = static_cast<uint8_t>(v->flags & ~TEMP);
   ARRAY* a = frame->own_args;
-  if (!a) {
+  if (!a)
     a = frame->own_args = array_new_over(symbol, 1, &v);
-  } else if (a->max == 0 && a->items == a->base && !a->kept) {
-    // As the ended call left it, or shortened by it.
-    a->items[0] = v;
-    a->fill = 0;
-    a->flags = 0;
-  } else {
+  else
     array_refill_over(a, 1, &v);
-  }
   a->flags |= ALIASES;
   return a;
 }

@@ -102,9 +102,23 @@ CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context);
 // an ended call when one is kept); the frame's unwinding takes it back.
 ARRAY* frame_argument_array(STAB* symbol, int n, STRVAL** values);
 
+// frame_own_arguments when the frame has no array yet or the ended call changed its shape.
+ARRAY* make_own_arguments(CallFrame* frame, STAB* symbol);
 // The frame's own @_ over its own_copy alone (made at its first use, then refilled), as
 // frame_argument_array would give it; the frame's unwinding keeps it for the next call.
-ARRAY* frame_own_arguments(CallFrame* frame, STAB* symbol);
+inline ARRAY* frame_own_arguments(CallFrame* frame, STAB* symbol) {
+  STRVAL* v = frame->own_copy;
+  v->flags = static_cast<uint8_t>(v->flags & ~TEMP);
+  ARRAY* a = frame->own_args;
+  if (a && a->max == 0 && a->items == a->base && !a->kept) {
+    // As the ended call left it, or shortened by it.
+    a->items[0] = v;
+    a->fill = 0;
+    a->flags = ALIASES;
+    return a;
+  }
+  return make_own_arguments(frame, symbol);
+}
 
 // Pops and restores records while the fill is above base. base < -1 is the fatal error
 // "panic: corrupt saved stack index"; an unknown record "panic: restorelist inconsistency".

@@ -126,6 +126,7 @@ struct SUBR {
   ARRAY* save_list;  // scratch values and loop holders a recursive call must save (from 1)
   NumberBody* number_body;  // owned: the body as a number body runs it, or null
   uint8_t number_state;     // whether the body is one (NumberState), decided after a call
+  uint8_t number_looks;     // general calls that found a command of the body not run yet
 };
 
 }  // namespace vesk
