@@ -383,10 +383,6 @@ int do_assign(ARG* node, int context, int* ends) {
 
 namespace {
 
-// Whether the target is a plain scalar (no magic, no symbol entry, no marker).
-inline bool plain_target(const STRVAL* t) {
-  return !t->link && t->state < 0x80 && t->state != STATE_ARRAY_MARK && t->state != STATE_HASH_MARK;
-}
 
 // Whether the targets at base[first..first+n-1] are plain scalars (no magic, no symbol entry,
 // no marker) that no element of the array is: each is saved and assigned in turn with no

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "front/arg.h"
+#include "values/strval.h"
 
 namespace vesk {
 
@@ -27,6 +28,12 @@ int do_assign(ARG* node, int context, int* ends);
 
 // Whether the list assignment node is `local(scalar, ...) = @array` (scalar variables only,
 // none stepped), the shape assign_local_scalars runs without the evaluator's operand loop.
+// Whether the target is a plain scalar (no magic, no symbol entry, no marker): `local` saves it
+// and assigns it without the general list assignment.
+inline bool plain_target(const STRVAL* t) {
+  return !t->link && t->state < 0x80 && t->state != STATE_ARRAY_MARK && t->state != STATE_HASH_MARK;
+}
+
 inline bool is_local_scalars(const ARG* node) {
   if (!(node[0].flags & LOCAL) || node[0].len != 2) return false;
   const ARG& to = node[1];

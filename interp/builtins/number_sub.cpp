@@ -128,10 +128,6 @@ bool plain_symbol(STAB* s) {
   return s && !(stab_rec(s)->stab_flags & VMAGIC);
 }
 
-bool length_item(const ARG* node) {
-  return node[0].type == O_ITEM && node[0].len == 1 && node[1].type == A_LENSTAB;
-}
-
 // A call by a bare name given one computed number (`&f($n - 1)`), which the general way
 // passes as a lone number too.
 bool number_call_node(ARG* node) {
@@ -284,11 +280,6 @@ bool compile_guard(const NumberBody* body, const CMD* c, NumberStep* s) {
   return kind == TEST_NONE && plan && plan->root && !plan->compares_equal;
 }
 
-bool guarded_return(const CMD* c) {
-  const ARG* expr = c->type == C_EXPR ? c->body.e.expr : nullptr;
-  return expr && expr[0].type == O_RETURN && is_direct_return(expr);
-}
-
 // The return of `if (...) { return X; }` without else (the block's one command), or null.
 CMD* if_block_return(const CMD* c) {
   if (c->type != C_IF || c->body.c.else_cmd != c->next) return nullptr;
@@ -297,7 +288,7 @@ CMD* if_block_return(const CMD* c) {
   return then;
 }
 
-// What compile_steps found: a number body, not one, or commands that have not run yet.
+// What first_look found: perhaps a number body, not one, or commands that have not run yet.
 enum Shape { SHAPE_NUMBER, SHAPE_OTHER, SHAPE_NOT_RUN };
 
 // A first look at the block's commands, in order, by their run kinds alone: SHAPE_NOT_RUN when
@@ -318,12 +309,10 @@ Shape first_look(const CMD* first) {
   return SHAPE_NUMBER;
 }
 
-// The steps of the block's commands into body, in order; a command that has not run yet leaves
-// the answer open (its plan is made on its first run).
-Shape compile_steps(NumberBody* body, CMD* first) {
+// The steps of the block's commands into body, in order (first_look found that each has run);
+// false when one is not a number body's.
+bool compile_steps(NumberBody* body, CMD* first) {
   for (CMD* c = first; c; c = c->next) {
-    if (c->run_kind == RUN_UNDECIDED) return SHAPE_NOT_RUN;
-    if (body->step_count >= MAX_STEPS || c->shares_parts) return SHAPE_OTHER;
     NumberStep* s = &body->steps[body->step_count++];
     s->cmd = c;
     s->value_cmd = c;
@@ -334,59 +323,41 @@ Shape compile_steps(NumberBody* body, CMD* first) {
       // `local($x) = @_`, first.
       if (c != first || !is_local_scalars(node) || arg_count(node[1].ptr.arg) != 1 ||
           node[2].ptr.arg[1].ptr.stab != interp.sym.underscore) {
-        return SHAPE_OTHER;
+        return false;
       }
       s->kind = STEP_LOCAL;
       s->stab = node[1].ptr.arg[1].ptr.stab;
       body->local = s->stab;
-      if (!plain_symbol(s->stab)) return SHAPE_OTHER;
+      if (!plain_symbol(s->stab)) return false;
     } else if (c->run_kind == RUN_SUB_STATEMENT && node[0].type == O_RETURN) {
       // The unguarded return ends the body.
       s->guard = GUARD_NONE;
-      if (c->next || !is_direct_return(node) || !compile_value(body, node, s)) return SHAPE_OTHER;
+      if (c->next || !is_direct_return(node) || !compile_value(body, node, s)) return false;
     } else if (c->run_kind == RUN_GUARDED && guarded_return(c)) {
-      if (!compile_guard(body, c, s) || !compile_value(body, c->body.e.expr, s))
-        return SHAPE_OTHER;
+      if (!compile_guard(body, c, s) || !compile_value(body, c->body.e.expr, s)) return false;
     } else if (if_return) {
       // `if (...) { return X; }`: the return is a command of its own, for the messages' line.
-      if (if_return->run_kind == RUN_UNDECIDED) return SHAPE_NOT_RUN;
       ARG* ret = if_return->cond_expr;
       if (if_return->run_kind != RUN_SUB_STATEMENT || ret[0].type != O_RETURN ||
           !is_direct_return(ret) || !compile_guard(body, c, s) || !compile_value(body, ret, s)) {
-        return SHAPE_OTHER;
+        return false;
       }
       s->value_cmd = if_return;
     } else {
-      return SHAPE_OTHER;
+      return false;
     }
   }
-  if (body->step_count == 0) return SHAPE_OTHER;
+  if (body->step_count == 0) return false;
   const NumberStep& last = body->steps[body->step_count - 1];
-  return last.kind == STEP_RETURN && last.guard == GUARD_NONE ? SHAPE_NUMBER : SHAPE_OTHER;
+  return last.kind == STEP_RETURN && last.guard == GUARD_NONE;
 }
 
 // ---- running --------------------------------------------------------------------------------
 
 // Whether a call of sub may run as a number body's now (the call checks its local's variable:
-// see plain_local).
+// see plain_target).
 inline bool number_call_ready(const SUBR* sub) {
   return sub && sub->number_state == NUMBER_BODY && !signals_pending && !interp.exec.goto_target;
-}
-
-// Whether a call's local variable takes its number as `local` of a plain scalar does (one with
-// magic, or a marker, takes the general list assignment).
-inline bool plain_local(const STRVAL* t) {
-  static_assert(STATE_ARRAY_MARK >= 0x80 && STATE_HASH_MARK >= 0x80);
-  return !t->link && t->state < 0x80;
-}
-
-// The number of a variable, as the evaluator reads a variable operand.
-inline double variable_number(STAB* s) {
-  const StabRecord* r = stab_rec(s);
-  const STRVAL* v = r->scalar;
-  if (!(r->stab_flags & VMAGIC) && v->num_ok) [[likely]]
-    return v->u.num;
-  return num_of(stab_value(s));
 }
 
 // `local($x) = @_` with @_ the frame's own value holding x, as the planned statement runs it.
@@ -495,10 +466,6 @@ inline STRVAL* step_value(const NumberStep& s) {
       interp.values.temps_top > most) [[unlikely]] {
     check_call_room_closely(stab, 0, 3, here);
   }
-}
-
-[[gnu::noinline, gnu::cold]] void deep_recursion(STAB* stab) {
-  warn("Deep recursion on subroutine \"%s\"", stab_name(stab));
 }
 
 // A jump is pending after a call the body made: it is the body's when it reaches the block's
@@ -611,7 +578,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   STRVAL* local = body->local ? stab_scalar(body->local) : nullptr;
   if constexpr (!INTO) {
     // The general way, as the caller would have taken it (try_number_call checks this itself).
-    if (local && !plain_local(local)) [[unlikely]]
+    if (local && !plain_target(local)) [[unlikely]]
       return general_number_call(node, x, *e.number_frames, out);
   }
   check_number_room(stab);
@@ -630,7 +597,7 @@ bool run_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into, doubl
   if (nf.prev) nf.prev->next = &nf;
   e.number_frames = &nf;
   NumberFrameUnwind unwind{&nf};
-  if (++sub->depth == 100 && interp.settings.warnings) deep_recursion(stab);
+  if (++sub->depth == 100 && interp.settings.warnings) warn_deep_recursion(stab);
   if (local) {
     // `local($x) = @_`: a number or nothing is saved here, a text on the save stack.
     if (!(local->flags & TEXT_OK)) [[likely]] {
@@ -761,10 +728,9 @@ void decide_number_body(SUBR* sub) {
   }
   auto* body = static_cast<NumberBody*>(mem_alloc_zeroed(sizeof(NumberBody)));
   body->block = block;
-  Shape shape = compile_steps(body, block->body.c.then_cmd);
-  if (shape != SHAPE_NUMBER) {
+  if (!compile_steps(body, block->body.c.then_cmd)) {
     free_number_body(body);
-    if (shape == SHAPE_OTHER) sub->number_state = NOT_NUMBER_BODY;
+    sub->number_state = NOT_NUMBER_BODY;
     return;
   }
   sub->number_body = body;
@@ -774,7 +740,7 @@ void decide_number_body(SUBR* sub) {
 int try_number_call(ARG* node, SUBR* sub, double x, int sp, STRVAL* into) {
   if (!number_call_ready(sub)) return NOT_NUMBER_CALL;
   STAB* local = sub->number_body->local;
-  if (local && !plain_local(stab_scalar(local))) return NOT_NUMBER_CALL;
+  if (local && !plain_target(stab_scalar(local))) return NOT_NUMBER_CALL;
   double unused;
   if (!run_number_call<true>(node, sub, x, sp, into, &unused)) return sp;
   stack_base()[sp + 1] = into;

@@ -54,6 +54,10 @@ STAB* call_target(ARG* node) {
 
 }  // namespace
 
+void warn_deep_recursion(STAB* stab) {
+  warn("Deep recursion on subroutine \"%s\"", stab_name(stab));
+}
+
 void check_call_room_closely(STAB* stab, int sp, int saves, uintptr_t here) {
   ExecState& e = interp.exec;
   if (!e.native_stack_origin || !e.native_stack_room) note_native_stack_origin();
@@ -180,9 +184,7 @@ bool keep_last_temp(STRVAL* result, int32_t floor) {
 int run_body(STAB* stab, SUBR* sub, int context, int sp) {
   sub->depth++;
   if (sub->depth >= 2) {
-    if (sub->depth == 100 && interp.settings.warnings) {
-      warn("Deep recursion on subroutine \"%s\"", stab_name(stab));
-    }
+    if (sub->depth == 100 && interp.settings.warnings) warn_deep_recursion(stab);
     ARRAY* saves = sub->save_list;
     if (saves && saves->fill > 0) save_scalar_list(saves->items, saves->fill);
   }

@@ -92,6 +92,9 @@ constexpr int LOOP_ENTRY_LIMIT = static_cast<int>(BLOCK_LIMIT / sizeof(LoopEntry
   check_room(stab, sp, sub->save_list ? 2 * (sub->save_list->fill + 1) : 0);
 }
 
+// The warning a call gives when its subroutine's depth reaches 100 under -w.
+[[gnu::noinline, gnu::cold]] void warn_deep_recursion(STAB* stab);
+
 // Subroutine records replaced while a call of theirs runs, waiting for release_retired_subs.
 extern int retired_sub_count;
 

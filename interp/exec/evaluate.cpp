@@ -234,12 +234,6 @@ inline int tree_height(const ARG* node) {
   return (node[0].flags & TREE_HEIGHT_MASK) >> TREE_HEIGHT_SHIFT;
 }
 
-// An ITEM node of `length $x` (a LENSTAB operand): a leaf of a numeric tree, computed without
-// its scratch value.
-inline bool length_item(const ARG* node) {
-  return node[0].type == O_ITEM && node[0].len == 1 && node[1].type == A_LENSTAB;
-}
-
 int numeric_tree_height(ARG* node);
 
 // The height of a numeric operand: 0 for a leaf, the subtree's for a tree, -1 for neither.

@@ -48,6 +48,12 @@ inline bool tree_op(uint16_t op) {
   }
 }
 
+// An ITEM node of `length $x` (a LENSTAB operand): a leaf of a numeric tree, computed without
+// its scratch value.
+inline bool length_item(const ARG* node) {
+  return node[0].type == O_ITEM && node[0].len == 1 && node[1].type == A_LENSTAB;
+}
+
 // Whether the node is such a tree (numeric operators over variables, constants and lengths),
 // without computing it.
 bool is_numeric_tree(ARG* node);

@@ -86,11 +86,6 @@ inline uint16_t loop_control_op(const CMD* cmd) {
   return op == O_LAST || op == O_NEXT || op == O_REDO ? op : 0;
 }
 
-// Whether a guarded command's body is a plain `return LIST` (`return $n if $n < 2`).
-inline bool guarded_return(const CMD* cmd) {
-  const ARG* expr = cmd->type == C_EXPR ? cmd->body.e.expr : nullptr;
-  return expr && expr[0].type == O_RETURN && is_direct_return(expr);
-}
 
 // A statement of kind RUN_SUB_STATEMENT at sp: its direct routine, or the evaluator for a
 // return whose value has since become magic.

@@ -8,6 +8,7 @@
 #include "exec/evaluate.h"
 #include "exec/operators.h"
 #include "front/arg.h"
+#include "front/cmd.h"
 #include "values/stab.h"
 #include "values/strval.h"
 
@@ -165,6 +166,11 @@ inline bool is_direct_return(const ARG* node) {
   const ARG& values = node[2];
   return values.type == A_EXPR || values.type == A_SINGLE ||
          (values.type == A_STAB && !(stab_rec(values.ptr.stab)->stab_flags & VMAGIC));
+}
+// Whether a guarded command's body is a plain `return LIST` (`return $n if $n < 2`).
+inline bool guarded_return(const CMD* cmd) {
+  const ARG* expr = cmd->type == C_EXPR ? cmd->body.e.expr : nullptr;
+  return expr && expr[0].type == O_RETURN && is_direct_return(expr);
 }
 // RETURN of that shape at sp: its values are evaluated above the word's slot and returned as
 // op_return returns them; the result is the position a pending jump leaves. Out of line, as

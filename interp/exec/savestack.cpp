@@ -156,6 +156,17 @@ char* buffer_of(STRVAL* v) {
     str_release(r);
 }
 
+}  // namespace
+
+void release_frame_arguments(CallFrame* frame) {
+  StabRecord* rec = stab_rec(interp.sym.underscore);
+  if (rec->array == frame->args) rec->array = nullptr;
+  release_argument_array(frame);
+  rec->array = frame->saved_args;
+}
+
+namespace {
+
 void restore_frame(STRVAL* r) {
   CallFrame* frame = reinterpret_cast<CallFrame*>(r->text);
   if (frame) {
@@ -164,12 +175,7 @@ void restore_frame(STRVAL* r) {
     interp.exec.cur_frame = frame->prev;
     interp.exec.wantarray = frame->prev ? frame->prev->context : 0;
     if (frame->sub) frame->sub->depth = frame->depth;
-    if (frame->has_args && interp.sym.underscore) {
-      StabRecord* rec = stab_rec(interp.sym.underscore);
-      if (rec->array == frame->args) rec->array = nullptr;
-      release_argument_array(frame);
-      rec->array = frame->saved_args;
-    }
+    if (frame->has_args && interp.sym.underscore) release_frame_arguments(frame);
     // The record lives in the frame: it goes back to the kept frames with it.
     frame->prev = free_frames;
     free_frames = frame;
@@ -368,7 +374,13 @@ void schedule_symbol_clearing(STAB* stab) {
   push(r);
 }
 
-CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context) {
+namespace {
+
+// A frame from the kept ones (or a new one), filled for a call of sub through stab in the
+// context by the command caller at the subroutine's depth before it, with no arguments and no
+// result value yet, and pushed. Inline in both its callers.
+[[gnu::always_inline]] inline CallFrame* push_call_frame(SUBR* sub, STAB* stab, int context,
+                                                         CMD* caller, int32_t depth) {
   CallFrame* frame = free_frames;
   if (frame) {
     // The record and the own value keep what they were given when the frame was made.
@@ -376,14 +388,13 @@ CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context) {
   } else {
     frame = new_call_frame();
   }
-  ExecState& e = interp.exec;
   frame->sub = sub;
   frame->stab = stab;
-  frame->prev = e.cur_frame;
-  frame->caller = e.cur_cmd;
+  frame->prev = interp.exec.cur_frame;
+  frame->caller = caller;
   frame->saved_args = nullptr;
   frame->args = nullptr;
-  frame->depth = sub->depth;
+  frame->depth = depth;
   frame->context = static_cast<int16_t>(context);
   frame->has_args = 0;
   frame->result_value = nullptr;
@@ -395,23 +406,19 @@ CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context) {
   return frame;
 }
 
+}  // namespace
+
+CallFrame* save_call_frame(SUBR* sub, STAB* stab, int context) {
+  return push_call_frame(sub, stab, context, interp.exec.cur_cmd, sub->depth);
+}
+
 CallFrame* make_number_frame(SUBR* sub, STAB* stab, CMD* caller, int32_t depth, double x,
                              STRVAL* into, STRVAL* local, decltype(STRVAL::u) saved_u,
                              uint8_t saved_num_ok) {
-  CallFrame* frame = free_frames;
-  if (frame)
-    free_frames = frame->prev;
-  else
-    frame = new_call_frame();
-  ExecState& e = interp.exec;
-  frame->sub = sub;
-  frame->stab = stab;
-  frame->prev = e.cur_frame;
-  frame->caller = caller;
-  frame->depth = depth;
-  frame->context = 0;
+  // As the call would have pushed it when it began.
+  CallFrame* frame = push_call_frame(sub, stab, 0, caller, depth);
   frame->result_value = into;
-  push(&frame->record);
+  ExecState& e = interp.exec;
   e.cur_frame = frame;
   e.wantarray = 0;
   if (!frame->own_copy) frame->own_copy = str_new(0);
@@ -433,13 +440,6 @@ CallFrame* make_number_frame(SUBR* sub, STAB* stab, CMD* caller, int32_t depth, 
     e.saved_mask |= saved_value_bit(local);
   }
   return frame;
-}
-
-void release_frame_arguments(CallFrame* frame) {
-  StabRecord* rec = stab_rec(interp.sym.underscore);
-  if (rec->array == frame->args) rec->array = nullptr;
-  release_argument_array(frame);
-  rec->array = frame->saved_args;
 }
 
 void drop_local_buffer(STRVAL* v) {

@@ -71,20 +71,6 @@ int folded_kind(const PlanNode* n) {
   return OPERAND_NODE;
 }
 
-// variable_number for a variable with magic or without a number, out of line (so that the
-// node routines need no frame for it).
-[[gnu::noinline, gnu::cold]] double variable_number_slow(STAB* s) {
-  return num_of(stab_value(s));
-}
-
-// The number of a variable.
-inline double variable_number(STAB* s) {
-  const StabRecord* r = stab_rec(s);
-  const STRVAL* v = r->scalar;
-  if (!(r->stab_flags & VMAGIC) && v->num_ok) [[likely]]
-    return v->u.num;
-  return variable_number_slow(s);
-}
 
 template <int KIND>
 inline double operand_number(const PlanOperand& a) {
@@ -748,6 +734,10 @@ STAB* length_update_operand(const CMD* cmd) {
   if (cmd->run_kind != RUN_UPDATE_NUMBER || !root || root->routine != length_number) return nullptr;
   STAB* s = root->left.stab;
   return stab_rec(s)->stab_flags & VMAGIC ? nullptr : s;
+}
+
+double variable_number_slow(STAB* s) {
+  return num_of(stab_value(s));
 }
 
 StatementPlan* number_node_plan(const ARG* node) {

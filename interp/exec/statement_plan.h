@@ -111,6 +111,19 @@ struct StatementPlan {
 // this run.
 RunKind decide_run_kind(CMD* cmd);
 
+// variable_number for a variable with magic or without a number, out of line (so that the
+// node routines need no frame for it).
+[[gnu::noinline, gnu::cold]] double variable_number_slow(STAB* s);
+
+// The number of a variable, as the evaluator reads a variable operand.
+inline double variable_number(STAB* s) {
+  const StabRecord* r = stab_rec(s);
+  const STRVAL* v = r->scalar;
+  if (!(r->stab_flags & VMAGIC) && v->num_ok) [[likely]]
+    return v->u.num;
+  return variable_number_slow(s);
+}
+
 // The compiled tree of a numeric node (no `==`), its root the plan's root; null when it cannot
 // be compiled. The caller owns the plan.
 StatementPlan* number_node_plan(const ARG* node);
